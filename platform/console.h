@@ -1,0 +1,54 @@
+// Output to the screen model at the cursor, and the local console of the
+// door with MS-DOS ANSI.SYS semantics, plus where that console goes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/screen_model.h"
+
+namespace platform {
+
+// The runtime's console output: writes at the cursor in the model's current
+// attribute (textAttr), with CR, LF, BS, BEL and TAB as on DOS, immediate
+// wrap at column 80 and a scroll at the bottom. No escape interpretation.
+void TtyWrite(std::string_view bytes);
+
+// The ANSI.SYS interpreter: bytes in, model changed. Keeps parser state
+// across calls so a sequence may be split between writes.
+void AnsiWrite(std::string_view bytes);
+void ResetAnsiParser();
+
+// Where the local console goes.
+enum class ConsoleSink {
+  kTerminal,  // rendered on the local terminal (standard output is one)
+  kStream,    // the plain byte stream, to a redirected standard output
+  kNowhere,   // standard output is the caller's line: the model only
+};
+
+// Chooses the sink from standard output (terminal or file/pipe) unless one
+// is forced; kNowhere must be forced.
+void InitConsole();
+void SetConsoleSink(ConsoleSink sink);
+ConsoleSink CurrentConsoleSink();
+
+// The door's standard output: into the model through the ANSI interpreter,
+// and in stream mode the same bytes to standard output.
+void LocalConsoleWrite(std::string_view bytes);
+
+// Show the model now (terminal sink), or flush the stream.
+void FlushConsole();
+// Repaint the whole terminal on the next flush (after a shell, say).
+void RequestRepaint();
+// Restore the terminal's own state (colours, cursor) before leaving.
+void ShutdownConsole();
+
+// The renderer's core, pure: the bytes that turn a terminal showing `prev`
+// into one showing `next` (only changed cells; the cursor and its
+// visibility last). `full` repaints every cell.
+std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full);
+
+// CP437 to UTF-8 for one character (the glyph, also for 01h-1Fh and 7Fh).
+const char* Cp437ToUtf8(unsigned char ch);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Frothwit needs to build, test and run its
+# end-to-end checks. Only what is missing is installed (needs root then).
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libtelnet-dev tmux socat telnet faketime clang-format)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

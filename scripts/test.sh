@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build
+# (unit tests and the end-to-end checks of the programs) and the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh build
+bash scripts/build.sh build-sanitize -DFW_SANITIZE=ON -DFW_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build && ctest --output-on-failure -j"$(nproc)")
+(cd build-sanitize && ctest --output-on-failure -j"$(nproc)" -LE e2e -E '^e2e_')
+echo "All tests passed."
