@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares a demo door directory and starts
-# a local game in it (frothwit /L) on this terminal.
+# Installs what is missing, builds, prepares a demo door directory
+# (build/demo) from the shipped content and starts a local game in it
+# (frothwit /L) on this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
 bash scripts/build.sh build
 demo="$root/build/demo"
-if [ ! -f "$demo/FROTHWIT.CFG" ]; then
-  mkdir -p "$demo"
-  cp -r "$root"/demo/. "$demo"/
+mkdir -p "$demo"
+[ -f "$demo/FROTHWIT.CFG" ] || cp "$root/demo/FROTHWIT.CFG" "$demo/"
+for file in INSTRUCT.FW PASSOUT.ANS PASSOUT.ASC; do
+  [ -f "$root/content/$file" ] && [ ! -f "$demo/$file" ] && cp "$root/content/$file" "$demo/"
+done
+for file in "$root"/content/help/*.HLP "$root"/build/help/*.HLP; do
+  [ -f "$file" ] && cp -n "$file" "$demo/"
+done
+if [ ! -f "$demo/QUESTION.DAT" ] && [ -x "$root/build/fw_bank" ] && [ -f "$root/content/questions.txt" ]; then
+  "$root/build/fw_bank" import "$root/content/questions.txt" "$demo/QUESTION.DAT"
 fi
 cd "$demo"
 if [ -x "$root/build/frothwit" ]; then
-  exec "$root/build/frothwit" /L
+  exec "$root/build/frothwit" /L "$@"
 fi
 exec "$root/build/fw_screendemo"
