@@ -45,8 +45,13 @@ void ShutdownConsole();
 
 // The renderer's core, pure: the bytes that turn a terminal showing `prev`
 // into one showing `next` (only changed cells; the cursor and its
-// visibility last). `full` repaints every cell.
-std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full);
+// visibility last). `full` clears the terminal and repaints every cell.
+// The terminal's cursor is taken to stand at prev's cursor. `terminalAttr`,
+// when given, holds the colours the terminal is set to (as an attribute
+// byte, -1 for unknown) and receives the colours it is left in, so that
+// consecutive frames need not repeat them.
+std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full,
+                             int* terminalAttr = nullptr);
 
 // CP437 to UTF-8 for one character (the glyph, also for 01h-1Fh and 7Fh).
 const char* Cp437ToUtf8(unsigned char ch);
