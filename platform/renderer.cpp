@@ -125,9 +125,7 @@ void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) {
 
 bool ShapeHidden(const ScreenState& state) { return (state.shapeFirst & kCursorHiddenFlag) != 0; }
 
-}  // namespace
-
-std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
+std::string RenderFrame(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
   std::string out;
   RenderPen pen{out, -1, !full, prev.cursorCol, prev.cursorRow};
   if (!full && terminalAttr != nullptr) pen.attr = *terminalAttr;
@@ -142,6 +140,23 @@ std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, b
   if (full || hidden != ShapeHidden(prev)) out += hidden ? "\033[?25l" : "\033[?25h";
 
   if (terminalAttr != nullptr) *terminalAttr = pen.attr;
+  return out;
+}
+
+}  // namespace
+
+std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
+  int attrBefore = terminalAttr != nullptr ? *terminalAttr : -1;
+  std::string out = RenderFrame(prev, next, full, terminalAttr);
+  // When nearly everything changed, painting the whole screen is shorter.
+  if (!full && out.size() > static_cast<size_t>(kScreenCols * kScreenRows)) {
+    int attrFull = attrBefore;
+    std::string repaint = RenderFrame(prev, next, true, &attrFull);
+    if (repaint.size() < out.size()) {
+      if (terminalAttr != nullptr) *terminalAttr = attrFull;
+      return repaint;
+    }
+  }
   return out;
 }
 
