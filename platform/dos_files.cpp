@@ -60,6 +60,49 @@ int DosErrorFromErrno(int err) {
   }
 }
 
+const char* DosErrorText(int code) {
+  switch (code) {
+    case kDosOk:
+      return "no error";
+    case kDosInvalidFunction:
+      return "invalid function";
+    case kDosFileNotFound:
+      return "file not found";
+    case kDosPathNotFound:
+      return "path not found";
+    case kDosTooManyOpenFiles:
+      return "too many open files";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosInvalidHandle:
+      return "invalid file handle";
+    case kDosNotEnoughMemory:
+      return "not enough memory";
+    case kDosInvalidDrive:
+      return "invalid drive";
+    case kDosNotSameDevice:
+      return "not the same device";
+    case kDosGeneralFailure:
+      return "general failure";
+    case kDosSharingViolation:
+      return "sharing violation";
+    case kDosLockViolation:
+      return "lock violation";
+    case kDosFileExists:
+      return "file exists";
+    case kDosShortRead:
+      return "disk read error";
+    case kDosShortWrite:
+      return "disk write error";
+    case kDosFileNotOpen:
+      return "file not open";
+    case kDosInvalidNumber:
+      return "invalid numeric format";
+    default:
+      return "unknown error";
+  }
+}
+
 int DosReadErrorFromErrno(int err) { return err == EIO ? kDosShortRead : DosErrorFromErrno(err); }
 
 int DosWriteErrorFromErrno(int err) { return err == EIO ? kDosShortWrite : DosErrorFromErrno(err); }

@@ -37,6 +37,9 @@ constexpr int kDosFileNotOpen = 103;      // an operation on a closed file objec
 constexpr int kDosInvalidNumber = 106;    // a text line that holds no number where one is expected
 constexpr int kDosGeneralFailure = 31;    // any other errno
 
+// A short English description of a code ("file not found"), for messages.
+const char* DosErrorText(int code);
+
 // The code for an errno value, as listed above (ENOENT gives 2).
 int DosErrorFromErrno(int err);
 // The same for a failed read or write: EIO becomes 100 or 101.

@@ -1,0 +1,99 @@
+// Reading and writing FROTHWIT.CFG.
+#include "common/game_config.h"
+
+#include <string>
+
+#include "common/whole_number.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+char UpperFirst(const std::string& line) {
+  if (line.empty()) return '\0';
+  char c = line[0];
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The number at the start of a line, Pascal's Read: blanks, then one token.
+bool ReadNumberToken(const std::string& line, int32_t low, int32_t high, int32_t& value) {
+  size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  int32_t number;
+  if (end == start || !ParseWholeNumber(std::string_view(line).substr(start, end - start), number)) {
+    value = 0;
+    return false;
+  }
+  if (number < low || number > high) {
+    value = 0;
+    return false;
+  }
+  value = number;
+  return true;
+}
+
+}  // namespace
+
+GameConfig DefaultGameConfig() { return GameConfig{}; }
+
+GameConfigStatus ReadGameConfig(GameConfig& config, std::string_view path) {
+  GameConfigStatus status;
+  platform::TextReader reader;
+  int opened = platform::TextOpenRead(reader, path, platform::LineEnds::kCrOrLf);
+  if (opened != platform::kDosOk) {
+    status.code = opened;
+    status.openFailed = true;
+    return status;
+  }
+
+  std::string lines[8];
+  for (int i = 0; i < 8; ++i) {
+    int result = platform::TextReadLine(reader, lines[i]);
+    if (result != platform::kDosOk && status.code == 0) {
+      status.code = result;
+      status.line = i + 1;
+    }
+  }
+  platform::TextClose(reader);
+
+  auto failLine = [&status](int line) {
+    if (status.code != 0) return;
+    status.code = platform::kDosInvalidNumber;
+    status.line = line;
+  };
+  config.BbsName = lines[0].substr(0, kConfigTextKept);
+  config.SysopName = lines[1].substr(0, kConfigTextKept);
+  config.AsciiBulletin = lines[2].substr(0, kConfigTextKept);
+  config.AnsiBulletin = lines[3].substr(0, kConfigTextKept);
+  config.ForceFossil = UpperFirst(lines[4]) != 'N';
+  int32_t minutes;
+  if (!ReadNumberToken(lines[5], INT16_MIN, INT16_MAX, minutes)) failLine(6);
+  config.MinutesAllowed = static_cast<int16_t>(minutes);
+  config.MonthlyReset = UpperFirst(lines[6]) == 'Y';
+  if (!ReadNumberToken(lines[7], INT32_MIN, INT32_MAX, config.ReservedNumber)) failLine(8);
+  return status;
+}
+
+GameConfigStatus WriteGameConfig(const GameConfig& config, std::string_view path) {
+  GameConfigStatus status;
+  platform::TextWriter writer;
+  int created = platform::TextCreate(writer, path);
+  if (created != platform::kDosOk) {
+    status.code = created;
+    status.openFailed = true;
+    return status;
+  }
+  platform::TextWriteLine(writer, config.BbsName);
+  platform::TextWriteLine(writer, config.SysopName);
+  platform::TextWriteLine(writer, config.AsciiBulletin);
+  platform::TextWriteLine(writer, config.AnsiBulletin);
+  platform::TextWriteLine(writer, config.ForceFossil ? "Y" : "N");
+  platform::TextWriteLine(writer, std::to_string(config.MinutesAllowed));
+  platform::TextWriteLine(writer, config.MonthlyReset ? "Y" : "N");
+  platform::TextWriteLine(writer, std::to_string(config.ReservedNumber));
+  status.code = platform::TextCommit(writer);
+  return status;
+}

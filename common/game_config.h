@@ -1,0 +1,54 @@
+// FROTHWIT.CFG: the door's eight settings, one per line.
+//
+//   1 BbsName         text (the first 80 characters are kept)
+//   2 SysopName       text (80)
+//   3 AsciiBulletin   path of the plain rankings bulletin (80)
+//   4 AnsiBulletin    path of the ANSI rankings bulletin (80)
+//   5 ForceFossil     true unless the line starts with "N" or "n"
+//   6 MinutesAllowed  whole number, 16 bits signed (0 = the BBS's time)
+//   7 MonthlyReset    true only if the line starts with "Y" or "y"
+//   8 ReservedNumber  whole number, 32 bits signed, kept and not used
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr const char* kConfigFileName = "FROTHWIT.CFG";
+constexpr size_t kConfigTextKept = 80;
+
+// A default GameConfig holds the utility's defaults for a new file.
+struct GameConfig {
+  std::string BbsName = "Your BBS Name";
+  std::string SysopName = "Your Name";
+  std::string AsciiBulletin = "C:\\BBS\\BULLET10.ASC";
+  std::string AnsiBulletin = "C:\\BBS\\BULLET10.ANS";
+  bool ForceFossil = true;
+  int16_t MinutesAllowed = 0;
+  bool MonthlyReset = true;
+  int32_t ReservedNumber = 0;
+  bool operator==(const GameConfig&) const = default;
+};
+
+GameConfig DefaultGameConfig();
+
+struct GameConfigStatus {
+  int code = 0;             // DOS result: 0 when every line was read
+  bool openFailed = false;  // the file could not be opened (read) or created (write)
+  int line = 0;             // the first line that could not be read, 1-8
+};
+
+// Reads the eight lines; CR LF, CR or LF alone end a line. On a failed open
+// `config` is unchanged. Otherwise every line is read even after a failure,
+// so the fields that could be read are filled; a number line that holds no
+// number gives 0 and the code 106 (a read error gives 100, a missing line
+// reads as empty). A number line is read as Pascal reads a number: leading
+// blanks skipped, then a whole number (ParseWholeNumber) up to the next blank
+// or the line end; text after a blank is ignored ("30 minutes" is 30), a
+// number out of the field's range or glued to text ("30min") fails.
+GameConfigStatus ReadGameConfig(GameConfig& config, std::string_view path = kConfigFileName);
+
+// Writes the eight lines ended by CR LF ("Y"/"N" on lines 5 and 7, plain
+// decimal numbers), replacing the file in one step; after a failed write the
+// old file stays as it was.
+GameConfigStatus WriteGameConfig(const GameConfig& config, std::string_view path = kConfigFileName);

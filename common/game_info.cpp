@@ -1,0 +1,22 @@
+// Reading and stamping GAMEINFO.FW.
+#include "common/game_info.h"
+
+#include "platform/dos_files.h"
+
+std::string ReadGameInfo(std::string_view path) {
+  platform::TextReader reader;
+  if (platform::TextOpenRead(reader, path, platform::LineEnds::kCrOrLf) != platform::kDosOk)
+    return "00/00/0000";
+  std::string line;
+  platform::TextReadLine(reader, line);
+  platform::TextClose(reader);
+  return line;
+}
+
+int WriteGameInfo(std::string_view date, std::string_view path) {
+  platform::TextWriter writer;
+  int result = platform::TextCreate(writer, path);
+  if (result != platform::kDosOk) return result;
+  platform::TextWriteLine(writer, date);
+  return platform::TextCommit(writer);
+}
