@@ -1,0 +1,74 @@
+#include "common/player_scan.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/record_runs.h"
+
+namespace {
+
+// Records per transfer: 64 KiB at a time.
+constexpr int32_t kBlockRecords = 1008;
+
+// Byte offsets of the monthly counters in a player record.
+constexpr int kBeersTodayAt = 38;
+constexpr int kScoreAt = 43;
+constexpr int kTotalBeersAt = 47;
+constexpr int kRightInARowAt = 51;
+
+void ClearCountersInBytes(uint8_t* record) {
+  record[kBeersTodayAt] = 0;
+  for (int i = 0; i < 4; ++i) record[kScoreAt + i] = 0;
+  for (int i = 0; i < 4; ++i) record[kTotalBeersAt + i] = 0;
+  record[kRightInARowAt] = 0;
+}
+
+}  // namespace
+
+int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit) {
+  int32_t count = 0;
+  int result = PlayerRecordCount(f, count);
+  if (result != 0) return result;
+  std::vector<uint8_t> block(static_cast<size_t>(kBlockRecords) * kPlayerRecSize);
+  PlayerBytes bytes;
+  for (int32_t first = 1; first < count; first += kBlockRecords) {
+    int32_t want = std::min(kBlockRecords, count - first);
+    int32_t got = 0;
+    result = platform::RecordReadRun(f.file, first, want, block.data(), got);
+    for (int32_t i = 0; i < got; ++i) {
+      std::copy_n(block.data() + static_cast<size_t>(i) * kPlayerRecSize, kPlayerRecSize, bytes.begin());
+      if (!visit(DecodePlayer(bytes))) return 0;
+    }
+    if (result != 0) return result;
+    if (got < want) return platform::kDosShortRead;
+  }
+  return 0;
+}
+
+int ClearMonthlyCounters(PlayerFile& f) {
+  int result = LockPlayerFile(f);
+  if (result != 0) return result;
+  int32_t count = 0;
+  result = PlayerRecordCount(f, count);
+  std::vector<uint8_t> block(static_cast<size_t>(kBlockRecords) * kPlayerRecSize);
+  for (int32_t first = 1; result == 0 && first < count; first += kBlockRecords) {
+    int32_t want = std::min(kBlockRecords, count - first);
+    int32_t got = 0;
+    result = platform::RecordReadRun(f.file, first, want, block.data(), got);
+    if (result == 0 && got < want) result = platform::kDosShortRead;
+    // Only the records read whole before a failure are cleared and written.
+    for (int32_t i = 0; i < got; ++i)
+      ClearCountersInBytes(block.data() + static_cast<size_t>(i) * kPlayerRecSize);
+    int writeResult = platform::RecordWriteRun(f.file, first, got, block.data());
+    if (result == 0) result = writeResult;
+  }
+  UnlockPlayerFile(f);
+  return result;
+}
+
+void ClearMonthlyCounters(PlayerRec& player) {
+  player.BeersToday = 0;
+  player.Score = 0;
+  player.TotalBeers = 0;
+  player.RightInARow = 0;
+}

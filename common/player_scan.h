@@ -1,0 +1,23 @@
+// Whole passes over PLAYERS.DAT: every player read in file order with a few
+// large reads, and the monthly clearing of the score counters done under the
+// file's lock. Both are linear and hold only a block of records at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "common/record_file.h"
+
+// Calls `visit` for players 1 .. count - 1 in file order until it returns
+// false. Stops at the first read error and returns its code (the players
+// read before it have been visited); 0 otherwise.
+int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit);
+
+// Sets BeersToday, Score, TotalBeers and RightInARow to 0 in players
+// 1 .. count - 1, leaving every other byte as it was, while holding the
+// whole-file lock. A failed read or write stops it there (the records after
+// it keep their values) and its code is returned.
+int ClearMonthlyCounters(PlayerFile& f);
+
+// The same four fields cleared in one record in memory.
+void ClearMonthlyCounters(PlayerRec& player);
