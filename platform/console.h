@@ -27,20 +27,30 @@ enum class ConsoleSink {
 };
 
 // Chooses the sink from standard output (terminal or file/pipe) unless one
-// is forced; kNowhere must be forced.
+// is forced; kNowhere must be forced. Registers FlushConsole to run before
+// every wait for input, and makes the next terminal frame a full repaint.
+// Until InitConsole or SetConsoleSink the sink is kNowhere.
 void InitConsole();
+// Forces a sink (kept by later InitConsole calls). A standard output that
+// fails for good (closed, hung up) switches the sink to kNowhere by itself.
 void SetConsoleSink(ConsoleSink sink);
 ConsoleSink CurrentConsoleSink();
 
 // The door's standard output: into the model through the ANSI interpreter,
-// and in stream mode the same bytes to standard output.
+// and in stream mode the same bytes to standard output. Output is batched:
+// it reaches the terminal or the stream at most every 30 ms of the clock
+// while writes go on (and when 4 KiB of stream output are waiting), and
+// always at FlushConsole.
 void LocalConsoleWrite(std::string_view bytes);
 
-// Show the model now (terminal sink), or flush the stream.
+// Show the model now (terminal sink: one write of the changed cells, none
+// for an unchanged screen), or write out the waiting stream bytes.
 void FlushConsole();
 // Repaint the whole terminal on the next flush (after a shell, say).
 void RequestRepaint();
-// Restore the terminal's own state (colours, cursor) before leaving.
+// Flushes, then gives the terminal back in its own state: colours reset,
+// cursor shown, on a fresh line below the screen's text. Stream output
+// gets no escape sequence.
 void ShutdownConsole();
 
 // The renderer's core, pure: the bytes that turn a terminal showing `prev`
