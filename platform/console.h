@@ -28,7 +28,8 @@ enum class ConsoleSink {
 
 // Chooses the sink from standard output (terminal or file/pipe) unless one
 // is forced; kNowhere must be forced. Registers FlushConsole to run before
-// every wait for input, and makes the next terminal frame a full repaint.
+// every wait for input, makes the next terminal frame a full repaint, and
+// has ShutdownConsole run at exit when the program did not call it.
 // Until InitConsole or SetConsoleSink the sink is kNowhere.
 void InitConsole();
 // Forces a sink (kept by later InitConsole calls). A standard output that

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
@@ -39,6 +40,8 @@ struct ConsoleState {
   int terminalAttr = -1;
   std::string streamBuffer;
   int64_t lastFlushMs = 0;
+  bool shutDown = false;
+  bool exitHandlerInstalled = false;
 };
 
 ConsoleState g_console;
@@ -106,6 +109,12 @@ bool FrameDue() {
   return now - g_console.lastFlushMs >= kFrameIntervalMs || now < g_console.lastFlushMs;
 }
 
+// A program that ends without ShutdownConsole (exit on a fatal error,
+// say) still gets its last output out and its terminal back.
+void ShutdownAtExit() {
+  if (!g_console.shutDown) ShutdownConsole();
+}
+
 }  // namespace
 
 void InitConsole() {
@@ -115,6 +124,11 @@ void InitConsole() {
   g_console.shownValid = false;
   g_console.terminalAttr = -1;
   g_console.lastFlushMs = ClockMillis();
+  g_console.shutDown = false;
+  if (!g_console.exitHandlerInstalled) {
+    std::atexit(ShutdownAtExit);
+    g_console.exitHandlerInstalled = true;
+  }
   if (SetBeforeBlockHook != nullptr) SetBeforeBlockHook(FlushConsole);
 }
 
@@ -122,6 +136,7 @@ void SetConsoleSink(ConsoleSink sink) {
   if (g_console.sink == ConsoleSink::kStream && sink != ConsoleSink::kStream) FlushStream();
   g_console.sink = sink;
   g_console.sinkForced = true;
+  g_console.shutDown = false;
   g_console.shownValid = false;
   g_console.terminalAttr = -1;
 }
@@ -166,6 +181,7 @@ void RequestRepaint() {
 
 void ShutdownConsole() {
   FlushConsole();
+  g_console.shutDown = true;
   if (g_console.sink != ConsoleSink::kTerminal) return;
   // Terminal colours and cursor back to normal, and the shell's prompt on a
   // line of its own below what the screen showed.

@@ -6,6 +6,7 @@ namespace platform {
 
 namespace {
 constexpr int kTabWidth = 8;
+constexpr int kMaxPendingBells = 100;
 int g_pendingBells = 0;
 }  // namespace
 
@@ -42,7 +43,7 @@ bool ApplyConsoleControl(uint8_t ch, bool wrap) {
       if (screen.cursorCol > 0) MoveCursor(screen.cursorCol - 1, screen.cursorRow);
       return true;
     case '\a':
-      ++g_pendingBells;
+      if (g_pendingBells < kMaxPendingBells) ++g_pendingBells;
       return true;
     case '\t': {
       // Blanks up to the next tab stop; counted first so that a cursor held

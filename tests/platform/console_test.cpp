@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -158,6 +160,32 @@ TEST_F(ConsoleSinkTest, ShutdownRestoresTheTerminalBelowTheText) {
   });
   out = Capture([] { ShutdownConsole(); });
   EXPECT_EQ(out, "\033[0m\033[?25h\033[5H\r\n");
+}
+
+TEST_F(ConsoleSinkTest, StreamOutputSurvivesAnExitWithoutFlush) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  fflush(stdout);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    SetConsoleSink(ConsoleSink::kStream);
+    InitConsole();
+    LocalConsoleWrite("usage text\r\n");
+    std::exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(out, "usage text\r\n");
 }
 
 TEST_F(ConsoleSinkTest, ClosedOutputTurnsTheSinkOff) {
