@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t kBlockRecords = 1008;
 
 // Byte offsets of the monthly counters in a player record.
+constexpr int kNameAt = 2;
 constexpr int kBeersTodayAt = 38;
 constexpr int kScoreAt = 43;
 constexpr int kTotalBeersAt = 47;
@@ -23,26 +24,51 @@ void ClearCountersInBytes(uint8_t* record) {
   record[kRightInARowAt] = 0;
 }
 
-}  // namespace
-
-int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit) {
+// Calls `visit` with the bytes of players 1 .. count - 1 in order until it
+// returns false; the code of the first read error, else 0.
+template <typename Visit>
+int ForEachPlayerRecord(const PlayerFile& f, Visit visit) {
   int32_t count = 0;
   int result = PlayerRecordCount(f, count);
   if (result != 0) return result;
   std::vector<uint8_t> block(static_cast<size_t>(kBlockRecords) * kPlayerRecSize);
-  PlayerBytes bytes;
   for (int32_t first = 1; first < count; first += kBlockRecords) {
     int32_t want = std::min(kBlockRecords, count - first);
     int32_t got = 0;
     result = platform::RecordReadRun(f.file, first, want, block.data(), got);
     for (int32_t i = 0; i < got; ++i) {
-      std::copy_n(block.data() + static_cast<size_t>(i) * kPlayerRecSize, kPlayerRecSize, bytes.begin());
-      if (!visit(DecodePlayer(bytes))) return 0;
+      if (!visit(block.data() + static_cast<size_t>(i) * kPlayerRecSize)) return 0;
     }
     if (result != 0) return result;
     if (got < want) return platform::kDosShortRead;
   }
   return 0;
+}
+
+PlayerRec DecodeAt(const uint8_t* record) {
+  PlayerBytes bytes;
+  std::copy_n(record, kPlayerRecSize, bytes.begin());
+  return DecodePlayer(bytes);
+}
+
+}  // namespace
+
+int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit) {
+  return ForEachPlayerRecord(f, [&visit](const uint8_t* record) { return visit(DecodeAt(record)); });
+}
+
+bool FindPlayerByName(const PlayerFile& f, std::string_view name, PlayerRec& found) {
+  bool matched = false;
+  ForEachPlayerRecord(f, [&](const uint8_t* record) {
+    // Compared in place (length byte, then the characters); only the match
+    // is decoded.
+    size_t length = std::min<size_t>(record[kNameAt], kPlayerNameCapacity);
+    if (std::string_view(reinterpret_cast<const char*>(record + kNameAt + 1), length) != name) return true;
+    found = DecodeAt(record);
+    matched = true;
+    return false;
+  });
+  return matched;
 }
 
 int ClearMonthlyCounters(PlayerFile& f) {

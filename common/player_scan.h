@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "common/record_file.h"
 
@@ -12,6 +13,11 @@
 // false. Stops at the first read error and returns its code (the players
 // read before it have been visited); 0 otherwise.
 int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit);
+
+// The first player 1 .. count - 1 whose Name is exactly `name` (letter case
+// counts) into `found`; false when there is none or the file cannot be read
+// up to it.
+bool FindPlayerByName(const PlayerFile& f, std::string_view name, PlayerRec& found);
 
 // Sets BeersToday, Score, TotalBeers and RightInARow to 0 in players
 // 1 .. count - 1, leaving every other byte as it was, while holding the

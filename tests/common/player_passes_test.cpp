@@ -101,6 +101,29 @@ TEST_F(PlayerPassesTest, ScanOfAFileWithRecordZeroOnlyVisitsNothing) {
   ClosePlayerFile(players);
 }
 
+TEST_F(PlayerPassesTest, FindTakesTheFirstExactMatch) {
+  const int count = 1200;
+  std::string bytes = PlayerFileBytes(count, true);
+  // A second "Player 5" further on, and a damaged length byte (above 35).
+  PlayerRec twin = Player(1100);
+  twin.Name = "Player 5";
+  PlayerBytes twinBytes = EncodePlayer(twin);
+  bytes.replace(1100 * kPlayerRecSize, kPlayerRecSize, std::string(twinBytes.begin(), twinBytes.end()));
+  bytes[1150 * kPlayerRecSize + 2] = static_cast<char>(200);
+  Put("PLAYERS.DAT", bytes);
+  PlayerFile players;
+  ASSERT_EQ(OpenPlayerFile(players), 0);
+  PlayerRec found;
+  ASSERT_TRUE(FindPlayerByName(players, "Player 5", found));
+  EXPECT_EQ(found, Player(5));
+  ASSERT_TRUE(FindPlayerByName(players, "Player 1199", found));
+  EXPECT_EQ(found.RecordNo, 1199);
+  EXPECT_FALSE(FindPlayerByName(players, "player 5", found));
+  EXPECT_FALSE(FindPlayerByName(players, "Player 1200", found));
+  EXPECT_FALSE(FindPlayerByName(players, "", found));
+  ClosePlayerFile(players);
+}
+
 TEST_F(PlayerPassesTest, MonthlyClearingChangesOnlyTheFourCounters) {
   const int count = 1500;
   const std::string before = PlayerFileBytes(count, true) + "tail";
