@@ -12,13 +12,17 @@
 //   the start of an extended key.
 // - ESC in front of a key is ALT with that key; ESC alone, after a short
 //   pause, is the Esc key.
-// - Bytes 80h-FFh are CP437 characters, never controls.
+// - Text typed in a UTF-8 terminal arrives as UTF-8: a character that code
+//   page 437 has (80h-FFh) becomes its CP437 byte, one it lacks is dropped.
+//   Bytes 80h-FFh that are not UTF-8 pass unchanged as CP437 characters,
+//   never as controls.
 // - Sequences nobody maps (focus and mouse reports, keypad 5, F13 and up)
 //   are swallowed whole and never show up as stray characters.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/keyboard.h"
 
 namespace platform {
@@ -357,6 +361,77 @@ size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out) {
   return 1;
 }
 
+// UTF-8 back to code page 437: the code points of the characters 80h-FFh,
+// taken from the renderer's table so input and output agree.
+uint32_t g_cp437High[128];
+bool g_cp437Ready = false;
+
+bool DecodeUtf8(std::string_view s, uint32_t& codePoint, size_t& length);
+
+void PrepareCp437Table() {
+  if (g_cp437Ready) return;
+  for (int i = 0; i < 128; ++i) {
+    std::string_view glyph = Cp437ToUtf8(static_cast<unsigned char>(0x80 + i));
+    size_t length = 0;
+    if (!DecodeUtf8(glyph, g_cp437High[i], length)) g_cp437High[i] = 0;
+  }
+  g_cp437Ready = true;
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// A well-formed UTF-8 sequence at the start of `s` (length set), or false.
+bool DecodeUtf8(std::string_view s, uint32_t& codePoint, size_t& length) {
+  if (s.empty()) return false;
+  unsigned char lead = static_cast<unsigned char>(s[0]);
+  length = Utf8Length(lead);
+  if (length == 0 || s.size() < length) return false;
+  uint32_t value = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!IsContinuation(c)) return false;
+    value = (value << 6) | (c & 0x3F);
+  }
+  static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  codePoint = value;
+  return true;
+}
+
+// A byte 80h-FFh: a UTF-8 character, or a CP437 character of its own.
+size_t DecodeHighByte(std::string_view in, bool timedOut, std::string& out) {
+  unsigned char lead = static_cast<unsigned char>(in[0]);
+  size_t need = Utf8Length(lead);
+  if (need == 0) {
+    out.push_back(static_cast<char>(lead));
+    return 1;
+  }
+  size_t have = 1;
+  while (have < need && have < in.size() && IsContinuation(static_cast<unsigned char>(in[have]))) ++have;
+  if (have < need && have == in.size() && !timedOut) return 0;  // the rest may be on its way
+  uint32_t codePoint = 0;
+  size_t length = 0;
+  if (have < need || !DecodeUtf8(in, codePoint, length)) {
+    out.push_back(static_cast<char>(lead));
+    return 1;
+  }
+  PrepareCp437Table();
+  for (int i = 0; i < 128; ++i) {
+    if (g_cp437High[i] == codePoint) {
+      out.push_back(static_cast<char>(0x80 + i));
+      break;
+    }
+  }
+  return length;  // a character the PC cannot type is dropped
+}
+
 // One key (or one swallowed sequence) from the front of `in`; returns the
 // bytes used, 0 when the key is not complete yet.
 size_t DecodeOne(std::string_view in, bool timedOut, std::string& out) {
@@ -379,6 +454,7 @@ size_t DecodeOne(std::string_view in, bool timedOut, std::string& out) {
     EmitScan(out, kScanCtrl2);
     return 1;
   }
+  if (c >= 0x80) return DecodeHighByte(in, timedOut, out);
   out.push_back(static_cast<char>(c));
   return 1;
 }

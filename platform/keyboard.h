@@ -32,25 +32,40 @@ enum ScanCode : uint8_t {
   kScanAltF1 = 104,
 };
 
+// The terminal the keys come from: standard input when it is a terminal,
+// unless set here; -1 for none (when standard input is the caller's line).
+// A descriptor that reaches end of input or fails is dropped (KeyboardLost).
+void SetKeyboardDescriptor(int fd);
+int KeyboardDescriptor();  // -1 when there is none or it was lost
+bool KeyboardLost();
+
 // True when a byte of the PC key stream is waiting (reads the terminal
-// without blocking, and takes scripted keys that are due).
+// without blocking, and takes scripted keys that are due). When a lone ESC
+// or an unfinished sequence has come in, it waits up to kEscapeDelayMs for
+// the rest before deciding.
 bool KeyPressed();
 
 // The next byte of the PC key stream; waits (in the wait primitive, never
 // spinning) when none is there. Returns 0 then the scan code for extended
-// keys, as two calls.
+// keys, as two calls. When no key can come any more (no keyboard and no
+// scripted keys) or a termination signal has arrived, returns 27 (Esc)
+// instead of waiting for ever.
 uint8_t ReadKeyByte();
 
-// Drop everything waiting (type-ahead).
+// Drop everything waiting (type-ahead): the keyboard buffer and what the
+// terminal has sent. Scripted keys not yet taken into the buffer stay.
 void FlushKeys();
 
-// The Insert toggle of the shift flags, flipped by each Insert key.
+// The Insert toggle of the shift flags, flipped by each Insert key as it
+// enters the keyboard buffer (terminal and scripted keys alike).
 bool InsertActive();
 void SetInsertActive(bool on);
 
-// Scripted keys for tests, in PC form ("\0H" is Up). Immediate keys are
-// waiting at once; timed keys become waiting when the clock reaches the
-// given ClockMillis() value.
+// Scripted keys for tests, in PC form ("\0H" is Up). Keys pushed with
+// PushKeys are due at once, timed keys when the clock reaches the given
+// ClockMillis() value; due keys enter the keyboard buffer when KeyPressed,
+// ReadKeyByte or a wait next looks, so a reader that flushes type-ahead
+// first (FlushKeys) still gets them.
 void PushKeys(std::string_view pcBytes);
 void PushKeysAt(int64_t clockMillis, std::string_view pcBytes);
 void ClearScriptedKeys();
@@ -59,9 +74,11 @@ int64_t NextScriptedKeyDue();
 
 // Terminal bytes into PC key bytes (the table-driven decoder). `bytes`
 // holds raw terminal input; complete keys are removed from its front and
-// appended to `pcOut` in PC form. A lone ESC or a partial sequence is left
-// in `bytes` unless `escapeTimedOut`, when a lone ESC is the Esc key and a
-// partial sequence is dropped as unknown.
+// appended to `pcOut` in PC form. Whatever may still be the start of a
+// longer key (ESC, ESC [, a sequence cut short, CR before a possible LF, an
+// unfinished UTF-8 character) is left in `bytes` unless `escapeTimedOut`:
+// then a lone ESC is the Esc key, ESC [ and ESC O are ALT+[ and ALT+O, CR is
+// Enter, and an unfinished sequence is dropped, so nothing is left behind.
 void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut);
 
 // Milliseconds after which an ESC with nothing behind it is the Esc key.
