@@ -78,7 +78,8 @@ int64_t NextScriptedKeyDue();
 // longer key (ESC, ESC [, a sequence cut short, CR before a possible LF, an
 // unfinished UTF-8 character) is left in `bytes` unless `escapeTimedOut`:
 // then a lone ESC is the Esc key, ESC [ and ESC O are ALT+[ and ALT+O, CR is
-// Enter, and an unfinished sequence is dropped, so nothing is left behind.
+// Enter, an unfinished escape sequence is dropped and an unfinished UTF-8
+// character passes as CP437 bytes, so nothing is left behind.
 void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut);
 
 // Milliseconds after which an ESC with nothing behind it is the Esc key.
