@@ -1,0 +1,200 @@
+#include "screenkit/screen_primitives.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/screen_model.h"
+
+namespace {
+
+using platform::kScreenCols;
+using platform::kScreenRows;
+using platform::ScreenCell;
+
+constexpr int kScreenCells = kScreenCols * kScreenRows;
+constexpr int kMaxFastWrite = 80;
+constexpr uint8_t kHiddenScanLine = 255;
+constexpr unsigned char kShade = 0xB0;
+
+// One saved window: the cells of its rectangle, each at its own screen
+// position, and where the cursor stood. The rectangle is kept as well so a
+// restore never writes a cell that the save did not read.
+struct SavedWindow {
+  uint16_t cursorPos = 0;
+  int col1 = 0, line1 = 0, col2 = -1, line2 = -1;  // 1-based, clamped
+  ScreenCell cells[kScreenRows][kScreenCols];
+};
+
+SavedWindow g_windows[kWindowStackSize];
+int g_depth = 0;
+int g_ignoredSaves = 0;
+
+void ClampRect(int& col1, int& line1, int& col2, int& line2) {
+  col1 = std::max(col1, 1);
+  line1 = std::max(line1, 1);
+  col2 = std::min(col2, kScreenCols);
+  line2 = std::min(line2, kScreenRows);
+}
+
+void WriteCell(int col1Based, int line1Based, uint8_t ch, uint8_t attr) {
+  platform::SetCell(col1Based - 1, line1Based - 1, ch, attr);
+}
+
+// Gives the cell at a 1-based position the shadow attribute, keeping its
+// character readable in dark grey.
+void ShadowCell(int col, int line) {
+  if (col < 1 || col > kScreenCols || line < 1 || line > kScreenRows) return;
+  WriteCell(col, line, platform::GetCell(col - 1, line - 1).ch, kShadowAttr);
+}
+
+std::string Repeated(unsigned char ch, int count) {
+  return std::string(std::max(count, 0), static_cast<char>(ch));
+}
+
+}  // namespace
+
+uint8_t MakeAttr(int fore, int back) { return static_cast<uint8_t>((fore & 0x0F) + 16 * (back & 0x07)); }
+
+void FastWrite(int col, int row, uint8_t attr, std::string_view text) {
+  text = text.substr(0, std::min<size_t>(text.size(), kMaxFastWrite));
+  int index = row * kScreenCols + col;
+  for (unsigned char ch : text) {
+    if (index >= kScreenCells) break;
+    if (index >= 0) platform::SetCell(index % kScreenCols, index / kScreenCols, ch, attr);
+    ++index;
+  }
+}
+
+void SetColors(int fore, int back) { platform::Screen().textAttr = MakeAttr(fore, back); }
+
+uint16_t PackPos(int col, int line) { return static_cast<uint16_t>(((line & 0xFF) << 8) | (col & 0xFF)); }
+
+uint16_t GetCursorPos() { return PackPos(WhereX(), WhereY()); }
+
+void SetCursorPos(uint16_t packed) { GotoXY(packed & 0xFF, packed >> 8); }
+
+void GotoXY(int col, int line) {
+  if (col < 1 || col > kScreenCols || line < 1 || line > kScreenRows) return;
+  platform::MoveCursor(col - 1, line - 1);
+}
+
+int WhereX() { return platform::Screen().cursorCol + 1; }
+int WhereY() { return platform::Screen().cursorRow + 1; }
+
+void WriteText(std::string_view text) { platform::TtyWrite(text); }
+
+void WriteLn(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  platform::TtyWrite(line);
+}
+
+void SetCursorShape(uint8_t first, uint8_t last) { platform::SetCursorShapeRaw(first, last); }
+
+uint16_t SaveCursorShape() {
+  const platform::ScreenState& screen = platform::Screen();
+  return static_cast<uint16_t>((screen.shapeLast << 8) | screen.shapeFirst);
+}
+
+void RestoreCursorShape(uint16_t packed) { SetCursorShape(packed & 0xFF, packed >> 8); }
+
+void HideCursor() { SetCursorShape(kHiddenScanLine, kHiddenScanLine); }
+
+uint8_t ReadCharAtCursor() {
+  const platform::ScreenState& screen = platform::Screen();
+  return platform::GetCell(screen.cursorCol, screen.cursorRow).ch;
+}
+
+void SaveWindow(int col1, int line1, int col2, int line2) {
+  if (g_depth == kWindowStackSize) {
+    ++g_ignoredSaves;
+    return;
+  }
+  SavedWindow& entry = g_windows[g_depth++];
+  entry.cursorPos = GetCursorPos();
+  ClampRect(col1, line1, col2, line2);
+  entry.col1 = col1;
+  entry.line1 = line1;
+  entry.col2 = col2;
+  entry.line2 = line2;
+  for (int line = line1; line <= line2; ++line)
+    for (int col = col1; col <= col2; ++col)
+      entry.cells[line - 1][col - 1] = platform::GetCell(col - 1, line - 1);
+}
+
+void RestoreWindow(int col1, int line1, int col2, int line2) {
+  if (g_ignoredSaves > 0) {
+    --g_ignoredSaves;
+    return;
+  }
+  if (g_depth == 0) return;
+  const SavedWindow& entry = g_windows[g_depth - 1];
+  uint16_t shape = SaveCursorShape();
+  HideCursor();
+  ClampRect(col1, line1, col2, line2);
+  col1 = std::max(col1, entry.col1);
+  line1 = std::max(line1, entry.line1);
+  col2 = std::min(col2, entry.col2);
+  line2 = std::min(line2, entry.line2);
+  for (int line = line1; line <= line2; ++line)
+    for (int col = col1; col <= col2; ++col) {
+      const ScreenCell& cell = entry.cells[line - 1][col - 1];
+      WriteCell(col, line, cell.ch, cell.attr);
+    }
+  SetCursorPos(entry.cursorPos);
+  RestoreCursorShape(shape);
+  --g_depth;
+}
+
+int WindowDepth() { return g_depth; }
+int IgnoredWindowSaves() { return g_ignoredSaves; }
+
+void ResetWindowStack() {
+  g_depth = 0;
+  g_ignoredSaves = 0;
+}
+
+void DrawBox(int col1, int line1, int col2, int line2, int fore, int back) {
+  uint8_t attr = MakeAttr(fore, back);
+  uint16_t shape = SaveCursorShape();
+  HideCursor();
+  int inner = col2 - col1 - 1;
+  bool rightShadow = col2 <= kScreenCols - 1;
+  FastWrite(col1 - 1, line1 - 1, attr, "\xC9" + Repeated(0xCD, inner) + "\xBB");
+  std::string middle = "\xBA" + Repeated(' ', inner) + "\xBA";
+  for (int line = line1 + 1; line < line2; ++line) {
+    FastWrite(col1 - 1, line - 1, attr, middle);
+    if (rightShadow) ShadowCell(col2 + 1, line);
+  }
+  FastWrite(col1 - 1, line2 - 1, attr, "\xC8" + Repeated(0xCD, inner) + "\xBC");
+  if (rightShadow) ShadowCell(col2 + 1, line2);
+  if (line2 <= kScreenRows - 1)
+    for (int col = col1 + 1; col <= std::min(col2 + 1, kScreenCols); ++col) ShadowCell(col, line2 + 1);
+  RestoreCursorShape(shape);
+}
+
+void ScrollUp(int left, int top, int right, int bottom, uint8_t attr) {
+  platform::ScrollRegionUp(left, top, right, bottom, attr);
+}
+
+void ScrollDown(int left, int top, int right, int bottom, uint8_t attr) {
+  platform::ScrollRegionDown(left, top, right, bottom, attr);
+}
+
+void WriteCenter(std::string_view text) {
+  int col = 40 - static_cast<int>((text.size() + 1) / 2);
+  if (col >= 1) GotoXY(col, WhereY());
+  WriteText(text);
+}
+
+void WriteCenterLn(std::string_view text) {
+  WriteCenter(text);
+  WriteLn();
+}
+
+void FillDesktop(int fore, int back) {
+  uint8_t attr = MakeAttr(fore, back);
+  std::string row = Repeated(kShade, kScreenCols);
+  for (int r = 0; r < kScreenRows; ++r) FastWrite(0, r, attr, row);
+}

@@ -1,0 +1,57 @@
+#include "screenkit/text_helpers.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string_view Limited(std::string_view text) {
+  return text.substr(0, std::min(text.size(), kMaxTextLength));
+}
+
+bool IsLower(unsigned char ch) { return ch >= 'a' && ch <= 'z'; }
+bool IsUpper(unsigned char ch) { return ch >= 'A' && ch <= 'Z'; }
+
+}  // namespace
+
+std::string UpperStr(std::string& text) {
+  text = std::string(Limited(text));
+  for (char& ch : text)
+    if (IsLower(ch)) ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
+std::string ProperName(std::string_view text) {
+  std::string result(Limited(text));
+  unsigned char previous = ' ';
+  for (char& ch : result) {
+    unsigned char original = ch;
+    if (previous == ' ') {
+      if (IsLower(original)) ch = static_cast<char>(original - 'a' + 'A');
+    } else if (IsUpper(original)) {
+      ch = static_cast<char>(original - 'A' + 'a');
+    }
+    previous = original;
+  }
+  return result;
+}
+
+std::string PadRight(std::string_view text, int width) {
+  std::string result(Limited(text));
+  size_t target = static_cast<size_t>(std::clamp(width, 0, static_cast<int>(kMaxTextLength)));
+  if (result.size() < target) result.append(target - result.size(), ' ');
+  return result;
+}
+
+std::string FillMask(std::string_view text, std::string_view mask) {
+  mask = Limited(mask);
+  std::string result(mask.size(), ' ');
+  size_t next = 0;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] == ' ') {
+      if (next < text.size()) result[i] = text[next++];
+    } else if (mask[i] != '_') {
+      result[i] = mask[i];
+    }
+  }
+  return result;
+}
