@@ -1,0 +1,18 @@
+#include "screenkit/kit_state.h"
+
+#include "platform/screen_model.h"
+#include "screenkit/screen_primitives.h"
+
+KitStateRec Kit;
+
+void InitKit() {
+  Kit = KitStateRec{};
+  ResetWindowStack();
+  SetColors(Kit.NormalColors);
+  platform::ClearScreenCells(AttrOf(Kit.NormalColors));
+  platform::MoveCursor(0, 0);
+}
+
+void SetColors(ColorPair colors) { SetColors(colors.fore, colors.back); }
+
+uint8_t AttrOf(ColorPair colors) { return MakeAttr(colors.fore, colors.back); }

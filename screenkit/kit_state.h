@@ -1,0 +1,42 @@
+// The utility's screen kit: its shared settings and key state, one instance
+// per program, which the editor's screens read and set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Key value that means "no key read yet"; the kit never returns it.
+constexpr uint8_t kNoKey = 1;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyTab = 9;
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyShiftTab = 15;  // also Ctrl+O
+constexpr uint8_t kKeyEsc = 27;
+
+struct ColorPair {
+  uint8_t fore = 7;
+  uint8_t back = 0;
+};
+
+struct KitStateRec {
+  std::string ScreenTitle;   // left part of the clock line
+  std::string HelpTopic;     // base name of the "Current Area" help file
+  int32_t SaverDelay = 120;  // idle seconds in one GetKey before the saver
+  bool ExtendedKey = false;  // the last key was a scan code
+  bool AbortFlag = false;    // a file operation failed; cleared after help
+  uint8_t LastKey = 0;       // PressEnter leaves 1 (Enter) or 27 (Esc)
+  ColorPair NormalColors{7, 0};
+  ColorPair AccentColors{2, 0};
+  ColorPair BarColors{0, 7};
+  ColorPair ScrollBarColors{15, 1};
+  ColorPair ErrorColors{15, 4};
+};
+
+extern KitStateRec Kit;
+
+// Sets the defaults above, empties the window stack and clears the screen.
+void InitKit();
+
+// The current colours for text at the cursor, from a pair.
+void SetColors(ColorPair colors);
+uint8_t AttrOf(ColorPair colors);
