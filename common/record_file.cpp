@@ -1,6 +1,9 @@
 // PLAYERS.DAT and QUESTION.DAT on top of the platform's record files.
 #include "common/record_file.h"
 
+// Many records are read into one array of byte records at once.
+static_assert(sizeof(PlayerBytes) == kPlayerRecSize && sizeof(QuestionBytes) == kQuestionRecSize);
+
 namespace {
 
 void StampRecordNo(uint8_t* bytes, int32_t position) {
@@ -50,6 +53,28 @@ int ReadQuestion(const QuestionFile& f, int32_t n, QuestionRec& out) {
   QuestionBytes bytes;
   int result = platform::RecordRead(f.file, n, bytes.data());
   if (result == platform::kDosOk) out = DecodeQuestion(bytes);
+  return result;
+}
+
+int ReadPlayers(const PlayerFile& f, int32_t first, int32_t count, std::vector<PlayerRec>& out) {
+  out.clear();
+  if (count <= 0) return platform::kDosOk;
+  std::vector<PlayerBytes> bytes(static_cast<size_t>(count));
+  int32_t got = 0;
+  int result = platform::RecordReadMany(f.file, first, count, bytes[0].data(), got);
+  out.reserve(static_cast<size_t>(got));
+  for (int32_t i = 0; i < got; ++i) out.push_back(DecodePlayer(bytes[static_cast<size_t>(i)]));
+  return result;
+}
+
+int ReadQuestions(const QuestionFile& f, int32_t first, int32_t count, std::vector<QuestionRec>& out) {
+  out.clear();
+  if (count <= 0) return platform::kDosOk;
+  std::vector<QuestionBytes> bytes(static_cast<size_t>(count));
+  int32_t got = 0;
+  int result = platform::RecordReadMany(f.file, first, count, bytes[0].data(), got);
+  out.reserve(static_cast<size_t>(got));
+  for (int32_t i = 0; i < got; ++i) out.push_back(DecodeQuestion(bytes[static_cast<size_t>(i)]));
   return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 #include "platform/dos_files.h"
@@ -48,6 +49,13 @@ int QuestionRecordCount(const QuestionFile& f, int32_t& count);
 // unchanged.
 int ReadPlayer(const PlayerFile& f, int32_t n, PlayerRec& out);
 int ReadQuestion(const QuestionFile& f, int32_t n, QuestionRec& out);
+
+// Reads up to `count` records from record `first` on, in one go (for
+// passes over the whole file: the door's player lookup, the rankings, the
+// monthly reset). `out` gets the whole records there were: fewer than
+// `count` at the end of the file, none past it (still result 0).
+int ReadPlayers(const PlayerFile& f, int32_t first, int32_t count, std::vector<PlayerRec>& out);
+int ReadQuestions(const QuestionFile& f, int32_t first, int32_t count, std::vector<QuestionRec>& out);
 
 // Writes the record at the position named by its own RecordNo (a negative
 // RecordNo gives 101 and writes nothing).

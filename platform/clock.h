@@ -7,11 +7,11 @@
 namespace platform {
 
 struct ClockReading {
-  int year = 0;   // four digits
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31
+  int year = 0;     // four digits
+  int month = 0;    // 1-12
+  int day = 0;      // 1-31
   int weekday = 0;  // 0 = Sunday
-  int hour = 0;   // 0-23
+  int hour = 0;     // 0-23
   int minute = 0;
   int second = 0;
   int hundredths = 0;

@@ -176,6 +176,10 @@ bool RecordIsOpen(const RecordFile& file);
 int RecordCount(const RecordFile& file, int32_t& count);
 // Reads record n; a record that is missing or only partly there gives 100.
 int RecordRead(const RecordFile& file, int32_t n, uint8_t* record);
+// Reads up to `count` whole records from record `first` on into `records`
+// (count * recordSize bytes) under one lock, for sequential passes over the
+// file; `got` tells how many there were (fewer at the end of the file).
+int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records, int32_t& got);
 // Writes record n (n may be the count: the file grows by one record; a
 // position beyond the count leaves zero-filled records in between).
 // A position outside 0..kMaxRecordPosition gives 101 and writes nothing.

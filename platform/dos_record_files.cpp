@@ -190,6 +190,32 @@ int RecordRead(const RecordFile& file, int32_t n, uint8_t* record) {
   return result;
 }
 
+int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records, int32_t& got) {
+  got = 0;
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0) return kDosShortRead;
+  if (count == 0) return kDosOk;
+  const off_t start = static_cast<off_t>(first) * file.recordSize;
+  const off_t length = static_cast<off_t>(count) * file.recordSize;
+  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
+  if (result != kDosOk) return result;
+  size_t total = 0;
+  while (total < static_cast<size_t>(length)) {
+    ssize_t n = pread(file.fd, records + total, static_cast<size_t>(length) - total,
+                      start + static_cast<off_t>(total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = DosReadErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  got = static_cast<int32_t>(total / static_cast<size_t>(file.recordSize));
+  return result;
+}
+
 int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record) {
   if (file.fd < 0) return kDosFileNotOpen;
   if (n < 0 || n > kMaxRecordPosition) return kDosShortWrite;

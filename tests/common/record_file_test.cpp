@@ -146,6 +146,27 @@ TEST_F(RecordFileTest, LowerCaseFileServesAsTheDataFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
+TEST_F(RecordFileTest, ManyRecordsAtOnceStopAtTheEnd) {
+  PlayerFile f;
+  ASSERT_EQ(CreatePlayerFile(f, DoorEmptyPlayer()), 0);
+  for (int i = 1; i <= 5; ++i) {
+    PlayerRec p = Player(0, "P" + std::to_string(i), i);
+    ASSERT_EQ(AppendPlayer(f, p), 0);
+  }
+  std::ofstream("PLAYERS.DAT", std::ios::binary | std::ios::app) << "partial";
+  std::vector<PlayerRec> got;
+  ASSERT_EQ(ReadPlayers(f, 1, 3, got), 0);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2].Name, "P3");
+  ASSERT_EQ(ReadPlayers(f, 4, 100, got), 0);  // only the whole records 4 and 5
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].RecordNo, 5);
+  ASSERT_EQ(ReadPlayers(f, 6, 10, got), 0);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(ReadPlayers(f, -1, 10, got), 100);
+  ClosePlayerFile(f);
+}
+
 TEST_F(RecordFileTest, TruncateKeepsTheFirstRecords) {
   QuestionFile f;
   ASSERT_EQ(CreateQuestionFile(f, EmptyQuestion()), 0);
