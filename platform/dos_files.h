@@ -116,13 +116,15 @@ void TextClose(TextReader& reader);
 struct TextWriter {
   int fd = -1;
   std::string targetPath;  // Linux path of the file being replaced or created
-  std::string tempPath;
+  std::string tempPath;    // empty when the target is written in place
   std::string buffer;
   int error = 0;  // first write error (kept)
 };
 
 // Creates the temporary file. A target that exists but may not be written
-// (read-only file) fails with 5, as DOS refuses to re-create it.
+// (read-only file) fails with 5, as DOS refuses to re-create it. A writable
+// target in a directory where no file may be added is rewritten in place
+// instead (then a reader may see it half written, as on DOS).
 int TextCreate(TextWriter& writer, std::string_view dosPath);
 // Both return the writer's first error so far (0 while all went well).
 int TextWrite(TextWriter& writer, std::string_view text);

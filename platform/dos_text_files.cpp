@@ -164,6 +164,15 @@ int TextCreate(TextWriter& writer, std::string_view dosPath) {
 
   std::string temp = DirName(target) + "/." + BaseName(target) + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) {
+    // A writable file in a directory we may not add to (a BBS directory
+    // owned by another user): rewrite it in place, as DOS did.
+    fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return DosOpenErrorFromErrno(errno, target);
+    writer.fd = fd;
+    writer.targetPath = target;
+    return kDosOk;
+  }
   if (fd < 0) return DosOpenErrorFromErrno(errno, temp);
   fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
 
@@ -194,7 +203,9 @@ int TextCommit(TextWriter& writer, CommitOnError onError) {
   writer.fd = -1;
 
   int result = writer.error;
-  if (result != kDosOk && onError == CommitOnError::kKeepOld) {
+  if (writer.tempPath.empty()) {
+    // Written in place: there is nothing to rename.
+  } else if (result != kDosOk && onError == CommitOnError::kKeepOld) {
     unlink(writer.tempPath.c_str());
   } else if (rename(writer.tempPath.c_str(), writer.targetPath.c_str()) != 0) {
     if (result == kDosOk) result = DosErrorFromErrno(errno);
@@ -207,7 +218,7 @@ int TextCommit(TextWriter& writer, CommitOnError onError) {
 void TextAbandon(TextWriter& writer) {
   if (writer.fd >= 0) {
     close(writer.fd);
-    unlink(writer.tempPath.c_str());
+    if (!writer.tempPath.empty()) unlink(writer.tempPath.c_str());
   }
   writer = TextWriter{};
 }

@@ -240,6 +240,20 @@ TEST_F(DosFilesTest, WriteThroughSymlinkKeepsTheLink) {
   EXPECT_EQ(Get("bulletins/real.asc"), "new");
 }
 
+TEST_F(DosFilesTest, WritableFileInLockedDirectoryIsRewrittenInPlace) {
+  if (geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
+  fs::create_directory("locked");
+  Put("locked/BULL.ASC", "old");
+  chmod("locked", 0555);
+  TextWriter writer;
+  EXPECT_EQ(TextCreate(writer, "LOCKED\\BULL.ASC"), 0);
+  TextWrite(writer, "new");
+  EXPECT_EQ(TextCommit(writer), 0);
+  EXPECT_EQ(TextCreate(writer, "LOCKED\\NEW.ASC"), 5);
+  chmod("locked", 0755);
+  EXPECT_EQ(Get("locked/BULL.ASC"), "new");
+}
+
 TEST_F(DosFilesTest, LargeWriteArrivesWhole) {
   TextWriter writer;
   ASSERT_EQ(TextCreate(writer, "BIG.TXT"), 0);
