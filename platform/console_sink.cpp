@@ -16,9 +16,6 @@
 
 namespace platform {
 
-// Weak until the wait primitive is part of every build of this library.
-void SetBeforeBlockHook(void (*hook)()) __attribute__((weak));
-
 namespace {
 
 // While output runs, the terminal is updated at most this often; a wait for
@@ -129,7 +126,7 @@ void InitConsole() {
     std::atexit(ShutdownAtExit);
     g_console.exitHandlerInstalled = true;
   }
-  if (SetBeforeBlockHook != nullptr) SetBeforeBlockHook(FlushConsole);
+  SetBeforeBlockHook(FlushConsole);
 }
 
 void SetConsoleSink(ConsoleSink sink) {
