@@ -22,6 +22,11 @@ class ConsoleSinkTest : public ::testing::Test {
     ResetScreen();
     ResetAnsiParser();
     UseSimulatedClock(2024, 5, 1, 12, 0, 0);
+    // Start every test just after a flush, so the frame interval starts now.
+    Capture([] {
+      SetConsoleSink(ConsoleSink::kNowhere);
+      FlushConsole();
+    });
   }
   void TearDown() override {
     Capture([] { SetConsoleSink(ConsoleSink::kNowhere); });
