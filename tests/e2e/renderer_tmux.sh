@@ -23,7 +23,9 @@ expected_cursor=$("$demo" --cursor)
 [ "$(wc -l < "$work/expected.txt")" -eq 25 ] || { echo "FAIL: dump is not 25 lines"; exit 1; }
 
 printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal screen\n' > "$work/tmux.conf"
-tmx -f "$work/tmux.conf" -u new-session -d -s demo -x 80 -y 25 "$demo"
+# The exit status goes to a file: tmux does not always learn it.
+tmx -f "$work/tmux.conf" -u new-session -d -s demo -x 80 -y 25 \
+  "'$demo'; echo \$? > '$work/status.tmp'; mv '$work/status.tmp' '$work/status'"
 
 shown=""
 for _ in $(seq 100); do
@@ -46,12 +48,11 @@ cursor=$(tmx display -p -t demo '#{cursor_x} #{cursor_y}')
 [ "$cursor" = "$expected_cursor" ] || { echo "FAIL: cursor at $cursor, model at $expected_cursor"; exit 1; }
 
 tmx send-keys -t demo x
-dead=""
+status=""
 for _ in $(seq 50); do
-  if [ "$(tmx display -p -t demo '#{pane_dead}')" = "1" ]; then dead=yes; break; fi
+  if [ -f "$work/status" ]; then status=$(cat "$work/status"); break; fi
   sleep 0.1
 done
-[ -n "$dead" ] || { echo "FAIL: the demo did not leave on a key"; exit 1; }
-status=$(tmx display -p -t demo '#{pane_dead_status}')
+[ -n "$status" ] || { echo "FAIL: the demo did not leave on a key"; exit 1; }
 [ "$status" = "0" ] || { echo "FAIL: exit status $status"; exit 1; }
 echo "PASS: renderer output reads back as the model in tmux"
