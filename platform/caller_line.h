@@ -1,0 +1,88 @@
+// The caller's line: what the FOSSIL driver was on DOS. One of three lines
+// stands behind the same operations: a serial device, the process's standard
+// input and output (the BBS redirected them), or an inherited telnet socket.
+//
+// Output is queued and sent in batches: many characters per write system
+// call. A batch goes out when it is big, when the clock second it was queued
+// in has passed (so characters paced into one second leave in that second),
+// before the program blocks in the wait primitive, and at close.
+//
+// Carrier is present until the line hangs up (end of file, EIO, EPIPE, a
+// hang-up reported by poll, SIGHUP) or, on a device with modem lines, while
+// DCD is up. Once lost it stays lost; output is then dropped silently.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class LineKind { kClosed, kSerial, kStdio, kTelnet };
+
+// The device of COMn: the environment variable FROTHWIT_COMn when set and
+// not empty, otherwise /dev/ttyS(n-1). Empty for n < 1.
+std::string SerialDevicePath(int comPort);
+
+// Opening a line. Each returns false (and leaves the line closed) when the
+// line cannot be used. Opening closes a line that was open before.
+//
+// A serial device by path, or an already opened device inherited as a
+// descriptor: raw 8N1, the device's speed kept as it is.
+bool OpenSerialLine(const std::string& devicePath);
+bool OpenSerialDescriptor(int fd);
+// Standard input and output; a terminal among them is put in raw mode and
+// restored at close (and at exit).
+bool OpenStdioLine();
+// An inherited socket speaking telnet: the door offers to echo and to
+// suppress go-ahead (the caller's terminal goes character-at-a-time) and a
+// binary path both ways, so code page 437 passes unchanged.
+bool OpenTelnetLine(int fd);
+
+// Sends what is queued and gives the line back as it was found (terminal
+// modes, descriptor flags). An inherited descriptor is closed, never shut
+// down: the BBS still holds the connection. Standard I/O is left open.
+void CloseLine();
+
+LineKind CurrentLineKind();
+bool LineOpen();
+
+// The line setting the door asks for, in bits per second. A serial device
+// keeps a speed the BBS already set; only a device standing at speed 0 (no
+// speed) takes the requested one. Returns true when the speed was applied.
+// Other lines have no speed to set.
+bool SetLineSpeed(int32_t bitsPerSecond);
+// The serial device's output speed in bits per second (0 for none or for
+// lines without a speed).
+int32_t LineDeviceSpeed();
+
+// True while the caller is there (see above).
+bool LineCarrier();
+
+// True when a received byte is waiting (reads the line without blocking).
+bool LineByteWaiting();
+// Takes up to max received bytes without blocking; returns how many.
+int LineRead(uint8_t* buffer, int max);
+// One received byte, when one is waiting.
+bool LineReadByte(uint8_t& byte);
+
+// Queues output for the caller (telnet escaping included).
+void LineTransmit(uint8_t byte);
+void LineTransmitBytes(std::string_view bytes);
+// Sends everything queued now; blocks (in poll, never spinning) while the
+// line takes no more, until it does, hangs up or the process is told to end.
+void LineFlush();
+
+// Run before the program blocks in the wait primitive: sends the queued
+// output so the caller sees it while the program waits.
+void LineBeforeBlock();
+
+// Counters for the benchmark and tests: write system calls made for
+// output and the bytes they carried, since the line was opened.
+struct LineStats {
+  int64_t writeCalls = 0;
+  int64_t bytesWritten = 0;
+};
+LineStats CurrentLineStats();
+
+}  // namespace platform

@@ -1,0 +1,465 @@
+// The caller's line over real descriptors: pty pairs for serial devices and
+// standard I/O, socket pairs for telnet framing.
+#include "platform/caller_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+
+namespace {
+
+using namespace std::string_literals;
+using platform::LineCarrier;
+using platform::LineKind;
+
+// Everything the far end can read within a short time.
+std::string ReadAvailable(int fd, int settleMs = 50) {
+  std::string got;
+  char buffer[4096];
+  struct pollfd ready {
+    fd, POLLIN, 0
+  };
+  while (poll(&ready, 1, settleMs) > 0 && (ready.revents & POLLIN)) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Everything the door can take from the line within a short time.
+std::string LineTakeAll(int settleMs = 50) {
+  std::string got;
+  auto quietSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(settleMs)) {
+    uint8_t buffer[512];
+    int n = platform::LineRead(buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+      quietSince = std::chrono::steady_clock::now();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return got;
+}
+
+bool CarrierGoneWithin(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (!LineCarrier()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return !LineCarrier();
+}
+
+// A pty pair standing in for a null-modem cable: the door opens the slave
+// as its serial device, the test plays the caller on the master.
+struct PtyPair {
+  int master = -1;
+  int slave = -1;
+  std::string slavePath;
+
+  PtyPair() {
+    char name[128];
+    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    slavePath = name;
+  }
+  ~PtyPair() {
+    platform::CloseLine();
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  void HangUp() {
+    close(master);
+    master = -1;
+  }
+  struct termios SlaveMode() const {
+    struct termios mode {};
+    tcgetattr(slave, &mode);
+    return mode;
+  }
+};
+
+TEST(SerialDevicePath, ComPortsMapToTtySUnlessTheSettingNamesADevice) {
+  unsetenv("FROTHWIT_COM1");
+  unsetenv("FROTHWIT_COM4");
+  setenv("FROTHWIT_COM2", "/dev/ttyUSB0", 1);
+  setenv("FROTHWIT_COM3", "", 1);
+  struct Case {
+    int port;
+    const char* path;
+  } cases[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyUSB0"}, {3, "/dev/ttyS2"}, {4, "/dev/ttyS3"}, {0, ""},
+               {-1, ""}};
+  for (const Case& c : cases) EXPECT_EQ(platform::SerialDevicePath(c.port), c.path) << "COM" << c.port;
+  unsetenv("FROTHWIT_COM2");
+  unsetenv("FROTHWIT_COM3");
+}
+
+TEST(SerialLine, OpensRawEightNoneAndPassesEveryByteBothWays) {
+  PtyPair pty;
+  struct termios before = pty.SlaveMode();
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  ASSERT_TRUE(platform::OpenSerialLine(pty.slavePath));
+  EXPECT_EQ(platform::CurrentLineKind(), LineKind::kSerial);
+
+  struct termios mode = pty.SlaveMode();
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(mode.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP), 0u);
+  EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+  EXPECT_EQ(mode.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+  EXPECT_TRUE(LineCarrier()) << "a pty without modem lines has carrier";
+
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  platform::LineTransmitBytes(all);
+  platform::LineFlush();
+  EXPECT_EQ(ReadAvailable(pty.master), all);
+
+  WriteAll(pty.master, "ab\r\n\x03\x13\x11\xFF\x00z"s);
+  EXPECT_EQ(LineTakeAll(), "ab\r\n\x03\x13\x11\xFF\x00z"s);
+
+  platform::CloseLine();
+  struct termios after = pty.SlaveMode();
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "the device's mode comes back at close";
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(SerialLine, HangingUpTheFarEndDropsCarrierForGood) {
+  PtyPair pty;
+  ASSERT_TRUE(platform::OpenSerialLine(pty.slavePath));
+  ASSERT_TRUE(LineCarrier());
+  pty.HangUp();
+  EXPECT_TRUE(CarrierGoneWithin(500));
+  platform::LineTransmitBytes("after the hang-up");
+  platform::LineFlush();
+  EXPECT_FALSE(LineCarrier());
+  EXPECT_FALSE(platform::LineByteWaiting());
+}
+
+TEST(SerialLine, KeepsTheSpeedTheBbsSetAndSetsOnlyADeviceWithoutOne) {
+  PtyPair pty;
+  struct termios mode = pty.SlaveMode();
+  cfsetispeed(&mode, B38400);
+  cfsetospeed(&mode, B38400);
+  tcsetattr(pty.slave, TCSANOW, &mode);
+  ASSERT_TRUE(platform::OpenSerialLine(pty.slavePath));
+  EXPECT_FALSE(platform::SetLineSpeed(2400));
+  EXPECT_EQ(platform::LineDeviceSpeed(), 38400);
+  platform::CloseLine();
+
+  cfsetispeed(&mode, B0);
+  cfsetospeed(&mode, B0);
+  tcsetattr(pty.slave, TCSANOW, &mode);
+  ASSERT_TRUE(platform::OpenSerialLine(pty.slavePath));
+  EXPECT_EQ(platform::LineDeviceSpeed(), 0);
+  EXPECT_TRUE(platform::SetLineSpeed(2400));
+  EXPECT_EQ(platform::LineDeviceSpeed(), 2400);
+  platform::CloseLine();
+  EXPECT_EQ(cfgetospeed(&(mode = pty.SlaveMode())), B2400) << "closing must not put speed 0 back (hang-up)";
+}
+
+TEST(SerialLine, AnInheritedDescriptorServesAndIsClosedAtTheEnd) {
+  PtyPair pty;
+  int inherited = dup(pty.slave);
+  ASSERT_TRUE(platform::OpenSerialDescriptor(inherited));
+  EXPECT_TRUE(fcntl(inherited, F_GETFD) & FD_CLOEXEC) << "kept out of the sysop's shell";
+  platform::LineTransmitBytes("hi");
+  platform::CloseLine();
+  EXPECT_EQ(ReadAvailable(pty.master), "hi");
+  EXPECT_EQ(fcntl(inherited, F_GETFD), -1);
+}
+
+TEST(SerialLine, RefusesWhatIsNoSerialDevice) {
+  EXPECT_FALSE(platform::OpenSerialLine("/dev/null"));
+  EXPECT_FALSE(platform::OpenSerialLine("/nonexistent/ttyS9"));
+  EXPECT_FALSE(platform::OpenSerialLine(""));
+  EXPECT_FALSE(platform::OpenSerialDescriptor(-1));
+  EXPECT_FALSE(platform::OpenSerialDescriptor(999));
+  EXPECT_EQ(platform::CurrentLineKind(), LineKind::kClosed);
+  EXPECT_FALSE(LineCarrier());
+}
+
+// Batches: characters queued one by one go out together, at the end of the
+// clock second they were queued in, when the batch is big, or on a flush.
+class LineBatching : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseSimulatedClock(2024, 5, 1, 12, 0, 0);
+    ASSERT_TRUE(platform::OpenSerialLine(pty.slavePath));
+  }
+  void TearDown() override {
+    platform::CloseLine();
+    platform::UseRealClock();
+  }
+  PtyPair pty;
+};
+
+TEST_F(LineBatching, CharactersOfOneSecondLeaveInOneWrite) {
+  for (int i = 0; i < 241; ++i) platform::LineTransmit('a' + i % 26);
+  EXPECT_EQ(platform::CurrentLineStats().writeCalls, 0);
+  platform::LineBeforeBlock();
+  EXPECT_EQ(platform::CurrentLineStats().writeCalls, 1);
+  EXPECT_EQ(platform::CurrentLineStats().bytesWritten, 241);
+  EXPECT_EQ(ReadAvailable(pty.master).size(), 241u);
+}
+
+TEST_F(LineBatching, TheBatchOfAPassedSecondGoesBeforeTheNextCharacter) {
+  platform::AdvanceSimulatedClock(300);
+  platform::LineTransmitBytes("first second");
+  platform::AdvanceSimulatedClock(699);
+  platform::LineTransmit('!');
+  EXPECT_EQ(platform::CurrentLineStats().writeCalls, 0) << "still the same clock second";
+  platform::AdvanceSimulatedClock(1);
+  platform::LineTransmit('n');
+  EXPECT_EQ(platform::CurrentLineStats().writeCalls, 1);
+  EXPECT_EQ(ReadAvailable(pty.master), "first second!");
+  platform::LineFlush();
+  EXPECT_EQ(ReadAvailable(pty.master), "n");
+}
+
+TEST_F(LineBatching, ABigBatchGoesOutWithoutWaitingForTheSecond) {
+  std::string text(40000, 'x');
+  std::thread reader([&] { EXPECT_EQ(ReadAvailable(pty.master, 300).size(), text.size()); });
+  for (char ch : text) platform::LineTransmit(static_cast<uint8_t>(ch));
+  platform::LineFlush();
+  reader.join();
+  platform::LineStats stats = platform::CurrentLineStats();
+  EXPECT_EQ(stats.bytesWritten, 40000);
+  EXPECT_GE(stats.bytesWritten / stats.writeCalls, 1000) << stats.writeCalls << " writes";
+}
+
+// Telnet framing over a socket pair: the test plays the caller's client.
+class TelnetLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    door = pair[0];
+    client = pair[1];
+    ASSERT_TRUE(platform::OpenTelnetLine(door));
+    greeting = ReadAvailable(client);
+  }
+  void TearDown() override {
+    platform::CloseLine();
+    if (client >= 0) close(client);
+  }
+  int door = -1;
+  int client = -1;
+  std::string greeting;
+};
+
+TEST_F(TelnetLine, OffersEchoSuppressGoAheadAndBinary) {
+  // WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY
+  EXPECT_EQ(greeting, "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s);
+}
+
+TEST_F(TelnetLine, DoublesFFOnTheWayOut) {
+  platform::LineTransmitBytes(
+      std::string("a\xFF"
+                  "b\xFF\xFF",
+                  5));
+  platform::LineTransmit(0xFF);
+  platform::LineFlush();
+  EXPECT_EQ(ReadAvailable(client), std::string("a\xFF\xFF"
+                                               "b\xFF\xFF\xFF\xFF\xFF\xFF",
+                                               10));
+}
+
+TEST_F(TelnetLine, DecodesWhatTheCallerSends) {
+  struct Case {
+    std::string wire;
+    std::string door;
+  } cases[] = {
+      {"x\xFF\xFFy"s, "x\xFFy"s},
+      {"A\r\nB"s, "A\rB"s},
+      {"\0q"s, "\0q"s},  // NUL is only dropped after CR
+      {"A\r\0B"s, "A\rB"s},
+      {"\r\r\n"s, "\r\r"s},
+      {"\n\r"s, "\n\r"s},
+      {"\xFF\xF6go"s, "go"s},                     // AYT is ignored
+      {"\xFF\xFA\x18\x00xterm\xFF\xF0k"s, "k"s},  // a subnegotiation the door never asked for
+      {"\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03\xFF\xFD\x00\xFF\xFB\x00ok"s, "ok"s},  // the client agrees
+      {"\x1b[A\x1bOB"s, "\x1b[A\x1bOB"s},
+  };
+  for (const Case& c : cases) {
+    WriteAll(client, c.wire);
+    EXPECT_EQ(LineTakeAll(), c.door) << testing::PrintToString(c.wire);
+  }
+  platform::LineFlush();
+  EXPECT_EQ(ReadAvailable(client), "") << "agreement to what the door offered needs no answer";
+}
+
+TEST_F(TelnetLine, CrLfSplitAcrossReadsIsStillOneCr) {
+  WriteAll(client, "y\r");
+  EXPECT_EQ(LineTakeAll(), "y\r");
+  WriteAll(client, "\n\r"s);
+  EXPECT_EQ(LineTakeAll(), "\r");
+  WriteAll(client, "\0z"s);
+  EXPECT_EQ(LineTakeAll(), "z");
+}
+
+TEST_F(TelnetLine, RefusesOptionsItDoesNotKnow) {
+  WriteAll(client,
+           "\xFF\xFB\x1F"
+           "\xFF\xFD\x18"
+           "\xFF\xFB\x01");  // WILL NAWS, DO TTYPE, WILL ECHO
+  EXPECT_FALSE(platform::LineByteWaiting()) << "negotiation alone gives the door nothing";
+  platform::LineFlush();
+  EXPECT_EQ(ReadAvailable(client),
+            "\xFF\xFE\x1F"
+            "\xFF\xFC\x18"
+            "\xFF\xFE\x01");  // DONT, WONT, DONT
+}
+
+TEST_F(TelnetLine, AClosedClientIsCarrierLostWithoutSigpipe) {
+  ASSERT_TRUE(LineCarrier());
+  close(client);
+  client = -1;
+  EXPECT_TRUE(CarrierGoneWithin(500));
+  platform::LineTransmitBytes(std::string(100000, 'z'));  // would raise SIGPIPE if it could
+  platform::LineFlush();
+  EXPECT_FALSE(LineCarrier());
+}
+
+TEST_F(TelnetLine, WritingToAClosedClientFindsTheHangUp) {
+  close(client);
+  client = -1;
+  platform::LineTransmitBytes("anyone there?");
+  platform::LineFlush();
+  EXPECT_FALSE(LineCarrier());
+}
+
+TEST(TelnetLineOpen, NeedsAStreamSocket) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  EXPECT_FALSE(platform::OpenTelnetLine(pipeEnds[0]));
+  EXPECT_FALSE(platform::OpenTelnetLine(-1));
+  EXPECT_EQ(fcntl(pipeEnds[0], F_GETFD), 0) << "a refused descriptor is left alone";
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+// Line noise: thousands of arbitrary bytes, IAC sequences cut anywhere.
+TEST(LineNoise, BurstsOfArbitraryBytesNeverHangOrCrash) {
+  std::mt19937 random(7);
+  std::string noise(200000, '\0');
+  for (char& ch : noise) ch = static_cast<char>(random() % 4 == 0 ? 0xFF : random() & 0xFF);
+
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_TRUE(platform::OpenTelnetLine(pair[0]));
+  std::thread caller([&] {
+    WriteAll(pair[1], noise);
+    shutdown(pair[1], SHUT_WR);
+  });
+  std::thread drain([&] { ReadAvailable(pair[1], 1000); });
+  size_t taken = 0;
+  while (LineCarrier() || platform::LineByteWaiting()) {
+    uint8_t buffer[64];
+    taken += static_cast<size_t>(platform::LineRead(buffer, sizeof buffer));
+  }
+  caller.join();
+  platform::CloseLine();
+  drain.join();
+  close(pair[1]);
+  EXPECT_GT(taken, 0u);
+  EXPECT_LT(taken, noise.size());
+}
+
+// Standard I/O: descriptors 0 and 1 moved onto a pty (cooked, as a BBS
+// often leaves it) or onto pipes for the length of one test.
+class StdioLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedIn = dup(STDIN_FILENO);
+    savedOut = dup(STDOUT_FILENO);
+  }
+  void TearDown() override {
+    platform::CloseLine();
+    dup2(savedIn, STDIN_FILENO);
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedIn);
+    close(savedOut);
+  }
+  int savedIn = -1;
+  int savedOut = -1;
+};
+
+TEST_F(StdioLine, ACookedPtyGoesRawForTheCallAndComesBack) {
+  PtyPair pty;
+  struct termios before = pty.SlaveMode();
+  dup2(pty.slave, STDIN_FILENO);
+  dup2(pty.slave, STDOUT_FILENO);
+  int flagsBefore = fcntl(STDOUT_FILENO, F_GETFL);
+  ASSERT_TRUE(platform::OpenStdioLine());
+  struct termios mode = pty.SlaveMode();
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(mode.c_iflag & ICRNL, 0u);
+
+  WriteAll(pty.master, "b\r\x03");  // Enter stays CR, ^C is a key, not SIGINT
+  EXPECT_EQ(LineTakeAll(), "b\r\x03");
+  EXPECT_EQ(ReadAvailable(pty.master, 20), "") << "no echo from the terminal driver";
+  platform::LineTransmitBytes("ok\r\n\xB0");
+  platform::LineFlush();
+  EXPECT_EQ(ReadAvailable(pty.master), "ok\r\n\xB0");
+
+  platform::CloseLine();
+  struct termios after = pty.SlaveMode();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(fcntl(STDOUT_FILENO, F_GETFL), flagsBefore);
+}
+
+TEST_F(StdioLine, EndOfInputIsAHangUp) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  dup2(in[0], STDIN_FILENO);
+  dup2(out[1], STDOUT_FILENO);
+  ASSERT_TRUE(platform::OpenStdioLine());
+  WriteAll(in[1], "k");
+  EXPECT_EQ(LineTakeAll(), "k");
+  close(in[1]);
+  EXPECT_TRUE(CarrierGoneWithin(500));
+  platform::CloseLine();
+  for (int fd : {in[0], out[0], out[1]}) close(fd);
+}
+
+TEST_F(StdioLine, AnOutputWhoseReaderIsGoneIsAHangUpNotSigpipe) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  dup2(in[0], STDIN_FILENO);
+  dup2(out[1], STDOUT_FILENO);
+  close(out[0]);
+  ASSERT_TRUE(platform::OpenStdioLine());
+  platform::LineTransmitBytes("into the void");
+  platform::LineFlush();
+  EXPECT_FALSE(LineCarrier());
+  platform::CloseLine();
+  for (int fd : {in[0], in[1], out[1]}) close(fd);
+}
+
+}  // namespace
