@@ -56,14 +56,6 @@ int64_t MonotonicMs() {
 // else the monotonic clock (cheap to read for every character).
 int64_t BatchNow() { return ClockSimulated() ? ClockMillis() : MonotonicMs(); }
 
-void WantInputWakeups(bool on) {
-  LineState& line = g_line;
-  if (line.lost || line.kind == LineKind::kClosed) on = false;
-  if (line.waitRegistered == on) return;
-  line.waitRegistered = on;
-  SetLineWaitDescriptor(on ? line.inFd : -1);
-}
-
 ssize_t WriteSome(const char* data, size_t size) {
   if (g_line.isSocket) return send(g_line.outFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   return write(g_line.outFd, data, size);
@@ -126,6 +118,7 @@ void FillReceiveQueue() {
   char buffer[4096];
   for (;;) {
     ssize_t n = ReadSome(buffer, sizeof buffer);
+    NoteLineInputTaken();  // input a wait reported is read: the next wait may block
     if (n > 0) {
       if (line.kind == LineKind::kTelnet) {
         TelnetReceive(buffer, static_cast<size_t>(n));
@@ -156,7 +149,8 @@ void MarkLost() {
   g_line.lost = true;
   g_line.out.clear();
   // A hung-up descriptor is always ready: waits must not wake on it.
-  WantInputWakeups(false);
+  if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
+  g_line.waitRegistered = false;
 }
 
 void QueueWire(std::string_view bytes) {
@@ -226,11 +220,12 @@ namespace {
 
 void ResetLineState() { g_line = line_detail::LineState(); }
 
-// Common start of every open: the old line closed, SIGPIPE off for good
-// (a write to a line whose far end is gone must come back as EPIPE).
+// Common start of every open: the old line closed; SIGHUP caught (it means
+// the caller hung up) and SIGPIPE ignored (a write to a line whose far end
+// is gone must come back as EPIPE).
 void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocket) {
   CloseLine();
-  signal(SIGPIPE, SIG_IGN);
+  InstallTerminationHandlers();
   g_line.kind = kind;
   g_line.inFd = inFd;
   g_line.outFd = outFd;
@@ -245,7 +240,9 @@ bool FinishOpen(bool ok) {
     ResetLineState();
     return false;
   }
-  line_detail::WantInputWakeups(true);
+  SetLineWaitDescriptor(g_line.inFd);
+  NoteLineInputTaken();  // this module reports its reads from the start
+  g_line.waitRegistered = true;
   return true;
 }
 
@@ -329,8 +326,6 @@ bool LineCarrier() {
 
 bool LineByteWaiting() {
   if (g_line.kind == LineKind::kClosed) return false;
-  // The door asks for input: from now on its waits wake on the line.
-  line_detail::WantInputWakeups(true);
   if (g_line.inPos < g_line.in.size()) return true;
   if (g_line.lost) return false;
   line_detail::FillReceiveQueue();
@@ -354,9 +349,6 @@ void LineTransmit(uint8_t byte) {
 
 void LineTransmitBytes(std::string_view bytes) {
   if (g_line.kind == LineKind::kClosed || g_line.lost || bytes.empty()) return;
-  // The door is sending: a wait now is its pacing, which a caller typing
-  // ahead must not cut short (the door reads the line when it asks again).
-  line_detail::WantInputWakeups(false);
   if (g_line.kind == LineKind::kTelnet) {
     line_detail::TelnetQueueOutput(bytes);
   } else {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/input_internal.h"
 #include "platform/keyboard.h"
@@ -81,6 +82,7 @@ bool PollInputs(int timeoutMs, bool withLine) {
 
 void Wait(int maxMs, bool withLine) {
   if (g_beforeBlock) g_beforeBlock();
+  LineBeforeBlock();  // the caller sees queued output while the program waits
   if (GatherKeys()) return;
   int64_t limit = std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond());
   int64_t due = NextScriptedKeyDue();

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/wait.h"
 
 namespace {
 
@@ -80,10 +80,16 @@ struct PtyPair {
   int slave = -1;
   std::string slavePath;
 
+  // Neither end becomes the test's controlling terminal, so hanging up the
+  // master sends the test process no SIGHUP.
   PtyPair() {
-    char name[128];
-    EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    slavePath = name;
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    slavePath = ptsname(master);
+    slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
   }
   ~PtyPair() {
     platform::CloseLine();
@@ -247,6 +253,37 @@ TEST_F(LineBatching, ABigBatchGoesOutWithoutWaitingForTheSecond) {
   platform::LineStats stats = platform::CurrentLineStats();
   EXPECT_EQ(stats.bytesWritten, 40000);
   EXPECT_GE(stats.bytesWritten / stats.writeCalls, 1000) << stats.writeCalls << " writes";
+}
+
+// The wait primitive and the line: queued output goes out before a block,
+// and a caller's key ends a wait (once: unread input does not keep waking).
+TEST_F(LineBatching, AWaitSendsTheQueueAndWakesOnTheCallersKey) {
+  platform::LineTransmitBytes("prompt: ");
+  platform::WaitForEvent(1000);
+  EXPECT_EQ(ReadAvailable(pty.master), "prompt: ");
+
+  int64_t before = platform::ClockMillis();
+  WriteAll(pty.master, "y");
+  struct pollfd ready {
+    pty.slave, POLLIN, 0
+  };
+  ASSERT_EQ(poll(&ready, 1, 500), 1);
+  platform::WaitForEvent(1000);
+  EXPECT_EQ(platform::ClockMillis(), before) << "the key ended the wait at once";
+  platform::WaitForEvent(1000);
+  EXPECT_GT(platform::ClockMillis(), before) << "an unread key does not end every wait";
+  uint8_t key = 0;
+  EXPECT_TRUE(platform::LineReadByte(key));
+  EXPECT_EQ(key, 'y');
+}
+
+TEST_F(LineBatching, AHungUpLineStopsEndingWaits) {
+  pty.HangUp();
+  platform::LineByteWaiting();  // the door looks and finds the hang-up
+  ASSERT_FALSE(LineCarrier());
+  int64_t before = platform::ClockMillis();
+  for (int i = 0; i < 3; ++i) platform::WaitForEvent(1000);
+  EXPECT_GE(platform::ClockMillis() - before, 2000) << "waits run their time: no spinning on a dead line";
 }
 
 // Telnet framing over a socket pair: the test plays the caller's client.
