@@ -1,7 +1,8 @@
 #include "platform/clock.h"
 
-#include <ctime>
 #include <time.h>
+
+#include <ctime>
 
 namespace platform {
 
@@ -77,7 +78,9 @@ void DelayMs(int ms) {
     g_simMillis += ms;
     return;
   }
-  struct timespec pause {ms / 1000, (ms % 1000) * 1000000L};
+  struct timespec pause {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
   while (nanosleep(&pause, &pause) != 0) {
   }
 }

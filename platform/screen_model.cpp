@@ -8,9 +8,7 @@ namespace {
 ScreenState g_screen;
 uint64_t g_generation = 1;
 
-bool OnScreen(int col, int row) {
-  return col >= 0 && col < kScreenCols && row >= 0 && row < kScreenRows;
-}
+bool OnScreen(int col, int row) { return col >= 0 && col < kScreenCols && row >= 0 && row < kScreenRows; }
 
 void Touch() { ++g_generation; }
 }  // namespace
