@@ -55,8 +55,7 @@ void DrawColourBars() {
   for (int colour = 0; colour < 8; ++colour)
     bars += Colour(colour == 7 ? 0 : 15, colour) + " " + std::to_string(colour) + " ";
   bars += At(9, kBoxLeft + 3) + Colour(15, 1) + "iCE bright  ";
-  for (int colour = 0; colour < 8; ++colour)
-    bars += Colour(0, colour, true) + " " + "89ABCDEF"[colour] + " ";
+  for (int colour = 0; colour < 8; ++colour) bars += Colour(0, colour, true) + " " + "89ABCDEF"[colour] + " ";
   LocalConsoleWrite(bars);
 }
 
