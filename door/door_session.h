@@ -36,3 +36,12 @@ struct DoorSessionRec {
 };
 
 extern DoorSessionRec DoorSession;
+
+// The kit's module initialisation: every field back to its starting value
+// (the clock's HH:MM becomes StartTime). Runs once per session, before the
+// game sets its own fields.
+void DoorInitSession();
+
+// The ANSI sequences for the PC colour numbers (foreground 0-15, background 0-7).
+extern const char* const kAnsiForeTable[16];
+extern const char* const kAnsiBackTable[8];

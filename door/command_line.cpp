@@ -1,0 +1,77 @@
+#include "door/command_line.h"
+
+#include <vector>
+
+#include "screenkit/text_helpers.h"
+
+namespace {
+
+constexpr size_t kMaxStored = 30;
+
+std::vector<std::string> g_switches;
+
+std::string UpperText(std::string text) { return UpperStr(text); }
+std::vector<std::string> g_plain;
+
+// Switches a "/" may introduce. Later line options join this table.
+const char* const kKnownSwitches[] = {"L", "F", "NS", "NB", "H", "?"};
+
+void StoreSwitch(std::string name) {
+  if (g_switches.size() < kMaxStored) g_switches.push_back(UpperText(name));
+}
+
+void StorePlain(std::string text) {
+  if (g_plain.size() < kMaxStored) g_plain.push_back(std::move(text));
+}
+
+}  // namespace
+
+bool IsKnownSwitch(std::string_view upperName) {
+  for (const char* known : kKnownSwitches) {
+    std::string_view name(known);
+    if (!name.empty() && name.back() == ':') {
+      if (upperName.substr(0, name.size()) == name) return true;
+    } else if (upperName == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ParseCommandLine(int argc, char** argv) {
+  g_switches.clear();
+  g_plain.clear();
+  for (int i = 1; i < argc; ++i) {
+    std::string param = argv[i] ? argv[i] : "";
+    if (UpperText(param) == "--HELP") {
+      StoreSwitch("H");
+    } else if (!param.empty() && param[0] == '-') {
+      StoreSwitch(param.substr(1));
+    } else if (!param.empty() && param[0] == '/' && IsKnownSwitch(UpperText(param.substr(1)))) {
+      StoreSwitch(param.substr(1));
+    } else {
+      StorePlain(param);
+    }
+  }
+}
+
+bool SwitchGiven(std::string_view name) {
+  std::string wanted = UpperText(std::string(name));
+  for (const std::string& stored : g_switches)
+    if (stored == wanted) return true;
+  return false;
+}
+
+std::string SwitchWithPrefix(std::string_view prefix) {
+  std::string wanted = UpperText(std::string(prefix));
+  for (const std::string& stored : g_switches)
+    if (stored.compare(0, wanted.size(), wanted) == 0) return stored;
+  return "";
+}
+
+std::string PlainParam(int n) {
+  if (n < 1 || n > static_cast<int>(g_plain.size())) return "";
+  return g_plain[n - 1];
+}
+
+int PlainParamCount() { return static_cast<int>(g_plain.size()); }

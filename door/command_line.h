@@ -1,0 +1,27 @@
+// The door's command line: switches and plain parameters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Splits the command line. A parameter beginning with "-" is a switch; one
+// beginning with "/" is a switch when the word after the "/" is a switch the
+// door knows, and otherwise a plain parameter (an absolute path). Switches
+// are stored upper-cased without their first character; "--help" is stored
+// as H. At most 30 of each kind are kept, in command-line order.
+void ParseCommandLine(int argc, char** argv);
+
+// True when the switch (compared upper-cased) was given.
+bool SwitchGiven(std::string_view name);
+
+// Plain parameter n (1-based) as typed, or an empty text.
+std::string PlainParam(int n);
+int PlainParamCount();
+
+// The switch names the door knows (without the prefix). A name ending in ":"
+// stands for that prefix followed by a value.
+bool IsKnownSwitch(std::string_view upperName);
+
+// The stored switch that begins with the prefix (such as "SOCKET:"), or an
+// empty text.
+std::string SwitchWithPrefix(std::string_view prefix);

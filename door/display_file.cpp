@@ -1,0 +1,180 @@
+#include "door/display_file.h"
+
+#include <cstdint>
+
+#include "door/door_console.h"
+#include "door/door_session.h"
+#include "door/fossil_link.h"
+#include "door/input_watch.h"
+#include "door/status_bar.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr uint8_t kFirstCode = 225;
+constexpr uint8_t kPageBreak = 251;
+constexpr int kPageBreakCount = 200;
+constexpr char kPagePrompt[] = ") to stop, any other key to continue: ";
+constexpr int kPagePromptLength = 46;  // "Press (S" and the rest
+
+bool Ansi() { return DoorSession.Graphics == 1; }
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+bool FileOpens(const std::string& name) {
+  platform::TextReader probe;
+  if (platform::TextOpenRead(probe, name, platform::LineEnds::kCrOrLf) != 0) return false;
+  platform::TextClose(probe);
+  return true;
+}
+
+// A key from either side stops a pausable display; it is consumed. Local
+// keys go through the watch step, so sysop keys act as well.
+bool KeyHit() {
+  if (platform::KeyPressed()) {
+    uint8_t key = 1;
+    DoorReadKey(key);
+    return true;
+  }
+  if (!DoorSession.LocalMode && CarrierDetected()) {
+    uint8_t key = 0;
+    FossilReadChar(key);
+    return key > 1;
+  }
+  return false;
+}
+
+// One byte of a display file: a character, or one of the kit's codes.
+void SendDisplayByte(uint8_t byte, int& lines) {
+  if (byte < kFirstCode) {
+    DoorWrite(std::string(1, static_cast<char>(byte)));
+    return;
+  }
+  if (byte == kPageBreak) {
+    lines = kPageBreakCount;
+    return;
+  }
+  if (!Ansi()) return;
+  if (byte <= 240) {
+    DoorWrite(DoorSession.AnsiFore[byte - 225]);
+  } else if (byte <= 248) {
+    DoorWrite(DoorSession.AnsiBack[byte - 241]);
+  } else if (byte == 249) {
+    DoorWrite("\033[0m");
+  } else if (byte == 250) {
+    DoorWrite("\033[5m");
+  } else if (byte == 252) {
+    DoorWrite("\033[1m");
+  } else if (byte == 253) {
+    DoorWrite("\033[K");
+  } else if (byte == 254) {
+    DoorWrite("\033[2J");
+  }
+}
+
+// The stop-or-continue prompt; true when the caller stops.
+bool PagePromptStops() {
+  std::string date;
+  GetClockTexts(DoorSession.ClockLast, date);
+  DrawStatusBar(DoorSession.StatusBarType);
+  if (Ansi()) DoorWrite("\033[0m\033[0;37m");
+  DoorWrite("Press (");
+  if (Ansi()) DoorWrite("\033[0;34m\033[1m");
+  DoorWrite("S");
+  if (Ansi()) DoorWrite("\033[0m\033[0;37m");
+  DoorWrite(kPagePrompt);
+  uint8_t key = 0;
+  for (;;) {
+    key = 0;
+    if (!DoorSession.LocalMode && CarrierDetected()) FossilReadChar(key);
+    if (key <= 1) DoorReadKey(key);
+    if (DoorSession.TimeLeft < 1) key = 'S';
+    if (key > 1 || DoorSession.EndRequest) break;
+    DoorIdle();
+  }
+  if (key == 'S' || key == 's') {
+    DoorWriteLn("");
+    return true;
+  }
+  DoorWrite(Repeat("\b \b", kPagePromptLength));
+  return false;
+}
+
+}  // namespace
+
+void DoorShowFile(const std::string& name, bool pausable) {
+  if (Ansi()) DoorWrite("\033[0;34m\033[1m");
+  platform::TextReader file;
+  if (platform::TextOpenRead(file, name, platform::LineEnds::kCrOrLf) != 0) {
+    DoorWriteLn("Error reading file!");
+    DoorPressAnyKey();
+    return;
+  }
+  int lines = 0;
+  while (!platform::TextEof(file)) {
+    if (pausable && KeyHit()) break;
+    ++lines;
+    if (platform::TextReadLine(file, DoorSession.LineBuffer) != 0) break;
+    for (char c : DoorSession.LineBuffer) SendDisplayByte(static_cast<uint8_t>(c), lines);
+    DoorWrite("\n\r");
+    if (lines + 1 >= DoorSession.PageLength) {
+      if (pausable) {
+        if (PagePromptStops()) break;
+      } else {
+        DoorPressAnyKey();
+      }
+      if (Ansi()) {
+        DoorWrite("\033[2J");
+        DoorWrite("\033[0;34m\033[1m");
+      }
+      lines = 0;
+    }
+  }
+  platform::TextClose(file);
+}
+
+bool DoorShowScreen(const std::string& base) {
+  if (Ansi()) {
+    DoorWrite("\033[0m");
+    if (FileOpens(base + ".ANS")) {
+      DoorShowFile(base + ".ANS", true);
+      return true;
+    }
+  }
+  if (FileOpens(base + ".ASC")) {
+    DoorShowFile(base + ".ASC", true);
+    return true;
+  }
+  return false;
+}
+
+void DoorMakerBanner() {
+  // A 60-column box: the door's name and where to find help.
+  static const char* const kBoxText[4] = {
+      "  FROTHWIT  ~  a trivia door with a head of foam          ",
+      "  Brewed by the Frothwit project for BBSes on Linux       ",
+      "  Help and source: the README that came with this door    ",
+      "  Thanks for playing.  Drink water, drive sober!          ",
+  };
+  std::string rule = Repeat("\315", 58);
+  if (Ansi()) {
+    DoorWrite("\033[0m\033[40m\033[2J");
+    const char* indent = "\033[10C";
+    DoorWriteLn(std::string(indent) + "\033[1;33m\311" + rule + "\273");
+    DoorWriteLn(std::string(indent) + "\033[1;33m\272\033[1;37m" + kBoxText[0] + "\033[1;33m\272");
+    for (int i = 1; i < 4; ++i)
+      DoorWriteLn(std::string(indent) + "\033[1;33m\272\033[0;36m" + kBoxText[i] + "\033[1;33m\272");
+    DoorWriteLn(std::string(indent) + "\033[1;33m\310" + rule + "\274\033[0m\033[255D");
+  } else {
+    DoorWriteLn("");
+    DoorWriteLn("");
+    DoorCenterLn("\311" + rule + "\273");
+    for (const char* text : kBoxText) DoorCenterLn(std::string("\272") + text + "\272");
+    DoorCenterLn("\310" + rule + "\274");
+  }
+}

@@ -1,0 +1,132 @@
+#include "door/door_start.h"
+
+#include <cstdint>
+
+#include "door/command_line.h"
+#include "door/door_console.h"
+#include "door/door_session.h"
+#include "door/drop_file.h"
+#include "door/fossil_link.h"
+#include "door/input_watch.h"
+#include "door/status_bar.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "screenkit/tones.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kDelete = 127;
+
+// A node number must be a whole decimal 16-bit number.
+bool ReadNodeNumber(const std::string& text, int16_t& node) {
+  int64_t value = 0;
+  if (ValNumber(text, value) != 0 || value < INT16_MIN || value > INT16_MAX) return false;
+  node = static_cast<int16_t>(value);
+  return true;
+}
+
+void ApplySwitches() {
+  if (SwitchGiven("NS")) {
+    DoorSession.Snoop = false;
+    DoorStatusLine(" SYSOP snoop toggled off from command line.");
+  }
+  if (SwitchGiven("NB")) {
+    DoorSession.AltStatusBarType = DoorSession.StatusBarType;
+    DoorSession.StatusBarType = 0;
+    DrawStatusBar(0);
+    DoorStatusLine(" Status bar toggled off from command line.");
+  }
+  if (SwitchGiven("F")) {
+    DoorSession.FossilEnabled = true;
+    DoorStatusLine(" Fossil will be initialized.");
+  }
+}
+
+}  // namespace
+
+std::string ReadLocalLine(size_t maxLength) {
+  std::string line;
+  for (;;) {
+    if (platform::TerminationSignal() != 0) {
+      DoorSession.EndRequest = true;
+      break;
+    }
+    if (!platform::KeyPressed()) {
+      DoorIdle();
+      continue;
+    }
+    uint8_t key = platform::ReadKeyByte();
+    if (key == 0) {
+      platform::ReadKeyByte();  // an extended key has no place in a typed line
+      continue;
+    }
+    if (key == kEnter) break;
+    if (key == kBackspace || key == kDelete) {
+      if (!line.empty()) {
+        line.pop_back();
+        DoorLocalWrite("\b \b");
+      }
+    } else if (key >= 32 && line.size() < maxLength) {
+      line.push_back(static_cast<char>(key));
+      DoorLocalWrite(std::string(1, static_cast<char>(key)));
+    }
+  }
+  DoorLocalWrite("\r\n");
+  return line;
+}
+
+void LocalLogin() {
+  DoorStatusLine(" Operating in local mode.");
+  DoorSession.LocalMode = true;
+  DoorLocalWrite("What is your name: ");
+  DoorSession.UserName = ReadLocalLine(kLocalNameLength);
+  DoorSession.TimeLeft = 60;
+  DoorSession.BaudRate = 38400;
+  DoorSession.ComPort = 0;
+  DoorLocalWrite("Do you wish ANSI graphics? (Y/n) ");
+  DoorSession.LineBuffer = ReadLocalLine(255);
+  char answer = DoorSession.LineBuffer.empty() ? 'Y' : DoorSession.LineBuffer[0];
+  DoorSession.Graphics = (answer == 'Y' || answer == 'y') ? 1 : 0;
+  DoorSession.FossilEnabled = false;
+}
+
+int DoorStart() {
+  bool local = SwitchGiven("L");
+  if (PlainParamCount() == 0 && !local) {
+    DoorStatusLine(" A path to your door drop file MUST be specified on the command line.");
+    DoorLocalWriteLn("   This door cannot operate without it!  Halting door operation.");
+    Beep();
+    return 1;
+  }
+  std::string dropPath = PlainParam(1);
+  std::string node = PlainParam(2);
+  if (!node.empty()) {
+    if (!ReadNodeNumber(node, DoorSession.NodeNumber)) {
+      DoorStatusLine(" The node number passed to this door is invalid.  Please");
+      DoorLocalWriteLn("   correct and retry.");
+      Beep();
+      return 1;
+    }
+    DoorStatusLine(" Operating as node #" + node + ".");
+  }
+  ApplySwitches();
+  if (local) {
+    LocalLogin();
+  } else {
+    int result = LoadDropFile(dropPath);
+    if (result != kDoorContinue) return result;
+  }
+  if (!DoorSession.LocalMode) {
+    DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession.ComPort) + ":");
+    if (!FossilInit(DoorSession.ComPort)) return 1;
+    FossilSetBaud(DoorSession.ComPort, DoorSession.BaudRate);
+  }
+  if (!DoorSession.LocalMode && !CarrierDetected()) {
+    DoorStatusLine(" Carrier lost on COM" + std::to_string(DoorSession.ComPort) + ":");
+    FossilDeinit(DoorSession.ComPort);
+    return 0;
+  }
+  return kDoorContinue;
+}

@@ -1,0 +1,196 @@
+#include "door/drop_file.h"
+
+#include <cstdint>
+#include <filesystem>
+
+#include "door/door_console.h"
+#include "door/door_session.h"
+#include "platform/dos_files.h"
+#include "screenkit/text_helpers.h"
+#include "screenkit/time_text.h"
+#include "screenkit/tones.h"
+
+namespace {
+
+// The lines of one drop file, read in order.
+struct DropReader {
+  platform::TextReader text;
+  bool failed = false;
+};
+
+std::string NextText(DropReader& reader) {
+  std::string line;
+  if (platform::TextReadLine(reader.text, line) != 0) reader.failed = true;
+  return line;
+}
+
+void SkipLines(DropReader& reader, int count) {
+  for (int i = 0; i < count; ++i) NextText(reader);
+}
+
+// A line read as a decimal number: leading blanks skipped, the number must
+// follow and fit the range, the rest of the line is ignored.
+int64_t NextNumber(DropReader& reader, int64_t low, int64_t high) {
+  if (platform::TextEof(reader.text)) {
+    reader.failed = true;
+    return 0;
+  }
+  std::string line = NextText(reader);
+  size_t pos = line.find_first_not_of(" \t");
+  if (pos == std::string::npos) {
+    reader.failed = true;
+    return 0;
+  }
+  bool negative = false;
+  if (line[pos] == '+' || line[pos] == '-') negative = line[pos++] == '-';
+  if (pos >= line.size() || line[pos] < '0' || line[pos] > '9') {
+    reader.failed = true;
+    return 0;
+  }
+  int64_t value = 0;
+  for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9'; ++pos) {
+    value = value * 10 + (line[pos] - '0');
+    if (value > high - low) break;  // already out of any range we read
+  }
+  if (negative) value = -value;
+  if (value < low || value > high) {
+    reader.failed = true;
+    return 0;
+  }
+  return value;
+}
+
+// The drop file's name rule: proper case, and a name above 34 characters
+// keeps its first 33.
+std::string DropName(const std::string& name) {
+  std::string proper = ProperName(name);
+  if (proper.size() > 34) proper.resize(33);
+  return proper;
+}
+
+// The BBS's minutes against the configured limit: a limit of 0 means the
+// BBS's time, a positive limit caps it.
+void ApplyTimeRule(int16_t minutes) {
+  if (minutes < DoorSession.TimeLeft) DoorSession.TimeLeft = minutes;
+  if (DoorSession.TimeLeft == 0) DoorSession.TimeLeft = minutes;
+}
+
+// Returns the Val result of the port character.
+int ReadDoorSys(DropReader& reader) {
+  std::string port = NextText(reader);
+  int64_t value = 0;
+  int valResult = port.size() >= 2 ? ValNumber(port.substr(port.size() - 2, 1), value) : 1;
+  DoorSession.ComPort = static_cast<int16_t>(value);
+  DoorSession.LocalMode = DoorSession.ComPort == 0;
+  DoorSession.BaudRate = static_cast<int32_t>(NextNumber(reader, INT32_MIN, INT32_MAX));
+  SkipLines(reader, 2);
+  DoorSession.BaudRate = static_cast<int32_t>(NextNumber(reader, INT32_MIN, INT32_MAX));
+  SkipLines(reader, 4);
+  DoorSession.UserName = DropName(NextText(reader));
+  SkipLines(reader, 8);
+  ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
+  DoorSession.Graphics = NextText(reader) == "GR" ? 1 : 0;
+  DoorSession.PageLength = static_cast<uint8_t>(NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF);
+  return valResult;
+}
+
+int ReadDorInfo(DropReader& reader) {
+  SkipLines(reader, 3);
+  std::string port = NextText(reader);
+  int64_t value = 0;
+  ValNumber(port.size() > 3 ? port.substr(3) : std::string(), value);
+  DoorSession.ComPort = static_cast<int16_t>(value);
+  if (DoorSession.ComPort == 0) DoorSession.LocalMode = true;
+  std::string baud = NextText(reader);
+  size_t blank = baud.find(' ');
+  if (blank != std::string::npos) baud.resize(blank);
+  value = 0;
+  int valResult = ValNumber(baud, value);
+  DoorSession.BaudRate = static_cast<int32_t>(value);
+  SkipLines(reader, 1);
+  std::string first = NextText(reader);
+  std::string last = NextText(reader);
+  DoorSession.UserName = DropName(first + " " + last);
+  SkipLines(reader, 1);
+  DoorSession.Graphics = (NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF) >= 1 ? 1 : 0;
+  SkipLines(reader, 1);
+  ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
+  DoorSession.PageLength = 24;
+  return valResult;
+}
+
+void WaitSeconds(int seconds) {
+  int ticks = 0;
+  SecondTick();
+  while (ticks < seconds) {
+    if (SecondTick()) {
+      ++ticks;
+    } else {
+      DoorIdle();
+    }
+  }
+}
+
+}  // namespace
+
+int ValNumber(const std::string& text, int64_t& value) {
+  value = 0;
+  size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  size_t digitsStart = pos;
+  int64_t number = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    int64_t next = number * 10 + (text[pos] - '0');
+    if (next > INT32_MAX) break;  // the digit that overflows is the bad one
+    number = next;
+  }
+  value = negative ? -number : number;
+  if (pos == digitsStart) return 1;  // no digit at all: the first character is wrong
+  if (pos < text.size()) return static_cast<int>(pos) + 1;
+  return 0;
+}
+
+DropLayout ChooseDropLayout(const std::string& path) {
+  std::filesystem::path full = std::filesystem::absolute(platform::TranslateDosPath(path));
+  std::string base = full.filename().string();
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  UpperStr(base);
+  if (base.rfind("DOR", 0) == 0) return DropLayout::kDorInfo;
+  if (base.rfind("DOOR", 0) == 0) return DropLayout::kDoorSys;
+  return DropLayout::kDorInfo;
+}
+
+int LoadDropFile(const std::string& path) {
+  DropLayout layout = ChooseDropLayout(path);
+  platform::TextReader probe;
+  if (platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf) != 0) {
+    DoorLocalWriteLn(" \026 Cannot find " + path);
+    Beep();
+    WaitSeconds(3);
+    return 1;
+  }
+  platform::TextClose(probe);
+  return ReadDropFile(layout, path);
+}
+
+int ReadDropFile(DropLayout layout, const std::string& path) {
+  DoorSession.LocalMode = false;
+  DropReader reader;
+  if (platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf) != 0) {
+    ClearLocalScreen();
+    DoorStatusLine(" Error opening " + path);
+    return 0;
+  }
+  DoorStatusLine(" Reading door drop file " + path + ".");
+  int valResult = layout == DropLayout::kDoorSys ? ReadDoorSys(reader) : ReadDorInfo(reader);
+  if (reader.text.error != 0) reader.failed = true;
+  platform::TextClose(reader.text);
+  if (reader.failed || valResult == 1) {
+    DoorLocalWriteLn("Error reading " + path + ".");
+    return 0;
+  }
+  return kDoorContinue;
+}

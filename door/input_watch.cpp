@@ -1,0 +1,143 @@
+#include "door/input_watch.h"
+
+#include "door/door_console.h"
+#include "door/door_exit.h"
+#include "door/door_session.h"
+#include "door/fossil_link.h"
+#include "door/status_bar.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "screenkit/screen_primitives.h"
+#include "screenkit/time_text.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr char kFieldShade = '\260';
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The minutes left at row 1, column 71 of an ANSI caller's screen.
+void ShowTimeCorner() {
+  int col = LocalCursorCol();
+  int row = LocalCursorRow();
+  DoorGotoXY(71, 1);
+  DoorWrite("\033[1;37m\033[44m" + std::to_string(DoorSession.TimeLeft) + "\033[K");
+  DoorGotoXY(col, row);
+  DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] + DoorSession.AnsiBack[DoorSession.InputBack & 7]);
+}
+
+void MinuteTick() {
+  --DoorSession.TimeLeft;
+  if (DoorSession.Graphics == 1 && DoorSession.ShowTimeCorner) ShowTimeCorner();
+  if (DoorSession.TimeLeft < 1) DoorSession.EndRequest = true;
+  ++DoorSession.IdleMinutes;
+  DrawStatusBar(DoorSession.StatusBarType);
+}
+
+bool LineGone() { return !DoorSession.LocalMode && !CarrierDetected(); }
+
+// The warning blinks: shown for two clock seconds, then erased.
+void InactivityWarning() {
+  DoorWrite("2 minute until inactivity logoff");
+  SecondTick();
+  int ticks = 0;
+  while (ticks < 2 && !LineGone() && platform::TerminationSignal() == 0) {
+    if (SecondTick()) {
+      ++ticks;
+    } else {
+      DoorIdle();
+    }
+  }
+  DoorWrite(Repeat("\b \b", 32));
+}
+
+}  // namespace
+
+void GetClockTexts(std::string& timeText, std::string& dateText) {
+  platform::ClockReading now = platform::ReadClock();
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d", now.hour, now.minute);
+  timeText = buffer;
+  std::snprintf(buffer, sizeof buffer, "%d/%d/%d", now.month, now.day, now.year);
+  dateText = buffer;
+}
+
+void DoorReadKey(uint8_t& keyCell) {
+  std::string date;
+  GetClockTexts(DoorSession.ClockNow, date);
+  if (DoorSession.ClockNow != DoorSession.ClockLast) MinuteTick();
+  DoorSession.ClockLast = DoorSession.ClockNow;
+
+  keyCell = 1;
+  if (platform::KeyPressed()) {
+    keyCell = platform::ReadKeyByte();
+    DoorSession.IdleMinutes = 0;
+  }
+  if (keyCell == 0) keyCell = DoorSysopKey(platform::ReadKeyByte());
+
+  if (LineGone()) {
+    DoorLocalWriteLn("Carrier Lost...");
+    DoorSession.EndRequest = true;
+  }
+  // A SIGTERM, SIGHUP or SIGINT ends the session as a lost carrier does:
+  // through the end steps.
+  if (platform::TerminationSignal() != 0) DoorSession.EndRequest = true;
+  if (DoorSession.IdleMinutes == 3) InactivityWarning();
+  if (DoorSession.IdleMinutes == 5) {
+    DoorSession.EndRequest = true;
+    DoorWriteLn("\r\nExiting door due to inactivity...\r\n");
+  }
+  if (DoorSession.TimeLeft < 1) DoorSession.EndRequest = true;
+}
+
+void CONTROL_INPUT(std::string& line, int16_t length) {
+  DoorSession.IdleMinutes = 0;
+  DrawStatusBar(DoorSession.StatusBarType);
+  if (length >= 80) {
+    ClearLocalScreen();
+    DoorLocalWriteLn("A length of more than 79 was passed to CONTROL_INPUT in DOOR");
+    DoorLocalWriteLn("Contact Ostrand Software immediately!");
+    DoorFatalExit(1);
+  }
+  if (length < 0) length = 0;
+  if (DoorSession.Graphics == 1)
+    DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] + DoorSession.AnsiBack[DoorSession.InputBack & 7]);
+  DoorWrite(std::string(length, kFieldShade) + std::string(length, '\b'));
+  DoorWrite(line);
+  for (;;) {
+    uint8_t key = 1;
+    for (;;) {
+      DoorReadKey(key);
+      if (!DoorSession.LocalMode && CarrierDetected()) FossilReadChar(key);
+      if (key > 1 || DoorSession.EndRequest) break;
+      DoorIdle();
+      key = 1;
+    }
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        DoorWrite("\b\260\b");
+        line.pop_back();
+      }
+      key = 1;
+    } else if (key > 1 && key != kEnter && line.size() < static_cast<size_t>(length)) {
+      std::string typed(1, static_cast<char>(key));
+      DoorWrite(typed);
+      line += typed;
+    }
+    if (DoorSession.LocalKeyFlag) {
+      key = kEnter;
+      line.clear();
+    }
+    if (key == kEnter || DoorSession.EndRequest) {
+      DoorWriteLn(DoorSession.Graphics == 1 ? "\033[0m" : "");
+      return;
+    }
+  }
+}

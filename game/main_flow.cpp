@@ -1,0 +1,375 @@
+#include "game/main_flow.h"
+
+#include <cstdio>
+
+#include "door/command_line.h"
+#include "door/display_file.h"
+#include "door/door_console.h"
+#include "door/door_session.h"
+#include "door/door_start.h"
+#include "door/drop_file.h"
+#include "door/fossil_link.h"
+#include "door/input_watch.h"
+#include "door/lock_file.h"
+#include "door/status_bar.h"
+#include "game/game_screens.h"
+#include "game/game_state.h"
+#include "game/monthly_reset.h"
+#include "game/question_round.h"
+#include "game/rankings.h"
+#include "platform/random.h"
+#include "platform/screen_model.h"
+#include "screenkit/screen_primitives.h"
+#include "screenkit/text_helpers.h"
+#include "screenkit/time_text.h"
+#include "screenkit/tones.h"
+
+namespace {
+
+constexpr int kPassOutLimit = 12;
+constexpr const char* kLockFileName = "LOCK.FW";
+constexpr const char* kInstructions = "INSTRUCT.FW";
+
+bool Ansi() { return DoorSession.Graphics == 1; }
+
+std::string RightAligned(long value, int width) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
+  return buffer;
+}
+
+std::string FirstUpper(const std::string& entry, const char* whenEmpty) {
+  std::string choice = entry.empty() ? whenEmpty : entry.substr(0, 1);
+  return UpperStr(choice);
+}
+
+// One character and Enter from the caller.
+std::string ReadEntry() {
+  std::string entry;
+  CONTROL_INPUT(entry, 1);
+  return entry;
+}
+
+void ShowUsage() {
+  DoorLocalWriteLn(Game.ProductLine + "   " + Game.NoticeLine + ".");
+  DoorLocalWriteLn("");
+  DoorLocalWriteLn("USAGE: FROTHWIT Path_To_Door_Drop_file [Node_#] [/switches]");
+  DoorLocalWriteLn(" EXAM: FROTHWIT C:\\BBS\\DOOR.SYS 1 /NS");
+  DoorLocalWriteLn("");
+  DoorLocalWriteLn("WHERE: Switches = /L  Run in Local Mode");
+  DoorLocalWriteLn("                  /F  Force Initialization of Fossil Routines");
+  DoorLocalWriteLn("                  /NS No Snoop (Snoop defualts off)");
+  DoorLocalWriteLn("                  /NB No Status Bar when Door Loads");
+  DoorLocalWriteLn("                  /H  Help!    (This screen)");
+  DoorLocalWriteLn("                  /?  Help!    (This screen)");
+}
+
+// Fatal: the data files cannot be used.
+void VitalFileError(const char* line1, const char* line2) {
+  DoorWriteLn("");
+  DoorWriteLn(line1);
+  DoorWriteLn(line2);
+  FossilDeinit(DoorSession.ComPort);
+}
+
+bool OpenGameFiles() {
+  int result = OpenPlayerFile(Game.Players);
+  if (result == 2) result = CreatePlayerFile(Game.Players, DoorEmptyPlayer());
+  if (result != 0) {
+    VitalFileError("Unable to open vital game file!  Inform your system operator.", "Terminating Kestrova.");
+    return false;
+  }
+  if (OpenQuestionFile(Game.Questions) != 0) {
+    VitalFileError("Unable to open vital game file!  (QUESTION.DAT)",
+                   "Inform your system operator.  Terminating Kestrova.");
+    ClosePlayerFile(Game.Players);
+    return false;
+  }
+  return true;
+}
+
+void CloseGameFiles() {
+  CloseQuestionFile(Game.Questions);
+  ClosePlayerFile(Game.Players);
+}
+
+// The first player whose name is the caller's into the current player;
+// false when there is none.
+bool FindPlayer() {
+  Game.Player = PlayerRec{};
+  int32_t count = 0;
+  if (PlayerRecordCount(Game.Players, count) != 0) return false;
+  PlayerRec record;
+  for (int32_t n = 1; n < count; ++n) {
+    if (ReadPlayer(Game.Players, n, record) != 0) continue;
+    if (record.Name == DoorSession.UserName) {
+      Game.Player = record;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The adult-content gate; true when the newcomer plays.
+bool WelcomeNewPlayer() {
+  DrawTopLine();
+  if (Ansi()) {
+    DoorWrite("\033[1;34m");
+  } else {
+    DoorWriteLn("");
+  }
+  DoorWriteLn("This game contains some material of an adult nature.");
+  DoorWrite("Are you sure that you wish to play? (y/N): ");
+  if (FirstUpper(ReadEntry(), "N") != "Y") {
+    Game.Player = PlayerRec{};
+    return false;
+  }
+  int32_t count = 0;
+  PlayerRecordCount(Game.Players, count);
+  PlayerRec player;
+  player.Name = DoorSession.UserName.substr(0, kPlayerNameCapacity);
+  player.RecordNo = static_cast<int16_t>(count);
+  Game.Player = player;
+  Game.PlayerIsNew = true;
+  DoorShowFile(kInstructions, false);
+  return true;
+}
+
+void StartNewDay() {
+  if (Game.Player.LastDate == DateStr()) return;
+  Game.Player.BeersToday = 0;
+  Game.Player.RightInARow = 0;
+  Game.Player.RevealsToday = 0;
+}
+
+void ShowScores() {
+  const PlayerRec& player = Game.Player;
+  if (Ansi()) {
+    DoorWrite("\033[0;37m");
+    DoorGotoXY(14, 15);
+    DoorWrite(RightAligned(player.Score, 4));
+    DoorGotoXY(44, 15);
+    DoorWrite(RightAligned(player.BeersToday, 2));
+    DoorGotoXY(62, 15);
+    DoorWriteLn(RightAligned(player.TotalBeers, 5));
+    DoorWrite("\033[0;34m");
+  } else {
+    DoorWriteLn("Your Score          : " + std::to_string(player.Score));
+    DoorWriteLn("Beers Consumed Today: " + std::to_string(player.BeersToday));
+    DoorWriteLn("Total Beers Consumed: " + std::to_string(player.TotalBeers));
+  }
+}
+
+void ShowMenu() {
+  int beers = Game.Player.BeersToday;
+  DoorWrite("You are ");
+  if (Ansi()) DoorWrite("\033[0;37m");
+  DoorWrite(SobrietyWord(beers));
+  if (Ansi()) {
+    DoorWriteLn("\033[K");
+  } else {
+    DoorWriteLn("");
+    DoorWriteLn("");
+    DoorWriteLn("Frothwit Menu:");
+    DoorWriteLn("");
+  }
+  struct Entry {
+    const char* before;
+    const char* key;
+    const char* after;
+  };
+  const Entry entries[] = {
+      {"Gimmie another [", "Q", "]uestion"},
+      {"See the player rankings [", "L", "]ist."},
+      {"Read Last [", "M", "]onth's player rankings"},
+      {"Read the [", "I", "]nstructions."},
+      {"Lemme [", "S", StopLabel(beers)},
+  };
+  if (Ansi()) DoorWrite("\033[0;32m");
+  for (const Entry& entry : entries) {
+    DoorWrite(entry.before);
+    if (Ansi()) DoorWrite("\033[1;37m");
+    DoorWrite(entry.key);
+    if (Ansi()) DoorWrite("\033[0;32m");
+    DoorWriteLn(entry.after);
+  }
+  if (Ansi()) DoorWrite("\033[0;34m");
+  DoorWrite("Your Choice (Q, L, I, S) [");
+  if (Ansi()) DoorWrite("\033[1;33m");
+  DoorWrite("Q");
+  if (Ansi()) DoorWrite("\033[0;34m");
+  DoorWrite("]: ");
+}
+
+bool KnownChoice(const std::string& choice) {
+  return choice == "Q" || choice == "L" || choice == "I" || choice == "S" || choice == "M";
+}
+
+void PassOut() {
+  if (Ansi()) {
+    uint8_t pageLength = DoorSession.PageLength;
+    DoorSession.PageLength = 255;
+    DoorShowScreen("PASSOUT");
+    DoorSession.PageLength = pageLength;
+    DoorGotoXY(1, 23);
+  } else {
+    DoorWriteLn("");
+    DoorWriteLn("");
+    DoorWriteLn("");
+    DoorWriteLn("Everything fades to grey as your mind loses grip on reality.  The room");
+    DoorWriteLn("doesn't spin, but you do as you fall to the floor.");
+    DoorWriteLn("");
+    DoorWriteLn("You see, when a body consumes too much alcohol in a short period of");
+    DoorWriteLn("time, it natually shuts down.  This is referred to as \"Passing out\",");
+    DoorWriteLn("and this is what you have done!");
+    DoorWriteLn("");
+    DoorWriteLn("Sober up and come back tommorow!");
+    DoorWriteLn("");
+    DoorPressAnyKey();
+  }
+  DoorPressAnyKey();
+  Game.Choice.clear();
+}
+
+void ActOnChoice() {
+  const std::string& choice = Game.Choice;
+  if (choice == "I") {
+    DoorShowFile(kInstructions, true);
+    if (Ansi()) DoorWrite("\033[0m\033[2J");
+    DrawGameFrame();
+  } else if (choice == "Q" && Game.Player.BeersToday <= kPassOutLimit) {
+    PlayQuestionRound();
+    Game.Choice = "Q";
+  } else if (choice == "L") {
+    WriteRankings();
+    DrawGameFrame();
+  } else if (choice == "M") {
+    if (DoorShowScreen("OLDSCORE")) DoorPressAnyKey();
+    DrawGameFrame();
+  }
+}
+
+void MenuLoop() {
+  for (;;) {
+    Game.Choice.clear();
+    for (;;) {
+      ShowScores();
+      ShowMenu();
+      // A passed-out player is not asked: the choice falls to Q.
+      Game.Choice = FirstUpper(Game.Player.BeersToday <= kPassOutLimit ? ReadEntry() : "", "Q");
+      if (KnownChoice(Game.Choice) || Game.Player.BeersToday > kPassOutLimit || DoorSession.EndRequest) break;
+    }
+    if (DoorSession.EndRequest) return;
+    ActOnChoice();
+    if (Game.Player.BeersToday > kPassOutLimit && Game.Choice == "Q" && !DoorSession.EndRequest) PassOut();
+    if (Game.Choice == "S" || Game.Player.BeersToday > kPassOutLimit || DoorSession.EndRequest) return;
+  }
+}
+
+void EndSession() {
+  if (Game.Player.RecordNo != 0) {
+    Game.Player.LastDate = DateStr();
+    SaveCurrentPlayer();
+  }
+  WriteRankings();
+  CloseGameFiles();
+  DoorMakerBanner();
+  if (Ansi()) DoorWrite("\033[1;31m");
+  DoorWriteLn("");
+  DoorWriteLn("");
+  DoorCenter("Now returning you to " + Game.Config.BbsName + "...");
+  if (!Ansi()) {
+    DoorWriteLn("");
+    DoorWriteLn("");
+  }
+  DoorGotoXY(26, 19);
+  DoorPressAnyKey();
+  if (Ansi()) DoorWrite("\033[0m");
+  StampGameInfo();
+  FossilDeinit(DoorSession.ComPort);
+}
+
+// The kit's and the game's state as at the start of a run.
+void StartUp(int argc, char** argv) {
+  ResetWindowStack();
+  ParseCommandLine(argc, argv);
+  DoorInitSession();
+  ResetGameState();
+  Game.ProductLine = kProductLine;
+  Game.NoticeLine = kNoticeLine;
+  platform::Screen().textAttr = 0x07;
+  ClearLocalScreen();
+  DoorLocalWriteLn("\033[0;37m\033[40m\033[2J");
+  platform::SeedRandomFromClock();
+  DoorSession.EndRequest = false;
+  DoorSession.ShowTimeCorner = true;
+  DoorSession.StatusBarType = 1;
+}
+
+}  // namespace
+
+const char* StopLabel(int beersToday) {
+  if (beersToday <= 2) return "]top.";
+  if (beersToday <= 4) return "]top before I get drunk.";
+  if (beersToday <= 6) return "]top before I lose it.";
+  if (beersToday <= 8) return "]-s-s-top.";
+  if (beersToday <= 10) return "]top before I kill someone.";
+  if (beersToday <= 12) return "]top before I vomit on the carpet.";
+  return "]top... uh, what was I, us, was I, er, saying?";
+}
+
+bool ReadConfig() {
+  CreateLockFile(kLockFileName);
+  DoorLocalWriteLn(" \026 Reading configuration file.");
+  int openError = 0;
+  int readError = 0;
+  ReadGameConfig(Game.Config, openError, readError);
+  if (openError != 0) {
+    DoorLocalWriteLn(" \026 Error #" + std::to_string(openError) + " reading configuration file.");
+    DoorLocalWriteLn("   Check for correct name.  Must be in the Frothwit directory.");
+  } else if (readError != 0) {
+    DoorLocalWriteLn(" \026 Error  #" + std::to_string(readError) + "reading configuration file!");
+  }
+  if (openError != 0 || readError != 0) {
+    RemoveLockFile(kLockFileName);
+    Beep();
+    return false;
+  }
+  RemoveLockFile(kLockFileName);
+  Game.Config.SysopName = ProperName(Game.Config.SysopName);
+  DoorSession.TimeLeft = Game.Config.MinutesAllowed;
+  DoorSession.FossilEnabled = Game.Config.ForceFossil;
+  return true;
+}
+
+int RunFrothwit(int argc, char** argv) {
+  StartUp(argc, argv);
+  if (SwitchGiven("H") || SwitchGiven("?")) {
+    ShowUsage();
+    return 0;
+  }
+  DoorLocalWriteLn(" \026 " + Game.ProductLine + " loaded.");
+  if (!ReadConfig()) return 1;
+  int started = DoorStart();
+  if (started != kDoorContinue) return started;
+  DoorSession.UserName = ProperName(DoorSession.UserName);
+  DoorLocalWriteLn(" \026 Opening support files.");
+  if (!OpenGameFiles()) return 1;
+  ShowIntroScreen();
+  DrawStatusBar(DoorSession.StatusBarType);
+  DoorPressAnyKey();
+  Game.Player = PlayerRec{};
+  bool plays = true;
+  if (FindPlayer()) {
+    StartNewDay();
+  } else {
+    plays = WelcomeNewPlayer();
+  }
+  if (plays) {
+    CheckNewMonth();
+    DrawGameFrame();
+    MenuLoop();
+  }
+  EndSession();
+  return 0;
+}
