@@ -14,6 +14,7 @@ namespace {
 
 std::string* g_consoleCapture = nullptr;
 std::string* g_callerCapture = nullptr;
+void (*g_idleObserver)() = nullptr;
 
 // Scrolling text stays above BottomRow: rows below it hold the status bar.
 void KeepTextAboveStatusBar() {
@@ -64,7 +65,12 @@ void DoorStatusLine(std::string_view text) {
 int LocalCursorCol() { return WhereX(); }
 int LocalCursorRow() { return WhereY(); }
 
-void DoorIdle() { platform::WaitForEvent(); }
+void DoorIdle() {
+  if (g_idleObserver) g_idleObserver();
+  platform::WaitForEvent();
+}
+
+void DoorSetIdleObserver(void (*observer)()) { g_idleObserver = observer; }
 
 void DoorWrite(std::string_view text) {
   for (char c : text) {

@@ -41,6 +41,9 @@ int LocalCursorRow();
 // clock second may have arrived. Every waiting loop calls it after a poll
 // that found nothing.
 void DoorIdle();
+// Tests: called at every DoorIdle before it blocks (nullptr for none), so
+// a test can look at the screen and type the next keys at a prompt.
+void DoorSetIdleObserver(void (*observer)());
 
 // The pad of DoorCenter for a text length: (80 - length) / 2 rounded,
 // halves away from zero.

@@ -43,6 +43,13 @@ void MinuteTick() {
 
 bool LineGone() { return !DoorSession.LocalMode && !CarrierDetected(); }
 
+// In local mode the keyboard is the caller: with no terminal left and no
+// scripted keys to come, nothing can ever be typed again.
+bool LocalKeyboardGone() {
+  return DoorSession.LocalMode && platform::KeyboardDescriptor() < 0 && platform::NextScriptedKeyDue() < 0 &&
+         !platform::KeyPressed();
+}
+
 // The warning blinks: shown for two clock seconds, then erased.
 void InactivityWarning() {
   DoorWrite("2 minute until inactivity logoff");
@@ -88,7 +95,7 @@ void DoorReadKey(uint8_t& keyCell) {
   }
   // A SIGTERM, SIGHUP or SIGINT ends the session as a lost carrier does:
   // through the end steps.
-  if (platform::TerminationSignal() != 0) DoorSession.EndRequest = true;
+  if (platform::TerminationSignal() != 0 || LocalKeyboardGone()) DoorSession.EndRequest = true;
   if (DoorSession.IdleMinutes == 3) InactivityWarning();
   if (DoorSession.IdleMinutes == 5) {
     DoorSession.EndRequest = true;

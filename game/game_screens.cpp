@@ -1,11 +1,12 @@
-// STAND-IN for the game's screens: the title line, the play screen frame and
-// the sobriety phrases are complete; the opening cartoon and the drunk-text
-// garbling are placeholders until the game's screens are built.
+// STAND-IN for the game's screens: the title line and the play screen frame
+// are complete; the opening cartoon is a placeholder until the game's
+// screens are built.
 #include "game/game_screens.h"
 
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/status_bar.h"
+#include "game/drunk_text.h"
 #include "game/game_state.h"
 #include "screenkit/text_helpers.h"
 
@@ -61,17 +62,7 @@ void ShowIntroScreen() {
   }
 }
 
-std::string SobrietyWord(int beersToday) {
-  if (beersToday <= 2) return "completely sober.";
-  if (beersToday <= 4) return "feeling it.";
-  if (beersToday <= 6) return "buzzing hard.";
-  if (beersToday <= 8) return "drunk.";
-  if (beersToday <= 10) return "falling down!";
-  if (beersToday <= 12) return "barely consious!!";
-  return "passing out!!!";
-}
-
-void DrunkWrite(std::string_view text) { DoorWrite(text); }
+void DrunkWrite(std::string_view text) { DoorWrite(GarbleText(text, Game.Player.BeersToday)); }
 
 void DrunkWriteLn(std::string_view text) {
   DrunkWrite(text);

@@ -1,9 +1,8 @@
 // The game's look: the title line, the play screen, the opening screen, the
 // sobriety phrase and the drunk-text writer.
 //
-// STAND-IN: the opening cartoon and the garbling of drunk text are not
-// here yet; ShowIntroScreen shows a plain title and DrunkWrite writes the
-// text as it is.
+// STAND-IN: the opening cartoon is not here yet; ShowIntroScreen shows a
+// plain title.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +17,6 @@ void DrawGameFrame();
 // The opening screen (both modes); in ANSI mode the cursor ends at column 1
 // of row 23.
 void ShowIntroScreen();
-
-// The phrase after "You are " for the day's beers.
-std::string SobrietyWord(int beersToday);
 
 // Text the player must read to play, garbled by the day's beers.
 void DrunkWrite(std::string_view text);

@@ -12,6 +12,7 @@
 #include "door/input_watch.h"
 #include "door/lock_file.h"
 #include "door/status_bar.h"
+#include "game/drunk_text.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/monthly_reset.h"
@@ -321,16 +322,14 @@ const char* StopLabel(int beersToday) {
 bool ReadConfig() {
   CreateLockFile(kLockFileName);
   DoorLocalWriteLn(" \026 Reading configuration file.");
-  int openError = 0;
-  int readError = 0;
-  ReadGameConfig(Game.Config, openError, readError);
-  if (openError != 0) {
-    DoorLocalWriteLn(" \026 Error #" + std::to_string(openError) + " reading configuration file.");
+  GameConfigStatus status = ReadGameConfig(Game.Config);
+  if (status.openFailed) {
+    DoorLocalWriteLn(" \026 Error #" + std::to_string(status.code) + " reading configuration file.");
     DoorLocalWriteLn("   Check for correct name.  Must be in the Frothwit directory.");
-  } else if (readError != 0) {
-    DoorLocalWriteLn(" \026 Error  #" + std::to_string(readError) + "reading configuration file!");
+  } else if (status.code != 0) {
+    DoorLocalWriteLn(" \026 Error  #" + std::to_string(status.code) + "reading configuration file!");
   }
-  if (openError != 0 || readError != 0) {
+  if (status.code != 0) {
     RemoveLockFile(kLockFileName);
     Beep();
     return false;

@@ -1,0 +1,73 @@
+#include "door/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "frothwit");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  std::vector<std::string> switches;   // each must be given
+  std::vector<std::string> absent;     // each must not be given
+  std::vector<std::string> plain;      // the plain parameters, in order
+};
+
+class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTable, SplitsSwitchesAndPlainParameters) {
+  const CommandLineCase& c = GetParam();
+  Parse(c.args);
+  for (const std::string& name : c.switches) EXPECT_TRUE(SwitchGiven(name)) << name;
+  for (const std::string& name : c.absent) EXPECT_FALSE(SwitchGiven(name)) << name;
+  ASSERT_EQ(PlainParamCount(), static_cast<int>(c.plain.size()));
+  for (size_t i = 0; i < c.plain.size(); ++i) EXPECT_EQ(PlainParam(static_cast<int>(i) + 1), c.plain[i]);
+  EXPECT_EQ(PlainParam(static_cast<int>(c.plain.size()) + 1), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTable,
+    ::testing::Values(
+        CommandLineCase{{"/L"}, {"L", "l"}, {"F", "NS"}, {}},
+        CommandLineCase{{"/ns", "-NB", "/Ns"}, {"NS", "NB"}, {"L"}, {}},
+        // Without a prefix NB is a plain parameter.
+        CommandLineCase{{"NB"}, {}, {"NB"}, {"NB"}},
+        CommandLineCase{{"/bbs/node1/DOOR.SYS", "2", "/F"}, {"F"}, {"L"}, {"/bbs/node1/DOOR.SYS", "2"}},
+        // An absolute path that happens to be short is still a path.
+        CommandLineCase{{"/l/door.sys", "/tmp"}, {}, {"L", "TMP"}, {"/l/door.sys", "/tmp"}},
+        CommandLineCase{{"/"}, {}, {""}, {"/"}},
+        // "-" always marks a switch, known or not.
+        CommandLineCase{{"-xyz", "-h"}, {"XYZ", "H"}, {}, {}},
+        CommandLineCase{{"/?"}, {"?"}, {"H"}, {}},
+        CommandLineCase{{"--help"}, {"H"}, {}, {}},
+        CommandLineCase{{"--HELP", "door.sys"}, {"H"}, {}, {"door.sys"}},
+        CommandLineCase{{"C:\\BBS\\DOOR.SYS", "1", "/NS"}, {"NS"}, {}, {"C:\\BBS\\DOOR.SYS", "1"}},
+        CommandLineCase{{}, {}, {"L", "H"}, {}}));
+
+TEST(CommandLine, KeepsAtMostThirtyOfEachKind) {
+  std::vector<std::string> args;
+  for (int i = 1; i <= 31; ++i) args.push_back("-S" + std::to_string(i));
+  for (int i = 1; i <= 31; ++i) args.push_back("p" + std::to_string(i));
+  Parse(args);
+  EXPECT_TRUE(SwitchGiven("S30"));
+  EXPECT_FALSE(SwitchGiven("S31"));
+  EXPECT_EQ(PlainParamCount(), 30);
+  EXPECT_EQ(PlainParam(30), "p30");
+}
+
+TEST(CommandLine, ParsesAgainFromScratch) {
+  Parse({"/L", "door.sys"});
+  Parse({"/F"});
+  EXPECT_FALSE(SwitchGiven("L"));
+  EXPECT_EQ(PlainParamCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "door/display_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/door_fixture.h"
+
+namespace {
+
+class DisplayFileTest : public DoorFixture {
+ protected:
+  void SetUp() override {
+    DoorFixture::SetUp();
+    DoorSession.LocalMode = true;
+    DoorSession.UserName = "Tester";
+  }
+  static std::string Lines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+  }
+  // The line numbers shown, in order, with 0 for each page prompt.
+  std::vector<int> Shown() const {
+    std::vector<int> out;
+    size_t pos = 0;
+    for (;;) {
+      size_t line = console.find("line ", pos);
+      size_t prompt = console.find("Press (S) to stop", pos);
+      size_t any = console.find("Press Any Key", pos);
+      size_t next = std::min({line, prompt, any});
+      if (next == std::string::npos) return out;
+      if (next == line) {
+        out.push_back(std::stoi(console.substr(line + 5)));
+      } else {
+        out.push_back(0);
+      }
+      pos = next + 1;
+    }
+  }
+  static constexpr const char* kPrompt = "Press (S) to stop, any other key to continue: ";
+};
+
+TEST_F(DisplayFileTest, PagesHoldOneLineLessThanThePageLength) {
+  WriteFile("SHOW.ASC", Lines(50));
+  DoorSession.PageLength = 24;
+  At(kPrompt, "\r");
+  At(kPrompt, " ");
+  DoorShowFile("SHOW.ASC", true);
+  std::vector<int> expected;
+  for (int i = 1; i <= 50; ++i) {
+    expected.push_back(i);
+    if (i == 23 || i == 46) expected.push_back(0);
+  }
+  EXPECT_EQ(Shown(), expected);
+  EXPECT_EQ(StepsDone(), 2u);
+  EXPECT_TRUE(InOrder({"line 23\n\r", kPrompt, Erase(46), "line 24\n\r"}));
+  // No prompt after the last page.
+  EXPECT_EQ(console.substr(console.size() - 9), "line 50\n\r");
+}
+
+TEST_F(DisplayFileTest, PageLengthZeroOrOnePromptsAfterEveryLine) {
+  for (uint8_t length : {0, 1}) {
+    SCOPED_TRACE(int(length));
+    console.clear();
+    WriteFile("SHOW.ASC", Lines(3));
+    DoorSession.PageLength = length;
+    Type("abc");
+    DoorShowFile("SHOW.ASC", false);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 0, 2, 0, 3, 0}));
+  }
+}
+
+TEST_F(DisplayFileTest, PageBreakByteEndsThePage) {
+  WriteFile("SHOW.ASC", "one\r\n\373\r\nthree\r\n");
+  DoorSession.PageLength = 23;
+  At(kPrompt, "x");
+  DoorShowFile("SHOW.ASC", true);
+  EXPECT_EQ(console, "one\n\r\n\r" + std::string("Press (S") + ") to stop, any other key to continue: " +
+                         Erase(46) + "three\n\r");
+}
+
+TEST_F(DisplayFileTest, CodesInAnsiMode) {
+  std::string line;
+  for (int byte = 225; byte <= 255; ++byte)
+    if (byte != 251) line += static_cast<char>(byte);
+  WriteFile("CODES.ANS", "a" + line + "z\r\n");
+  DoorSession.Graphics = 1;
+  DoorShowFile("CODES.ANS", false);
+  std::string expected = "\033[0;34m\033[1ma";
+  for (int color = 0; color < 16; ++color) expected += DoorSession.AnsiFore[color];
+  for (int color = 0; color < 8; ++color) expected += DoorSession.AnsiBack[color];
+  expected += "\033[0m\033[5m\033[1m\033[K\033[2Jz\n\r";
+  EXPECT_EQ(Printable(console), Printable(expected));
+}
+
+TEST_F(DisplayFileTest, CodesInPlainModeVanish) {
+  WriteFile("CODES.ASC", "ab\341\352\370\371\372\374\375\376\377cd\r\nline 2\r\n");
+  DoorShowFile("CODES.ASC", false);
+  EXPECT_EQ(console, "abcd\n\rline 2\n\r");
+}
+
+TEST_F(DisplayFileTest, EverythingBelow225IsSentAsItIs) {
+  std::string bytes;
+  for (int byte = 1; byte < 225; ++byte)
+    if (byte != '\r' && byte != '\n' && byte != 26) bytes += static_cast<char>(byte);
+  WriteFile("RAW.ASC", bytes + "\r\n");
+  DoorShowFile("RAW.ASC", false);
+  EXPECT_EQ(Printable(console), Printable(bytes + "\n\r"));
+}
+
+TEST_F(DisplayFileTest, StopOrContinueAtThePrompt) {
+  struct {
+    const char* key;
+    bool stops;
+  } cases[] = {{"S", true}, {"s", true}, {"\r", false}, {"q", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    console.clear();
+    WriteFile("SHOW.ASC", Lines(4));
+    DoorSession.PageLength = 3;
+    Type(c.key);
+    // The key waits before the display starts, so it would stop it at once;
+    // type it at the prompt instead.
+    platform::FlushKeys();
+    At(kPrompt, c.key);
+    DoorShowFile("SHOW.ASC", true);
+    if (c.stops) {
+      EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0}));
+      EXPECT_EQ(console.substr(console.size() - 2), "\r\n");
+    } else {
+      EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0, 3, 4, 0}));
+    }
+  }
+}
+
+TEST_F(DisplayFileTest, AnsiPagesStartOnAClearScreen) {
+  WriteFile("SHOW.ANS", Lines(3));
+  DoorSession.Graphics = 1;
+  DoorSession.PageLength = 3;
+  At(kPrompt, " ");
+  At(kPrompt, " ");
+  DoorShowFile("SHOW.ANS", true);
+  EXPECT_TRUE(InOrder({"\033[0;34m\033[1mline 1\n\rline 2\n\r", "\033[0m\033[0;37mPress (\033[0;34m\033[1mS",
+                       "\033[0m\033[0;37m) to stop, any other key to continue: " + Erase(46),
+                       "\033[2J\033[0;34m\033[1mline 3\n\r"}));
+}
+
+TEST_F(DisplayFileTest, AKeyStopsAPausableFileBeforeTheNextLine) {
+  WriteFile("SHOW.ASC", Lines(5));
+  Type("k");
+  DoorShowFile("SHOW.ASC", true);
+  EXPECT_EQ(console, "");
+  EXPECT_FALSE(platform::KeyPressed());  // the game never sees the key
+}
+
+TEST_F(DisplayFileTest, NotPausableRunsToTheEnd) {
+  WriteFile("SHOW.ASC", Lines(5));
+  DoorSession.PageLength = 4;
+  Type("kx");
+  DoorShowFile("SHOW.ASC", false);
+  EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 0, 4, 5}));
+  EXPECT_TRUE(platform::KeyPressed());  // one key left for the game
+}
+
+TEST_F(DisplayFileTest, MissingFile) {
+  Type(" ");
+  DoorShowFile("NONE.ASC", true);
+  EXPECT_EQ(console, "Error reading file!\r\nPress Any Key to Continue: " + Erase(27));
+}
+
+TEST_F(DisplayFileTest, EndRequestAtThePromptGoesOnWithoutWaiting) {
+  WriteFile("SHOW.ASC", Lines(7));
+  DoorSession.PageLength = 3;
+  At(kPrompt, std::string("\0\x14", 2));  // ALT-T
+  DoorShowFile("SHOW.ASC", true);
+  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0, 3, 4, 0, 5, 6, 0, 7}));
+}
+
+TEST_F(DisplayFileTest, NoTimeLeftStopsAsIfSWasTyped) {
+  WriteFile("SHOW.ASC", Lines(7));
+  DoorSession.PageLength = 3;
+  DoorSession.TimeLeft = 0;
+  DoorShowFile("SHOW.ASC", true);
+  EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0}));
+}
+
+TEST_F(DisplayFileTest, ScreensPickTheirVersion) {
+  struct {
+    uint8_t graphics;
+    bool ans;
+    bool asc;
+    const char* shown;  // nullptr: nothing
+  } cases[] = {
+      {1, true, true, "ansi version"},  {1, false, true, "plain version"}, {0, true, true, "plain version"},
+      {0, true, false, nullptr},        {1, false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.graphics) + (c.ans ? " ans" : "") + (c.asc ? " asc" : ""));
+    std::filesystem::remove("PASSOUT.ANS");
+    std::filesystem::remove("PASSOUT.ASC");
+    if (c.ans) WriteFile("PASSOUT.ANS", "ansi version\r\n");
+    if (c.asc) WriteFile("PASSOUT.ASC", "plain version\r\n");
+    DoorSession.Graphics = c.graphics;
+    console.clear();
+    EXPECT_EQ(DoorShowScreen("PASSOUT"), c.shown != nullptr);
+    if (c.shown) {
+      EXPECT_NE(console.find(std::string(c.shown) + "\n\r"), std::string::npos);
+    } else {
+      EXPECT_EQ(console, c.graphics ? "\033[0m" : "");
+    }
+  }
+}
+
+TEST_F(DisplayFileTest, ScreensAreFoundWhateverTheirCase) {
+  WriteFile("oldscore.asc", "last month\r\n");
+  EXPECT_TRUE(DoorShowScreen("OLDSCORE"));
+  EXPECT_EQ(console, "last month\n\r");
+}
+
+TEST_F(DisplayFileTest, MakerBannerInBothModes) {
+  DoorMakerBanner();
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < console.size()) {
+    size_t end = console.find("\r\n", pos);
+    lines.push_back(console.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "");
+  for (int i = 2; i < 8; ++i) {
+    EXPECT_EQ(lines[i].size(), 70u);
+    EXPECT_EQ(lines[i].substr(0, 10), std::string(10, ' '));
+  }
+  console.clear();
+  DoorSession.Graphics = 1;
+  DoorSession.StatusBarType = 1;
+  DoorMakerBanner();
+  EXPECT_EQ(console.rfind("\033[0m\033[40m\033[2J", 0), 0u);
+  EXPECT_EQ(console.substr(console.size() - 11), "\033[0m\033[255D\r\n");
+  EXPECT_EQ(Row(1).substr(10, 2), "\311\315");
+  EXPECT_EQ(Row(6).substr(68, 2), "\315\274");
+  EXPECT_EQ(Row(25).substr(0, 7), " Tester");
+}
+
+}  // namespace

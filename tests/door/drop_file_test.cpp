@@ -1,0 +1,313 @@
+#include "door/drop_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/command_line.h"
+#include "door/door_start.h"
+#include "door/status_bar.h"
+#include "support/door_fixture.h"
+
+namespace {
+
+// A DOOR.SYS with its 21 lines, CR LF ended; lines are 1-based.
+std::vector<std::string> DoorSysLines() {
+  return {"COM1:", "19200", "8", "1", "2400", "Y", "Y", "Y", "Y", "JOHN Q PUBLIC", "Springfield",
+          "555-1234", "555-5678", "SECRET", "100", "5", "02/01/24", "3600", "45", "GR", "24"};
+}
+
+std::vector<std::string> DorInfoLines() {
+  return {"Test BBS", "SYSOP", "PERSON", "COM2", "9600 BAUD,N,8,1", "0", "jane", "DOE", "Springfield",
+          "1", "100", "30"};
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+using DropFileTest = DoorFixture;
+
+struct DropCase {
+  const char* label;
+  const char* fileName;
+  std::string content;
+  int16_t configuredMinutes;
+  int expectedResult;  // kDoorContinue or the exit code
+  // What the session holds afterwards (checked only when it continues).
+  int16_t comPort;
+  bool localMode;
+  int32_t baud;
+  std::string userName;
+  uint8_t graphics;
+  int16_t timeLeft;
+  uint8_t pageLength;
+};
+
+std::vector<DropCase> DropCases() {
+  std::vector<DropCase> cases;
+  auto doorSys = [](int line, std::string value) {
+    std::vector<std::string> lines = DoorSysLines();
+    lines[line - 1] = std::move(value);
+    return Join(lines);
+  };
+  auto dorInfo = [](int line, std::string value) {
+    std::vector<std::string> lines = DorInfoLines();
+    lines[line - 1] = std::move(value);
+    return Join(lines);
+  };
+  cases.push_back({"door.sys", "DOOR.SYS", Join(DoorSysLines()), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, 45, 24});
+  cases.push_back({"lf line ends", "DOOR.SYS", Join(DoorSysLines(), "\n"), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, 45, 24});
+  cases.push_back({"lower-case name", "door.sys", Join(DoorSysLines()), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, 45, 24});
+  cases.push_back({"COM0: is local", "DOOR.SYS", doorSys(1, "COM0:"), 0, kDoorContinue, 0, true, 2400,
+                   "John Q Public", 1, 45, 24});
+  cases.push_back({"COM1 without colon", "DOOR.SYS", doorSys(1, "COM1"), 0, 0});
+  cases.push_back({"port line of one character", "DOOR.SYS", doorSys(1, "1"), 0, 0});
+  cases.push_back({"NG is plain", "DOOR.SYS", doorSys(20, "NG"), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 0, 45, 24});
+  cases.push_back({"gr is plain", "DOOR.SYS", doorSys(20, "gr"), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 0, 45, 24});
+  cases.push_back({"GR with a blank is plain", "DOOR.SYS", doorSys(20, "GR "), 0, kDoorContinue, 1, false,
+                   2400, "John Q Public", 0, 45, 24});
+  cases.push_back({"page length low 8 bits", "DOOR.SYS", doorSys(21, "300"), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, 45, 44});
+  cases.push_back({"number with trailing text", "DOOR.SYS", doorSys(5, "  9600 bps"), 0, kDoorContinue, 1,
+                   false, 9600, "John Q Public", 1, 45, 24});
+  cases.push_back({"40-character name keeps 33", "DOOR.SYS", doorSys(10, std::string(40, 'X')), 0,
+                   kDoorContinue, 1, false, 2400, "X" + std::string(32, 'x'), 1, 45, 24});
+  cases.push_back({"34-character name stays whole", "DOOR.SYS", doorSys(10, std::string(34, 'y')), 0,
+                   kDoorContinue, 1, false, 2400, "Y" + std::string(33, 'y'), 1, 45, 24});
+  cases.push_back({"control characters kept", "DOOR.SYS", doorSys(10, "A\033B\001"), 0, kDoorContinue, 1,
+                   false, 2400, "A\033b\001", 1, 45, 24});
+  cases.push_back({"configured 30, BBS 45", "DOOR.SYS", Join(DoorSysLines()), 30, kDoorContinue, 1, false,
+                   2400, "John Q Public", 1, 30, 24});
+  cases.push_back({"configured 30, BBS 20", "DOOR.SYS", doorSys(19, "20"), 30, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, 20, 24});
+  cases.push_back({"configured -5 stays", "DOOR.SYS", Join(DoorSysLines()), -5, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, -5, 24});
+  cases.push_back({"minutes not a number", "DOOR.SYS", doorSys(19, "lots"), 0, 0});
+  cases.push_back({"minutes out of range", "DOOR.SYS", doorSys(19, "99999"), 0, 0});
+  cases.push_back({"empty baud line", "DOOR.SYS", doorSys(5, ""), 0, 0});
+  cases.push_back({"short file", "DOOR.SYS", "COM1:\r\n19200\r\n", 0, 0});
+  cases.push_back({"empty file", "DOOR.SYS", "", 0, 0});
+  cases.push_back({"no line end at the end", "DOOR.SYS", Join(DoorSysLines()).substr(0, Join(DoorSysLines()).size() - 2),
+                   0, kDoorContinue, 1, false, 2400, "John Q Public", 1, 45, 24});
+
+  cases.push_back({"dorinfo", "DORINFO1.DEF", Join(DorInfoLines()), 0, kDoorContinue, 2, false, 9600,
+                   "Jane Doe", 1, 30, 24});
+  cases.push_back({"dorinfo COM0 is local", "DORINFO1.DEF", dorInfo(4, "COM0"), 0, kDoorContinue, 0, true,
+                   9600, "Jane Doe", 1, 30, 24});
+  cases.push_back({"dorinfo baud without blank", "DORINFO1.DEF", dorInfo(5, "2400"), 0, kDoorContinue, 2,
+                   false, 2400, "Jane Doe", 1, 30, 24});
+  cases.push_back({"dorinfo bad baud", "DORINFO1.DEF", dorInfo(5, "FAST"), 0, 0});
+  cases.push_back({"dorinfo plain", "DORINFO1.DEF", dorInfo(10, "0"), 0, kDoorContinue, 2, false, 9600,
+                   "Jane Doe", 0, 30, 24});
+  cases.push_back({"dorinfo graphics low 8 bits", "DORINFO1.DEF", dorInfo(10, "256"), 0, kDoorContinue, 2,
+                   false, 9600, "Jane Doe", 0, 30, 24});
+  cases.push_back({"dorinfo long name", "DORINFO1.DEF", dorInfo(8, std::string(40, 'z')), 0, kDoorContinue, 2,
+                   false, 9600, "Jane Z" + std::string(27, 'z'), 1, 30, 24});
+  cases.push_back({"chain.txt reads as dorinfo", "CHAIN.TXT", Join(DorInfoLines()), 0, kDoorContinue, 2, false,
+                   9600, "Jane Doe", 1, 30, 24});
+  cases.push_back({"dorinfo minutes missing", "DORINFO1.DEF", Join({"a", "b", "c", "COM1", "2400 BAUD"}), 0, 0});
+  return cases;
+}
+
+TEST_F(DropFileTest, ReadsTheLayoutsAndTheirFaults) {
+  for (const DropCase& c : DropCases()) {
+    SCOPED_TRACE(c.label);
+    DoorInitSession();
+    DoorSession.TimeLeft = c.configuredMinutes;
+    std::filesystem::remove_all("drop");
+    std::filesystem::create_directory("drop");
+    std::string path = std::string("drop/") + c.fileName;
+    WriteFile(path, c.content);
+    console.clear();
+    int result = LoadDropFile(path);
+    EXPECT_EQ(result, c.expectedResult);
+    if (result == kDoorContinue) {
+      EXPECT_EQ(console, " \026 Reading door drop file " + path + ".\r\n");
+      EXPECT_EQ(DoorSession.ComPort, c.comPort);
+      EXPECT_EQ(DoorSession.LocalMode, c.localMode);
+      EXPECT_EQ(DoorSession.BaudRate, c.baud);
+      EXPECT_EQ(DoorSession.UserName, c.userName);
+      EXPECT_EQ(DoorSession.Graphics, c.graphics);
+      EXPECT_EQ(DoorSession.TimeLeft, c.timeLeft);
+      EXPECT_EQ(DoorSession.PageLength, c.pageLength);
+    } else {
+      EXPECT_EQ(console, " \026 Reading door drop file " + path + ".\r\nError reading " + path + ".\r\n");
+    }
+  }
+}
+
+TEST_F(DropFileTest, MissingFileIsNamedAndTakesAboutThreeSeconds) {
+  int64_t before = platform::ClockMillis();
+  EXPECT_EQ(LoadDropFile("nowhere/DOOR.SYS"), 1);
+  EXPECT_EQ(console, " \026 Cannot find nowhere/DOOR.SYS\r\n");
+  // The beep blocks two to three seconds, then three more clock seconds.
+  int64_t waited = platform::ClockMillis() - before;
+  EXPECT_GE(waited, 4000);
+  EXPECT_LE(waited, 6000);
+}
+
+TEST(DropLayout, ChosenByTheBaseName) {
+  struct {
+    const char* path;
+    DropLayout layout;
+  } cases[] = {
+      {"DOOR.SYS", DropLayout::kDoorSys},        {"door.sys", DropLayout::kDoorSys},
+      {"/bbs/node1/DOOR.SYS", DropLayout::kDoorSys}, {"C:\\BBS\\DOOR.SYS", DropLayout::kDoorSys},
+      {"DOOR32.SYS", DropLayout::kDoorSys},      {"DORINFO1.DEF", DropLayout::kDorInfo},
+      {"dorinfo3.def", DropLayout::kDorInfo},    {"DOR.SYS", DropLayout::kDorInfo},
+      {"CHAIN.TXT", DropLayout::kDorInfo},       {"/bbs/door.d/CALLINFO.BBS", DropLayout::kDorInfo},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChooseDropLayout(c.path), c.layout) << c.path;
+}
+
+TEST(ValNumber, ReportsTheFirstBadCharacter) {
+  struct {
+    const char* text;
+    int result;
+    int64_t value;
+  } cases[] = {{"2400", 0, 2400}, {"1", 0, 1}, {"M", 1, 0}, {"", 1, 0}, {"1:", 2, 1},
+               {"-3", 0, -3},     {"+7", 0, 7}, {"x9", 1, 0}, {"  12", 0, 12}};
+  for (const auto& c : cases) {
+    int64_t value = -1;
+    EXPECT_EQ(ValNumber(c.text, value), c.result) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+// DoorStart: the command line, the switches and the line.
+class DoorStartTest : public DoorFixture {
+ protected:
+  int Start(std::vector<std::string> args) {
+    args.insert(args.begin(), "frothwit");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    return DoorStart();
+  }
+};
+
+TEST_F(DoorStartTest, NeedsADropFileOrLocalMode) {
+  EXPECT_EQ(Start({}), 1);
+  EXPECT_EQ(console,
+            " \026 A path to your door drop file MUST be specified on the command line.\r\n"
+            "   This door cannot operate without it!  Halting door operation.\r\n");
+}
+
+TEST_F(DoorStartTest, RejectsABadNodeNumber) {
+  for (const char* node : {"x", "1x", "99999"}) {
+    console.clear();
+    EXPECT_EQ(Start({"DOOR.SYS", node}), 1) << node;
+    EXPECT_EQ(console,
+              " \026 The node number passed to this door is invalid.  Please\r\n"
+              "   correct and retry.\r\n")
+        << node;
+  }
+}
+
+TEST_F(DoorStartTest, LocalDropFileRunsWithoutTheLine) {
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  WriteFile("DOOR.SYS", Join(lines));
+  EXPECT_EQ(Start({"DOOR.SYS", "2", "/NS", "-nb", "/F"}), kDoorContinue);
+  EXPECT_EQ(console,
+            " \026 Operating as node #2.\r\n"
+            " \026 SYSOP snoop toggled off from command line.\r\n"
+            " \026 Status bar toggled off from command line.\r\n"
+            " \026 Fossil will be initialized.\r\n"
+            " \026 Reading door drop file DOOR.SYS.\r\n");
+  EXPECT_EQ(DoorSession.NodeNumber, 2);
+  EXPECT_FALSE(DoorSession.Snoop);
+  EXPECT_EQ(DoorSession.StatusBarType, 0);
+  EXPECT_EQ(DoorSession.BottomRow, 25);
+  EXPECT_TRUE(DoorSession.FossilEnabled);
+  EXPECT_TRUE(DoorSession.LocalMode);
+}
+
+TEST_F(DoorStartTest, NoStatusBarKeepsTheGamesBarForAltB) {
+  DoorSession.StatusBarType = 1;
+  Type("Sysop\r\r");
+  EXPECT_EQ(Start({"/L", "/NB"}), kDoorContinue);
+  EXPECT_EQ(DoorSession.StatusBarType, 0);
+  EXPECT_EQ(DoorSession.AltStatusBarType, 1);
+}
+
+TEST_F(DoorStartTest, RealPortWithoutALineFails) {
+  WriteFile("DOOR.SYS", Join(DoorSysLines()));
+  DoorSession.FossilEnabled = true;
+  EXPECT_EQ(Start({"DOOR.SYS"}), 1);
+  EXPECT_EQ(console,
+            " \026 Reading door drop file DOOR.SYS.\r\n"
+            " \026 Initializing fossil routines for COM1:\r\n"
+            " \026 Error initializing comport #1.\r\n");
+}
+
+TEST_F(DoorStartTest, RealPortWithTheDriverLeftAloneFindsNoCarrier) {
+  WriteFile("DOOR.SYS", Join(DoorSysLines()));
+  DoorSession.FossilEnabled = false;
+  EXPECT_EQ(Start({"DOOR.SYS"}), 0);
+  EXPECT_EQ(console,
+            " \026 Reading door drop file DOOR.SYS.\r\n"
+            " \026 Initializing fossil routines for COM1:\r\n"
+            " \026 Carrier lost on COM1:\r\n");
+}
+
+TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {
+  using namespace std::string_literals;
+  struct {
+    std::string keys;
+    const char* name;
+    uint8_t graphics;
+  } cases[] = {
+      {"sysop TESTER\r\r"s, "sysop TESTER", 1},  // as typed; an empty answer is ANSI
+      {"Bob\ry\r"s, "Bob", 1},
+      {"Bob\rYes\r"s, "Bob", 1},
+      {"Bob\rn\r"s, "Bob", 0},
+      {"Bob\rx\r"s, "Bob", 0},
+      {"Boz\b\bob\r\r"s, "Bob", 1},      // backspace edits
+      {"\x7f\bBob\x1b\r\r"s, "Bob", 1},  // erasing nothing; controls are not typed
+      {"\0HBob\r\r"s, "Bob", 1},          // extended keys are not typed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorInitSession();
+    DoorSession.TimeLeft = 5;
+    console.clear();
+    Type(c.keys);
+    EXPECT_EQ(Start({"/L", "missing/DOOR.SYS"}), kDoorContinue);
+    EXPECT_EQ(DoorSession.UserName, c.name);
+    EXPECT_EQ(DoorSession.Graphics, c.graphics);
+    EXPECT_TRUE(DoorSession.LocalMode);
+    EXPECT_EQ(DoorSession.TimeLeft, 60);
+    EXPECT_EQ(DoorSession.BaudRate, 38400);
+    EXPECT_EQ(DoorSession.ComPort, 0);
+    EXPECT_FALSE(DoorSession.FossilEnabled);
+    EXPECT_EQ(console.rfind(" \026 Operating in local mode.\r\nWhat is your name: ", 0), 0u)
+        << Printable(console);
+  }
+}
+
+TEST_F(DoorStartTest, LocalLoginEchoesOnTheConsole) {
+  Type("Ab\bc\rn\r");
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_EQ(console,
+            " \026 Operating in local mode.\r\n"
+            "What is your name: Ab\b \bc\r\n"
+            "Do you wish ANSI graphics? (Y/n) n\r\n");
+}
+
+TEST_F(DoorStartTest, LocalNameTakesAtMostAPlayersName) {
+  Type(std::string(50, 'a') + "\r\r");
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_EQ(DoorSession.UserName, std::string(kLocalNameLength, 'a'));
+}
+
+}  // namespace
