@@ -18,6 +18,9 @@ constexpr int kPageBreakCount = 200;
 constexpr char kPagePrompt[] = ") to stop, any other key to continue: ";
 constexpr int kPagePromptLength = 46;  // "Press (S" and the rest
 
+std::vector<std::string> g_bannerAnsi;
+std::vector<std::string> g_bannerPlain;
+
 bool Ansi() { return DoorSession.Graphics == 1; }
 
 std::string Repeat(std::string_view piece, int times) {
@@ -153,28 +156,18 @@ bool DoorShowScreen(const std::string& base) {
   return false;
 }
 
+void DoorSetMakerBanner(std::vector<std::string> ansiLines, std::vector<std::string> plainLines) {
+  g_bannerAnsi = std::move(ansiLines);
+  g_bannerPlain = std::move(plainLines);
+}
+
 void DoorMakerBanner() {
-  // A 60-column box: the door's name and where to find help.
-  static const char* const kBoxText[4] = {
-      "  FROTHWIT  ~  a trivia door with a head of foam          ",
-      "  Brewed by the Frothwit project for BBSes on Linux       ",
-      "  Help and source: the README that came with this door    ",
-      "  Thanks for playing.  Drink water, drive sober!          ",
-  };
-  std::string rule = Repeat("\315", 58);
   if (Ansi()) {
     DoorWrite("\033[0m\033[40m\033[2J");
-    const char* indent = "\033[10C";
-    DoorWriteLn(std::string(indent) + "\033[1;33m\311" + rule + "\273");
-    DoorWriteLn(std::string(indent) + "\033[1;33m\272\033[1;37m" + kBoxText[0] + "\033[1;33m\272");
-    for (int i = 1; i < 4; ++i)
-      DoorWriteLn(std::string(indent) + "\033[1;33m\272\033[0;36m" + kBoxText[i] + "\033[1;33m\272");
-    DoorWriteLn(std::string(indent) + "\033[1;33m\310" + rule + "\274\033[0m\033[255D");
+    for (const std::string& line : g_bannerAnsi) DoorWriteLn(line);
   } else {
     DoorWriteLn("");
     DoorWriteLn("");
-    DoorCenterLn("\311" + rule + "\273");
-    for (const char* text : kBoxText) DoorCenterLn(std::string("\272") + text + "\272");
-    DoorCenterLn("\310" + rule + "\274");
+    for (const std::string& line : g_bannerPlain) DoorCenterLn(line);
   }
 }

@@ -1,6 +1,5 @@
-// STAND-IN for the game's screens: the title line and the play screen frame
-// are complete; the opening cartoon is a placeholder until the game's
-// screens are built.
+// The game's screens. Until the game's own screens module is built, this is
+// where the door finds them.
 #include "game/game_screens.h"
 
 #include "door/door_console.h"
@@ -8,6 +7,7 @@
 #include "door/status_bar.h"
 #include "game/drunk_text.h"
 #include "game/game_state.h"
+#include "game/intro_cartoon.h"
 #include "screenkit/text_helpers.h"
 
 namespace {
@@ -46,18 +46,12 @@ void DrawGameFrame() {
 
 void ShowIntroScreen() {
   if (Ansi()) {
-    DoorWrite("\033[0m\033[40m\033[2J");
-    DoorGotoXY(1, 10);
-    DoorWrite("\033[1;33m");
-    DoorCenterLn(Game.ProductLine);
-    DoorWrite("\033[0;37m");
-    DoorCenterLn(Game.NoticeLine);
+    for (const std::string& piece : IntroCartoonAnsiPieces()) DoorWrite(piece);
     DoorGotoXY(1, 23);
   } else {
     DoorWriteLn("");
     DoorWriteLn("");
-    DoorCenterLn(Game.ProductLine);
-    DoorCenterLn(Game.NoticeLine);
+    for (const std::string& line : IntroCartoonPlainLines()) DoorWriteLn(line);
     DoorWriteLn("");
   }
 }

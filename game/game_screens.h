@@ -1,8 +1,6 @@
 // The game's look: the title line, the play screen, the opening screen, the
 // sobriety phrase and the drunk-text writer.
-//
-// STAND-IN: the opening cartoon is not here yet; ShowIntroScreen shows a
-// plain title.
+
 #pragma once
 
 #include <cstdint>

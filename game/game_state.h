@@ -10,7 +10,6 @@
 #include "common/records.h"
 
 inline constexpr const char* kProductLine = "Frothwit Door Ver 1.10";
-inline constexpr const char* kNoticeLine = "Brewed by the Frothwit project";
 
 struct GameStateRec {
   GameConfig Config;

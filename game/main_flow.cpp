@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/player_scan.h"
 #include "door/command_line.h"
 #include "door/display_file.h"
 #include "door/door_console.h"
@@ -15,6 +16,7 @@
 #include "game/drunk_text.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "game/maker_texts.h"
 #include "game/monthly_reset.h"
 #include "game/question_round.h"
 #include "game/rankings.h"
@@ -98,17 +100,10 @@ void CloseGameFiles() {
 // false when there is none.
 bool FindPlayer() {
   Game.Player = PlayerRec{};
-  int32_t count = 0;
-  if (PlayerRecordCount(Game.Players, count) != 0) return false;
-  PlayerRec record;
-  for (int32_t n = 1; n < count; ++n) {
-    if (ReadPlayer(Game.Players, n, record) != 0) continue;
-    if (record.Name == DoorSession.UserName) {
-      Game.Player = record;
-      return true;
-    }
-  }
-  return false;
+  PlayerRec found;
+  if (!FindPlayerByName(Game.Players, DoorSession.UserName, found)) return false;
+  Game.Player = found;
+  return true;
 }
 
 // The adult-content gate; true when the newcomer plays.
@@ -240,7 +235,7 @@ void ActOnChoice() {
     DrawGameFrame();
   } else if (choice == "Q" && Game.Player.BeersToday <= kPassOutLimit) {
     PlayQuestionRound();
-    Game.Choice = "Q";
+    Game.Choice.assign(1, 'Q');  // (assign: GCC 12 warns falsely on = "Q")
   } else if (choice == "L") {
     WriteRankings();
     DrawGameFrame();
@@ -297,7 +292,8 @@ void StartUp(int argc, char** argv) {
   DoorInitSession();
   ResetGameState();
   Game.ProductLine = kProductLine;
-  Game.NoticeLine = kNoticeLine;
+  Game.NoticeLine = MakerNoticeLine();
+  DoorSetMakerBanner(MakerBannerAnsiLines(), MakerBannerPlainLines());
   platform::Screen().textAttr = 0x07;
   ClearLocalScreen();
   DoorLocalWriteLn("\033[0;37m\033[40m\033[2J");

@@ -2,6 +2,7 @@
 // the full round.
 #include "game/question_round.h"
 
+#include "common/question_counts.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/input_watch.h"
@@ -24,7 +25,7 @@ void PlayQuestionRound() {
   int32_t count = 0;
   QuestionRecordCount(Game.Questions, count);
   int32_t last = count - 1;
-  Game.Choice = "Q";
+  Game.Choice.assign(1, 'Q');  // (assign: GCC 12 warns falsely on = "Q")
   if (last < 1) return;  // an empty bank has nothing to ask
   PlayerRec& player = Game.Player;
   if (++player.LastQuestion > last) {
@@ -75,20 +76,19 @@ void PlayQuestionRound() {
   }
   if (DoorSession.EndRequest) return;
   QuestionRec& judged = Game.Question;
+  bool right = answer - 'A' + 1 == judged.CorrectAnswer;
+  CountAnswer(Game.Questions, judged.RecordNo, right, judged.TimesRight, judged.TimesWrong);
   DoorWriteLn("");
-  if (answer - 'A' + 1 == judged.CorrectAnswer) {
-    ++judged.TimesRight;
+  if (right) {
     ++player.Score;
     ++player.RightInARow;
     DrunkWriteLn("That is absolutely correct!");
   } else {
-    ++judged.TimesWrong;
     ++player.BeersToday;
     ++player.TotalBeers;
     player.RightInARow = 0;
     DrunkWriteLn("<Buzzer> No way, dude!  Chug one down!");
   }
-  WriteQuestion(Game.Questions, judged);
   SaveCurrentPlayer();
   DoorWriteLn("");
   DoorPressAnyKey();

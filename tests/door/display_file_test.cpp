@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(DisplayFileTest, PagesHoldOneLineLessThanThePageLength) {
 TEST_F(DisplayFileTest, PageLengthZeroOrOnePromptsAfterEveryLine) {
   for (uint8_t length : {0, 1}) {
     SCOPED_TRACE(int(length));
-    console.clear();
+    NewScene();
     WriteFile("SHOW.ASC", Lines(3));
     DoorSession.PageLength = length;
     Type("abc");
@@ -114,17 +114,13 @@ TEST_F(DisplayFileTest, StopOrContinueAtThePrompt) {
   } cases[] = {{"S", true}, {"s", true}, {"\r", false}, {"q", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    console.clear();
+    NewScene();
     WriteFile("SHOW.ASC", Lines(4));
     DoorSession.PageLength = 3;
-    Type(c.key);
-    // The key waits before the display starts, so it would stop it at once;
-    // type it at the prompt instead.
-    platform::FlushKeys();
     At(kPrompt, c.key);
     DoorShowFile("SHOW.ASC", true);
     if (c.stops) {
-      EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0}));
+      EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0})) << Printable(console);
       EXPECT_EQ(console.substr(console.size() - 2), "\r\n");
     } else {
       EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0, 3, 4, 0}));
@@ -136,8 +132,7 @@ TEST_F(DisplayFileTest, AnsiPagesStartOnAClearScreen) {
   WriteFile("SHOW.ANS", Lines(3));
   DoorSession.Graphics = 1;
   DoorSession.PageLength = 3;
-  At(kPrompt, " ");
-  At(kPrompt, " ");
+  At(") to stop, any other key to continue: ", " ");
   DoorShowFile("SHOW.ANS", true);
   EXPECT_TRUE(InOrder({"\033[0;34m\033[1mline 1\n\rline 2\n\r", "\033[0m\033[0;37mPress (\033[0;34m\033[1mS",
                        "\033[0m\033[0;37m) to stop, any other key to continue: " + Erase(46),
@@ -201,7 +196,7 @@ TEST_F(DisplayFileTest, ScreensPickTheirVersion) {
     if (c.ans) WriteFile("PASSOUT.ANS", "ansi version\r\n");
     if (c.asc) WriteFile("PASSOUT.ASC", "plain version\r\n");
     DoorSession.Graphics = c.graphics;
-    console.clear();
+    NewScene();
     EXPECT_EQ(DoorShowScreen("PASSOUT"), c.shown != nullptr);
     if (c.shown) {
       EXPECT_NE(console.find(std::string(c.shown) + "\n\r"), std::string::npos);
@@ -218,29 +213,17 @@ TEST_F(DisplayFileTest, ScreensAreFoundWhateverTheirCase) {
 }
 
 TEST_F(DisplayFileTest, MakerBannerInBothModes) {
+  DoorSetMakerBanner({"\033[10C\033[1;33mansi one", "\033[10Cansi two\033[0m\033[255D"},
+                     {std::string(60, 'p'), std::string(60, 'q')});
   DoorMakerBanner();
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < console.size()) {
-    size_t end = console.find("\r\n", pos);
-    lines.push_back(console.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "");
-  EXPECT_EQ(lines[1], "");
-  for (int i = 2; i < 8; ++i) {
-    EXPECT_EQ(lines[i].size(), 70u);
-    EXPECT_EQ(lines[i].substr(0, 10), std::string(10, ' '));
-  }
+  EXPECT_EQ(console, "\r\n\r\n" + std::string(10, ' ') + std::string(60, 'p') + "\r\n" + std::string(10, ' ') +
+                         std::string(60, 'q') + "\r\n");
   console.clear();
   DoorSession.Graphics = 1;
   DoorSession.StatusBarType = 1;
   DoorMakerBanner();
-  EXPECT_EQ(console.rfind("\033[0m\033[40m\033[2J", 0), 0u);
-  EXPECT_EQ(console.substr(console.size() - 11), "\033[0m\033[255D\r\n");
-  EXPECT_EQ(Row(1).substr(10, 2), "\311\315");
-  EXPECT_EQ(Row(6).substr(68, 2), "\315\274");
+  EXPECT_EQ(console, "\033[0m\033[40m\033[2J\033[10C\033[1;33mansi one\r\n\033[10Cansi two\033[0m\033[255D\r\n");
+  EXPECT_EQ(Row(1).substr(10, 8), "ansi one");
   EXPECT_EQ(Row(25).substr(0, 7), " Tester");
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/status_bar.h"
-#include "support/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(DoorConsoleTest, CenterRoundsHalvesAwayFromZero) {
   EXPECT_EQ(console, "\033[5;0H" + std::string(80, 'c') + "\r\n");
   console.clear();
   DoorCenter("1234567890");
-  EXPECT_EQ(console.substr(0, 8), "\033[7;35H");
+  EXPECT_EQ(console.substr(0, 7), "\033[7;35H");
 }
 
 TEST_F(DoorConsoleTest, PressAnyKeyPromptsWaitsAndErases) {

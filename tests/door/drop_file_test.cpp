@@ -8,7 +8,7 @@
 #include "door/command_line.h"
 #include "door/door_start.h"
 #include "door/status_bar.h"
-#include "support/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ struct DropCase {
   int16_t configuredMinutes;
   int expectedResult;  // kDoorContinue or the exit code
   // What the session holds afterwards (checked only when it continues).
-  int16_t comPort;
-  bool localMode;
-  int32_t baud;
-  std::string userName;
-  uint8_t graphics;
-  int16_t timeLeft;
-  uint8_t pageLength;
+  int16_t comPort = 0;
+  bool localMode = false;
+  int32_t baud = 0;
+  std::string userName = "";
+  uint8_t graphics = 0;
+  int16_t timeLeft = 0;
+  uint8_t pageLength = 0;
 };
 
 std::vector<DropCase> DropCases() {
@@ -204,7 +204,7 @@ TEST_F(DoorStartTest, NeedsADropFileOrLocalMode) {
 
 TEST_F(DoorStartTest, RejectsABadNodeNumber) {
   for (const char* node : {"x", "1x", "99999"}) {
-    console.clear();
+    NewScene();
     EXPECT_EQ(Start({"DOOR.SYS", node}), 1) << node;
     EXPECT_EQ(console,
               " \026 The node number passed to this door is invalid.  Please\r\n"
@@ -280,7 +280,7 @@ TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {
     SCOPED_TRACE(c.name);
     DoorInitSession();
     DoorSession.TimeLeft = 5;
-    console.clear();
+    NewScene();
     Type(c.keys);
     EXPECT_EQ(Start({"/L", "missing/DOOR.SYS"}), kDoorContinue);
     EXPECT_EQ(DoorSession.UserName, c.name);

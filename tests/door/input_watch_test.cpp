@@ -8,7 +8,7 @@
 
 #include "door/status_bar.h"
 #include "platform/terminal.h"
-#include "support/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace {
 
@@ -100,10 +100,11 @@ TEST_F(InputWatchTest, InactivityWarnsAtTheThirdTickAndEndsAtTheFifth) {
   std::string warning = "2 minute until inactivity logoff" + Erase(32);
   size_t first = console.find(warning);
   ASSERT_NE(first, std::string::npos);
-  // It blinks for the whole fourth minute: two seconds each.
+  // It blinks for the whole fourth minute: two seconds on, then off until
+  // the next watch step.
   int blinks = 0;
   for (size_t at = first; at != std::string::npos; at = console.find(warning, at + 1)) ++blinks;
-  EXPECT_GE(blinks, 25);
+  EXPECT_GE(blinks, 19);
   EXPECT_LE(blinks, 31);
   std::string ending = "\r\nExiting door due to inactivity...\r\n\r\n";
   ASSERT_GE(console.size(), ending.size());
@@ -153,7 +154,7 @@ TEST_F(InputWatchTest, ControlInputEditsTheLine) {
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.label);
-    console.clear();
+    NewScene();
     std::string line = c.initial;
     Type(c.keys);
     CONTROL_INPUT(line, c.length);

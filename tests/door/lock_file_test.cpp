@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "door/input_watch.h"
 #include "screenkit/text_helpers.h"
-#include "support/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace {
 
@@ -73,7 +73,9 @@ TEST_F(StatusBarTest, Layouts) {
           ASSERT_EQ(Attr(platform::Screen(), static_cast<int>(col), row), 0x70);
         ++drawn;
       }
-      if (!expected) EXPECT_EQ(Row(row), std::string(80, ' ')) << "row " << row;
+      if (!expected) {
+        EXPECT_EQ(Row(row), std::string(80, ' ')) << "row " << row;
+      }
     }
     EXPECT_EQ(drawn, static_cast<int>(c.rows.size()));
   }
@@ -94,7 +96,8 @@ TEST_F(StatusBarTest, OneLineBarLeavesTheRestOfTheRow) {
   std::string row = Row(25);
   EXPECT_EQ(row.substr(35, 15), "ALT-F1 for HELP");
   EXPECT_EQ(row.substr(66, 14), "Timeleft: 42 X");
-  EXPECT_EQ(Attr(platform::Screen(), 79, 25), 0x07);
+  EXPECT_EQ(Attr(platform::Screen(), 79, 25), 0x70);
+  EXPECT_EQ(Attr(platform::Screen(), 80, 25), 0x07);
 }
 
 TEST_F(StatusBarTest, LongNamesAreNotPaddedAndTheRowIsCut) {

@@ -68,6 +68,19 @@ class DoorFixture : public ::testing::Test {
   // the keys are typed. After the last step no key can come any more.
   void At(std::string prompt, std::string keys) { steps_.push_back({std::move(prompt), std::move(keys)}); }
   size_t StepsDone() const { return next_; }
+  // A fresh start within one test: empty console, no steps, keyboard there,
+  // the session not ending.
+  void NewScene() {
+    DoorSession.EndRequest = false;
+    console.clear();
+    steps_.clear();
+    snapshots.clear();
+    next_ = 0;
+    seen_ = 0;
+    platform::ClearScriptedKeys();
+    platform::FlushKeys();
+    platform::PushKeysAt(kNever, "\x01");
+  }
   std::vector<platform::ScreenState> snapshots;
 
   // Keys typed at once (they wait in the keyboard buffer).
