@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kit_fixture.h"
 #include "screenkit/maker_banner.h"
 #include "screenkit/progress_box.h"
@@ -176,6 +178,32 @@ TEST_F(Prompts, AskYesNoWithoutBlankSplitsAt36) {
   AskYesNo(std::string(36, 'a') + std::string(10, 'b'));
   EXPECT_EQ(TextAt(Shot(shot), 22, 11, 38), std::string(36, 'a') + "  ");
   EXPECT_EQ(TextAt(Shot(shot), 22, 12, 38), std::string(10, 'b') + std::string(28, ' '));
+}
+
+// Bursts of arbitrary keys (any byte, any scan code, F1 among them) leave
+// the pop-ups with a valid answer and the screen as it was.
+TEST_F(Prompts, ArbitraryKeysNeverBreakThePopups) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SetUp();
+    Pattern();
+    GotoXY(40, 20);
+    platform::ScreenState before = platform::Screen();
+    std::mt19937 random(seed);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 120; ++i) {
+      uint8_t byte = static_cast<uint8_t>(random() % 256);
+      if (byte == 13 || byte == 'y' || byte == 'Y' || byte == 'n' || byte == 'N') byte = 'k';
+      keys.push_back(byte == 0 || random() % 4 == 0 ? Ext(static_cast<uint8_t>(random() % 256))
+                                                    : std::string(1, static_cast<char>(byte)));
+    }
+    for (int i = 0; i < 8; ++i) keys.push_back("\x1b");
+    Type(keys);
+    std::string answer = AskYesNo(" Really? ");
+    EXPECT_TRUE(answer == "Y" || answer == "N");
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_TRUE(ScreenIs(before, 2)) << "seed " << seed;
+    platform::ClearScriptedKeys();
+  }
 }
 
 class Progress : public KitTest {};
