@@ -5,22 +5,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+build=${FW_BUILD_DIR:-$root/build}
 bash scripts/install-deps.sh
-bash scripts/build.sh build
-demo="$root/build/demo"
+bash scripts/build.sh "$build"
+demo=${FW_DEMO_DIR:-$build/demo}
 mkdir -p "$demo"
 [ -f "$demo/FROTHWIT.CFG" ] || cp "$root/demo/FROTHWIT.CFG" "$demo/"
 for file in INSTRUCT.FW PASSOUT.ANS PASSOUT.ASC; do
   [ -f "$root/content/$file" ] && [ ! -f "$demo/$file" ] && cp "$root/content/$file" "$demo/"
 done
-for file in "$root"/content/help/*.HLP "$root"/build/help/*.HLP; do
+for file in "$root"/content/help/*.HLP "$build"/help/*.HLP; do
   [ -f "$file" ] && cp -n "$file" "$demo/"
 done
-if [ ! -f "$demo/QUESTION.DAT" ] && [ -x "$root/build/fw_bank" ] && [ -f "$root/content/questions.txt" ]; then
-  "$root/build/fw_bank" import "$root/content/questions.txt" "$demo/QUESTION.DAT"
+if [ ! -f "$demo/QUESTION.DAT" ] && [ -x "$build/fw_bank" ] && [ -f "$root/content/questions.txt" ]; then
+  "$build/fw_bank" import "$root/content/questions.txt" "$demo/QUESTION.DAT"
 fi
 cd "$demo"
-if [ -x "$root/build/frothwit" ]; then
-  exec "$root/build/frothwit" /L "$@"
+if [ -x "$build/frothwit" ]; then
+  exec "$build/frothwit" /L "$@"
 fi
-exec "$root/build/fw_screendemo"
+exec "$build/fw_screendemo"
