@@ -6,11 +6,11 @@
 #include <string>
 
 struct DoorSessionRec {
-  std::string UserName;       // the caller's name (at most 255 characters)
-  int32_t BaudRate = 0;       // connection speed in bits per second
-  int16_t ComPort = 0;        // 1 = COM1; 0 = local
-  int16_t TimeLeft = 100;     // minutes the caller has left
-  uint8_t PageLength = 23;    // lines per page of a display file
+  std::string UserName;     // the caller's name (at most 255 characters)
+  int32_t BaudRate = 0;     // connection speed in bits per second
+  int16_t ComPort = 0;      // 1 = COM1; 0 = local
+  int16_t TimeLeft = 100;   // minutes the caller has left
+  uint8_t PageLength = 23;  // lines per page of a display file
   int16_t NodeNumber = 0;
   bool EndRequest = false;    // the session must end
   bool LocalMode = false;     // no serial link: local keyboard and screen only
@@ -21,8 +21,8 @@ struct DoorSessionRec {
   int16_t IdleMinutes = 0;    // minute ticks since the last key
   int16_t StatusBarType = 0;
   int16_t AltStatusBarType = 0;
-  int16_t BottomRow = 23;     // last local row scrolling text may use
-  uint16_t SavedCursorPos = 0;    // column low byte, row high byte
+  int16_t BottomRow = 23;       // last local row scrolling text may use
+  uint16_t SavedCursorPos = 0;  // column low byte, row high byte
   uint16_t SavedCursorShape = 0;
   uint8_t InputFore = 15, InputBack = 1;  // the input field's colours
   bool ShowTimeCorner = false;
@@ -30,9 +30,9 @@ struct DoorSessionRec {
   uint8_t StatusBarFore = 0, StatusBarBack = 7;
   std::string AnsiFore[16];
   std::string AnsiBack[8];
-  int16_t PaceCount = 0;      // characters sent since the clock second changed
+  int16_t PaceCount = 0;  // characters sent since the clock second changed
   std::string ClockNow, ClockLast;
-  std::string LineBuffer;     // shared scratch line
+  std::string LineBuffer;  // shared scratch line
 };
 
 extern DoorSessionRec DoorSession;

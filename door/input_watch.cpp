@@ -30,7 +30,8 @@ void ShowTimeCorner() {
   DoorGotoXY(71, 1);
   DoorWrite("\033[1;37m\033[44m" + std::to_string(DoorSession.TimeLeft) + "\033[K");
   DoorGotoXY(col, row);
-  DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] + DoorSession.AnsiBack[DoorSession.InputBack & 7]);
+  DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] +
+            DoorSession.AnsiBack[DoorSession.InputBack & 7]);
 }
 
 void MinuteTick() {
@@ -95,7 +96,8 @@ void DoorReadKey(uint8_t& keyCell) {
   }
   // A SIGTERM, SIGHUP or SIGINT ends the session as a lost carrier does:
   // through the end steps.
-  if (platform::TerminationSignal() != 0 || LocalKeyboardGone()) DoorSession.EndRequest = true;
+  if (platform::TerminationSignal() != 0 || (keyCell <= 1 && LocalKeyboardGone()))
+    DoorSession.EndRequest = true;
   if (DoorSession.IdleMinutes == 3) InactivityWarning();
   if (DoorSession.IdleMinutes == 5) {
     DoorSession.EndRequest = true;
@@ -115,7 +117,8 @@ void CONTROL_INPUT(std::string& line, int16_t length) {
   }
   if (length < 0) length = 0;
   if (DoorSession.Graphics == 1)
-    DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] + DoorSession.AnsiBack[DoorSession.InputBack & 7]);
+    DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] +
+              DoorSession.AnsiBack[DoorSession.InputBack & 7]);
   DoorWrite(std::string(length, kFieldShade) + std::string(length, '\b'));
   DoorWrite(line);
   for (;;) {

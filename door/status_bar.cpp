@@ -19,9 +19,7 @@ std::string Cut80(std::string text) {
 }
 
 // Appends the field to the text padded up to the column.
-void Field(std::string& text, const std::string& field, int padTo) {
-  text = PadRight(text + field, padTo);
-}
+void Field(std::string& text, const std::string& field, int padTo) { text = PadRight(text + field, padTo); }
 
 std::string NameTimeRow() {
   std::string row;
@@ -106,7 +104,8 @@ int StatusBarRows(int16_t type, int rows[2], std::string texts[2]) {
       return 2;
     case 4:
       rows[0] = 25;
-      texts[0] = Cut80("  \030/\031 Mins    ALT: L=Local C=Chat D=DOS Shell S=Snoop B=Status Bar T=Twit User   ");
+      texts[0] =
+          Cut80("  \030/\031 Mins    ALT: L=Local C=Chat D=DOS Shell S=Snoop B=Status Bar T=Twit User   ");
       return 1;
     case 10:
       Field(row, "  Bps: " + baud, 26);
@@ -130,12 +129,23 @@ void DrawStatusBar(int16_t type) {
   SetCursorShape(255, 255);
   uint16_t position = GetCursorPos();
   switch (type) {
-    case 0: DoorSession.BottomRow = 25; break;
-    case 1: DoorSession.BottomRow = 24; break;
-    case 2: DoorSession.BottomRow = 23; break;
-    case 3: DoorSession.BottomRow = 25; break;
-    case 10: DoorSession.BottomRow = 23; break;
-    default: break;
+    case 0:
+      DoorSession.BottomRow = 25;
+      break;
+    case 1:
+      DoorSession.BottomRow = 24;
+      break;
+    case 2:
+      DoorSession.BottomRow = 23;
+      break;
+    case 3:
+      DoorSession.BottomRow = 25;
+      break;
+    case 10:
+      DoorSession.BottomRow = 23;
+      break;
+    default:
+      break;
   }
   int rows[2];
   std::string texts[2];

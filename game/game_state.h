@@ -20,7 +20,7 @@ struct GameStateRec {
   PlayerRec Player;          // RecordNo 0: there is no current player
   bool PlayerIsNew = false;  // not in PLAYERS.DAT yet: the first save adds it
   QuestionRec Question;
-  std::string Choice;        // the menu choice, one upper-case character
+  std::string Choice;  // the menu choice, one upper-case character
 };
 
 extern GameStateRec Game;

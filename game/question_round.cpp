@@ -26,7 +26,7 @@ void PlayQuestionRound() {
   QuestionRecordCount(Game.Questions, count);
   int32_t last = count - 1;
   Game.Choice.assign(1, 'Q');  // (assign: GCC 12 warns falsely on = "Q")
-  if (last < 1) return;  // an empty bank has nothing to ask
+  if (last < 1) return;        // an empty bank has nothing to ask
   PlayerRec& player = Game.Player;
   if (++player.LastQuestion > last) {
     player.LastQuestion = 1;

@@ -16,9 +16,9 @@ void Parse(std::vector<std::string> args) {
 
 struct CommandLineCase {
   std::vector<std::string> args;
-  std::vector<std::string> switches;   // each must be given
-  std::vector<std::string> absent;     // each must not be given
-  std::vector<std::string> plain;      // the plain parameters, in order
+  std::vector<std::string> switches;  // each must be given
+  std::vector<std::string> absent;    // each must not be given
+  std::vector<std::string> plain;     // the plain parameters, in order
 };
 
 class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/l/door.sys", "/tmp"}, {}, {"L", "TMP"}, {"/l/door.sys", "/tmp"}},
         CommandLineCase{{"/"}, {}, {""}, {"/"}},
         // "-" always marks a switch, known or not.
-        CommandLineCase{{"-xyz", "-h"}, {"XYZ", "H"}, {}, {}},
-        CommandLineCase{{"/?"}, {"?"}, {"H"}, {}},
+        CommandLineCase{{"-xyz", "-h"}, {"XYZ", "H"}, {}, {}}, CommandLineCase{{"/?"}, {"?"}, {"H"}, {}},
         CommandLineCase{{"--help"}, {"H"}, {}, {}},
         CommandLineCase{{"--HELP", "door.sys"}, {"H"}, {}, {"door.sys"}},
         CommandLineCase{{"C:\\BBS\\DOOR.SYS", "1", "/NS"}, {"NS"}, {}, {"C:\\BBS\\DOOR.SYS", "1"}},

@@ -74,8 +74,8 @@ TEST_F(DisplayFileTest, PageBreakByteEndsThePage) {
   DoorSession.PageLength = 23;
   At(kPrompt, "x");
   DoorShowFile("SHOW.ASC", true);
-  EXPECT_EQ(console, "one\n\r\n\r" + std::string("Press (S") + ") to stop, any other key to continue: " +
-                         Erase(46) + "three\n\r");
+  EXPECT_EQ(console, "one\n\r\n\r" + std::string("Press (S") +
+                         ") to stop, any other key to continue: " + Erase(46) + "three\n\r");
 }
 
 TEST_F(DisplayFileTest, CodesInAnsiMode) {
@@ -186,8 +186,8 @@ TEST_F(DisplayFileTest, ScreensPickTheirVersion) {
     bool asc;
     const char* shown;  // nullptr: nothing
   } cases[] = {
-      {1, true, true, "ansi version"},  {1, false, true, "plain version"}, {0, true, true, "plain version"},
-      {0, true, false, nullptr},        {1, false, false, nullptr},
+      {1, true, true, "ansi version"}, {1, false, true, "plain version"}, {0, true, true, "plain version"},
+      {0, true, false, nullptr},       {1, false, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.graphics) + (c.ans ? " ans" : "") + (c.asc ? " asc" : ""));
@@ -216,13 +216,14 @@ TEST_F(DisplayFileTest, MakerBannerInBothModes) {
   DoorSetMakerBanner({"\033[10C\033[1;33mansi one", "\033[10Cansi two\033[0m\033[255D"},
                      {std::string(60, 'p'), std::string(60, 'q')});
   DoorMakerBanner();
-  EXPECT_EQ(console, "\r\n\r\n" + std::string(10, ' ') + std::string(60, 'p') + "\r\n" + std::string(10, ' ') +
-                         std::string(60, 'q') + "\r\n");
+  EXPECT_EQ(console, "\r\n\r\n" + std::string(10, ' ') + std::string(60, 'p') + "\r\n" +
+                         std::string(10, ' ') + std::string(60, 'q') + "\r\n");
   console.clear();
   DoorSession.Graphics = 1;
   DoorSession.StatusBarType = 1;
   DoorMakerBanner();
-  EXPECT_EQ(console, "\033[0m\033[40m\033[2J\033[10C\033[1;33mansi one\r\n\033[10Cansi two\033[0m\033[255D\r\n");
+  EXPECT_EQ(console,
+            "\033[0m\033[40m\033[2J\033[10C\033[1;33mansi one\r\n\033[10Cansi two\033[0m\033[255D\r\n");
   EXPECT_EQ(Row(1).substr(10, 8), "ansi one");
   EXPECT_EQ(Row(25).substr(0, 7), " Tester");
 }

@@ -14,13 +14,14 @@ namespace {
 
 // A DOOR.SYS with its 21 lines, CR LF ended; lines are 1-based.
 std::vector<std::string> DoorSysLines() {
-  return {"COM1:", "19200", "8", "1", "2400", "Y", "Y", "Y", "Y", "JOHN Q PUBLIC", "Springfield",
-          "555-1234", "555-5678", "SECRET", "100", "5", "02/01/24", "3600", "45", "GR", "24"};
+  return {"COM1:",    "19200",         "8",           "1",        "2400",     "Y",      "Y",   "Y",
+          "Y",        "JOHN Q PUBLIC", "Springfield", "555-1234", "555-5678", "SECRET", "100", "5",
+          "02/01/24", "3600",          "45",          "GR",       "24"};
 }
 
 std::vector<std::string> DorInfoLines() {
-  return {"Test BBS", "SYSOP", "PERSON", "COM2", "9600 BAUD,N,8,1", "0", "jane", "DOE", "Springfield",
-          "1", "100", "30"};
+  return {"Test BBS",    "SYSOP", "PERSON", "COM2", "9600 BAUD,N,8,1", "0", "jane", "DOE",
+          "Springfield", "1",     "100",    "30"};
 }
 
 std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
@@ -96,8 +97,9 @@ std::vector<DropCase> DropCases() {
   cases.push_back({"empty baud line", "DOOR.SYS", doorSys(5, ""), 0, 0});
   cases.push_back({"short file", "DOOR.SYS", "COM1:\r\n19200\r\n", 0, 0});
   cases.push_back({"empty file", "DOOR.SYS", "", 0, 0});
-  cases.push_back({"no line end at the end", "DOOR.SYS", Join(DoorSysLines()).substr(0, Join(DoorSysLines()).size() - 2),
-                   0, kDoorContinue, 1, false, 2400, "John Q Public", 1, 45, 24});
+  cases.push_back({"no line end at the end", "DOOR.SYS",
+                   Join(DoorSysLines()).substr(0, Join(DoorSysLines()).size() - 2), 0, kDoorContinue, 1,
+                   false, 2400, "John Q Public", 1, 45, 24});
 
   cases.push_back({"dorinfo", "DORINFO1.DEF", Join(DorInfoLines()), 0, kDoorContinue, 2, false, 9600,
                    "Jane Doe", 1, 30, 24});
@@ -112,9 +114,10 @@ std::vector<DropCase> DropCases() {
                    false, 9600, "Jane Doe", 0, 30, 24});
   cases.push_back({"dorinfo long name", "DORINFO1.DEF", dorInfo(8, std::string(40, 'z')), 0, kDoorContinue, 2,
                    false, 9600, "Jane Z" + std::string(27, 'z'), 1, 30, 24});
-  cases.push_back({"chain.txt reads as dorinfo", "CHAIN.TXT", Join(DorInfoLines()), 0, kDoorContinue, 2, false,
-                   9600, "Jane Doe", 1, 30, 24});
-  cases.push_back({"dorinfo minutes missing", "DORINFO1.DEF", Join({"a", "b", "c", "COM1", "2400 BAUD"}), 0, 0});
+  cases.push_back({"chain.txt reads as dorinfo", "CHAIN.TXT", Join(DorInfoLines()), 0, kDoorContinue, 2,
+                   false, 9600, "Jane Doe", 1, 30, 24});
+  cases.push_back(
+      {"dorinfo minutes missing", "DORINFO1.DEF", Join({"a", "b", "c", "COM1", "2400 BAUD"}), 0, 0});
   return cases;
 }
 
@@ -160,11 +163,16 @@ TEST(DropLayout, ChosenByTheBaseName) {
     const char* path;
     DropLayout layout;
   } cases[] = {
-      {"DOOR.SYS", DropLayout::kDoorSys},        {"door.sys", DropLayout::kDoorSys},
-      {"/bbs/node1/DOOR.SYS", DropLayout::kDoorSys}, {"C:\\BBS\\DOOR.SYS", DropLayout::kDoorSys},
-      {"DOOR32.SYS", DropLayout::kDoorSys},      {"DORINFO1.DEF", DropLayout::kDorInfo},
-      {"dorinfo3.def", DropLayout::kDorInfo},    {"DOR.SYS", DropLayout::kDorInfo},
-      {"CHAIN.TXT", DropLayout::kDorInfo},       {"/bbs/door.d/CALLINFO.BBS", DropLayout::kDorInfo},
+      {"DOOR.SYS", DropLayout::kDoorSys},
+      {"door.sys", DropLayout::kDoorSys},
+      {"/bbs/node1/DOOR.SYS", DropLayout::kDoorSys},
+      {"C:\\BBS\\DOOR.SYS", DropLayout::kDoorSys},
+      {"DOOR32.SYS", DropLayout::kDoorSys},
+      {"DORINFO1.DEF", DropLayout::kDorInfo},
+      {"dorinfo3.def", DropLayout::kDorInfo},
+      {"DOR.SYS", DropLayout::kDorInfo},
+      {"CHAIN.TXT", DropLayout::kDorInfo},
+      {"/bbs/door.d/CALLINFO.BBS", DropLayout::kDorInfo},
   };
   for (const auto& c : cases) EXPECT_EQ(ChooseDropLayout(c.path), c.layout) << c.path;
 }
@@ -174,7 +182,7 @@ TEST(ValNumber, ReportsTheFirstBadCharacter) {
     const char* text;
     int result;
     int64_t value;
-  } cases[] = {{"2400", 0, 2400}, {"1", 0, 1}, {"M", 1, 0}, {"", 1, 0}, {"1:", 2, 1},
+  } cases[] = {{"2400", 0, 2400}, {"1", 0, 1},  {"M", 1, 0},  {"", 1, 0},     {"1:", 2, 1},
                {"-3", 0, -3},     {"+7", 0, 7}, {"x9", 1, 0}, {"  12", 0, 12}};
   for (const auto& c : cases) {
     int64_t value = -1;
@@ -274,7 +282,7 @@ TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {
       {"Bob\rx\r"s, "Bob", 0},
       {"Boz\b\bob\r\r"s, "Bob", 1},      // backspace edits
       {"\x7f\bBob\x1b\r\r"s, "Bob", 1},  // erasing nothing; controls are not typed
-      {"\0HBob\r\r"s, "Bob", 1},          // extended keys are not typed
+      {"\0HBob\r\r"s, "Bob", 1},         // extended keys are not typed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,22 +38,33 @@ struct LayoutCase {
 };
 
 TEST_F(StatusBarTest, Layouts) {
-  const std::string help4 = "  \030/\031 Mins    ALT: L=Local C=Chat D=DOS Shell S=Snoop B=Status Bar T=Twit User  ";
+  const std::string help4 =
+      "  \030/\031 Mins    ALT: L=Local C=Chat D=DOS Shell S=Snoop B=Status Bar T=Twit User  ";
   LayoutCase cases[] = {
       {0, 25, {}},
       {1, 24, {{25, " Ten Chars!" + std::string(24, ' ') + "ALT-F1 for HELP                Timeleft: 42 "}}},
-      {2, 23,
-       {{24, PadRight(PadRight(PadRight(" Name: Ten Chars!", 40) + "Started: 09:58", 63) + " Time Left: 42", 80)},
-        {25, PadRight(PadRight(PadRight(PadRight("  Bps: 38400", 24) + "Date: 3/15/2024", 40) + "Current: 10:00", 62) +
-                          "ALT-F1 for HELP",
-                      80)}}},
-      {3, 25,
-       {{1, PadRight(PadRight(PadRight(" Name: Ten Chars!", 40) + "Started: 09:58", 63) + " Time Left: 42", 80)},
-        {2, PadRight(PadRight(PadRight(PadRight("  bps: 38400", 16) + "Date :3/15/2024", 40) + "Current: 10:00", 62) +
-                         "  ALT-F1 for HELP",
-                     80)}}},
-      {10, 23,
-       {{24, PadRight(PadRight(PadRight("  Bps: 38400", 26) + "ComPort: 0", 51) + "Local: TRUE", 76) + "Exit"},
+      {2,
+       23,
+       {{24,
+         PadRight(PadRight(PadRight(" Name: Ten Chars!", 40) + "Started: 09:58", 63) + " Time Left: 42", 80)},
+        {25,
+         PadRight(
+             PadRight(PadRight(PadRight("  Bps: 38400", 24) + "Date: 3/15/2024", 40) + "Current: 10:00", 62) +
+                 "ALT-F1 for HELP",
+             80)}}},
+      {3,
+       25,
+       {{1,
+         PadRight(PadRight(PadRight(" Name: Ten Chars!", 40) + "Started: 09:58", 63) + " Time Left: 42", 80)},
+        {2,
+         PadRight(
+             PadRight(PadRight(PadRight("  bps: 38400", 16) + "Date :3/15/2024", 40) + "Current: 10:00", 62) +
+                 "  ALT-F1 for HELP",
+             80)}}},
+      {10,
+       23,
+       {{24,
+         PadRight(PadRight(PadRight("  Bps: 38400", 26) + "ComPort: 0", 51) + "Local: TRUE", 76) + "Exit"},
         {25, PadRight(" Carrier Detect: TRUE", 80)}}},
   };
   for (const LayoutCase& c : cases) {
@@ -103,7 +114,7 @@ TEST_F(StatusBarTest, OneLineBarLeavesTheRestOfTheRow) {
 TEST_F(StatusBarTest, LongNamesAreNotPaddedAndTheRowIsCut) {
   DoorSession.UserName = std::string(34, 'n');
   DrawStatusBar(1);
-  EXPECT_EQ(Row(25).substr(0, 51), " " + std::string(34, 'n') + "ALT-F1 for HELP " );
+  EXPECT_EQ(Row(25).substr(0, 51), " " + std::string(34, 'n') + "ALT-F1 for HELP ");
   DoorSession.UserName = std::string(90, 'm');
   DrawStatusBar(1);
   EXPECT_EQ(Row(25), " " + std::string(79, 'm'));

@@ -65,8 +65,11 @@ class DoorFixture : public ::testing::Test {
 
   // When the door next waits after `prompt` has appeared on the console
   // (since the previous step), the screen is kept as snapshots[step] and
-  // the keys are typed. After the last step no key can come any more.
-  void At(std::string prompt, std::string keys) { steps_.push_back({std::move(prompt), std::move(keys)}); }
+  // the keys are typed.
+  // `action`, when given, runs at that moment too.
+  void At(std::string prompt, std::string keys, void (*action)() = nullptr) {
+    steps_.push_back({std::move(prompt), std::move(keys), action});
+  }
   size_t StepsDone() const { return next_; }
   // A fresh start within one test: empty console, no steps, keyboard there,
   // the session not ending.
@@ -115,9 +118,9 @@ class DoorFixture : public ::testing::Test {
     for (size_t i = 0; i < pieces.size(); ++i) {
       size_t found = console.find(pieces[i], pos);
       if (found == std::string::npos)
-        return ::testing::AssertionFailure() << "piece " << i << " [" << Printable(pieces[i])
-                                             << "] not found after byte " << pos << " in ["
-                                             << Printable(ConsoleFrom(pos)) << "]";
+        return ::testing::AssertionFailure()
+               << "piece " << i << " [" << Printable(pieces[i]) << "] not found after byte " << pos << " in ["
+               << Printable(ConsoleFrom(pos)) << "]";
       pos = found + pieces[i].size();
     }
     return ::testing::AssertionSuccess();
@@ -161,6 +164,7 @@ class DoorFixture : public ::testing::Test {
   struct Step {
     std::string prompt;
     std::string keys;
+    void (*action)();
   };
 
   static void OnIdle() {
@@ -172,8 +176,8 @@ class DoorFixture : public ::testing::Test {
     self->seen_ = found + step.prompt.size();
     self->snapshots.push_back(platform::Screen());
     ++self->next_;
-    if (self->next_ == self->steps_.size()) platform::ClearScriptedKeys();
     platform::PushKeys(step.keys);
+    if (step.action) step.action();
   }
 
   static inline DoorFixture* current_ = nullptr;
