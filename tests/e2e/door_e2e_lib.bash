@@ -1,0 +1,85 @@
+# Shared by the door's end-to-end scripts (sourced, not run by itself):
+# a private tmux server with an 80 x 25 pane, screen reads, waits, and the
+# expected bytes of a player record.
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+door="$build/frothwit"
+[ -x "$door" ] || { echo "FAIL: $door not built" >&2; exit 1; }
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="fwdoor$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  # A door ended by the hang-up may still be writing its end steps.
+  for _ in $(seq 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+}
+trap cleanup EXIT
+printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+
+# start_pane DIR COMMAND: runs the command in DIR in a fresh pane; when it
+# ends, its exit code goes to DIR/exit-code and the terminal's settings to
+# DIR/stty-after.
+start_pane() {
+  tmux -L "$socket" kill-session -t door 2>/dev/null || true
+  rm -f "$1/exit-code" "$1/stty-after"
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s door -x 80 -y 25 -c "$1" \
+    "stty -a > '$1/stty-before'; $2; echo \$? > '$1/exit-code.tmp'; stty -a > '$1/stty-after'; mv '$1/exit-code.tmp' '$1/exit-code'; sleep 60"
+}
+screen() { tmux -L "$socket" capture-pane -p -t door; }
+keys() { tmux -L "$socket" send-keys -t door "$@"; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen >&2 || true
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+# The 1-based screen row, without trailing blanks.
+row() { screen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
+expect_row() {
+  local got
+  got=$(row "$1")
+  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
+}
+wait_exit() {
+  for _ in $(seq 150); do
+    [ -f "$1/exit-code" ] && { cat "$1/exit-code"; return 0; }
+    sleep 0.1
+  done
+  fail "the door did not end"
+}
+# The terminal is as it was before the door ran.
+expect_terminal_restored() {
+  [ -f "$1/stty-after" ] || fail "no terminal settings after the door"
+  cmp -s "$1/stty-before" "$1/stty-after" || fail "terminal settings changed: $(diff "$1/stty-before" "$1/stty-after")"
+}
+
+# player_bytes RECORDNO NAME DATE: a player record with every counter 0, as
+# the 65 bytes PLAYERS.DAT holds (little-endian, length-prefixed texts).
+player_bytes() {
+  local name=$2 date=$3
+  printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8)))"
+  printf "\\$(printf %03o ${#name})%s" "$name"
+  head -c $((35 - ${#name})) /dev/zero
+  head -c 14 /dev/zero  # BeersToday, LastQuestion, Score, TotalBeers, RightInARow
+  printf "\\$(printf %03o ${#date})%s" "$date"
+  head -c $((10 - ${#date})) /dev/zero
+  head -c 2 /dev/zero  # Recycled, RevealsToday
+}
+
+# A door directory with the demo's configuration and a one-question bank.
+make_door_dir() {
+  mkdir -p "$1"
+  printf 'Test BBS\r\nTest Sysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n0\r\nN\r\n0\r\n' > "$1/FROTHWIT.CFG"
+  printf 'Welcome to the quiz.\r\nAnswer with A to D.\r\n' > "$1/INSTRUCT.FW"
+  cp "$source_dir/content/PASSOUT.ANS" "$source_dir/content/PASSOUT.ASC" "$1/" 2>/dev/null || true
+  "$build/fw_bank" import "$source_dir/content/questions.txt" "$1/QUESTION.DAT" >/dev/null
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A newcomer's whole local session (frothwit /L) on a real terminal, in
+# plain and in ANSI mode: name prompt, intro, adult-content question,
+# instructions, menu, stop, goodbye. The screen is read back with
+# capture-pane at each step; PLAYERS.DAT and GAMEINFO.FW are checked byte
+# for byte afterwards. The date is fixed with faketime.
+# Usage: door_local_session.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+. "$(dirname "$0")/door_e2e_lib.bash"
+command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
+
+# The one-line status bar: the name padded to column 35.
+bar=$(printf ' %-34sALT-F1 for HELP                Timeleft: 60' "Tess Tester")
+
+session() {  # MODE: plain or ansi
+  local mode=$1 dir="$work/$1"
+  make_door_dir "$dir"
+  start_pane "$dir" "faketime -f '@2024-03-15 10:00:00' '$door' /L"
+  wait_for "What is your name:"
+  expect_row 2 " ▬ Frothwit Door Ver 1.10 loaded."
+  expect_row 3 " ▬ Reading configuration file."
+  expect_row 4 " ▬ Operating in local mode."
+  keys "tess TESTER" Enter
+  wait_for "Do you wish ANSI graphics? (Y/n)"
+  expect_row 5 "What is your name: tess TESTER"
+  if [ "$mode" = plain ]; then keys n Enter; else keys Enter; fi
+  wait_for "Press Any Key to Continue:"
+  screen | grep -qF "toilet?" || fail "no opening cartoon"
+  expect_row 25 "$bar"
+  keys x
+  wait_for "Are you sure that you wish to play? (y/N):"
+  screen | grep -qF "This game contains some material of an adult nature." || fail "no adult-content notice"
+  if [ "$mode" = ansi ]; then
+    expect_row 1 " Frothwit Door Ver 1.10   Copyright (C) the Frothwit team   Timeleft:"
+    expect_row 2 "This game contains some material of an adult nature."
+  fi
+  keys y Enter
+  wait_for "Your Choice (Q, L, I, S) [Q]:"
+  screen | grep -qF "Welcome to the quiz." && [ "$mode" = ansi ] && fail "the play screen did not replace the instructions"
+  if [ "$mode" = plain ]; then
+    # The text scrolls above the status bar: the prompt is on row 24.
+    expect_row 10 "Welcome to the quiz."
+    expect_row 11 "Answer with A to D."
+    expect_row 12 "Your Score          : 0"
+    expect_row 15 "You are completely sober."
+    expect_row 17 "Frothwit Menu:"
+    expect_row 23 "Lemme [S]top."
+    expect_row 24 "Your Choice (Q, L, I, S) [Q]: ░"
+  else
+    expect_row 3 "               Frothwit is presented to you by Ostrand Software"
+    expect_row 15 "Your Score:     0   Number of Beers Today:  0   Total Beers:     0"
+    expect_row 16 "You are completely sober."
+    expect_row 17 "Gimmie another [Q]uestion"
+    expect_row 21 "Lemme [S]top."
+    expect_row 22 "Your Choice (Q, L, I, S) [Q]: ░"
+  fi
+  expect_row 25 "$bar"
+  keys s Enter
+  wait_for "Now returning you to Test BBS..."
+  screen | grep -qF "FROTHWIT - the quiz door with a head on it" || fail "no closing banner"
+  wait_for "Press Any Key to Continue:"
+  keys x
+  [ "$(wait_exit "$dir")" = 0 ] || fail "$mode session did not end with 0"
+  expect_terminal_restored "$dir"
+  { head -c 65 /dev/zero; player_bytes 1 "Tess Tester" "03/15/2024"; } > "$work/players-expected"
+  cmp "$work/players-expected" "$dir/PLAYERS.DAT" || fail "$mode: PLAYERS.DAT differs"
+  [ "$(cat "$dir/GAMEINFO.FW")" = $'03/15/2024\r' ] || fail "$mode: GAMEINFO.FW differs"
+  [ ! -e "$dir/LOCK.FW" ] || fail "$mode: the node lock was left behind"
+}
+
+session plain
+session ansi
+echo "PASS: a newcomer's local session in plain and ANSI mode"
