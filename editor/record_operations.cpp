@@ -1,0 +1,250 @@
+#include "editor/record_operations.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/record_file.h"
+#include "editor/editor_state.h"
+#include "platform/dos_files.h"
+#include "platform/random.h"
+#include "platform/record_runs.h"
+#include "screenkit/text_helpers.h"
+
+namespace {
+
+// Records moved per transfer while a file is compacted.
+constexpr int32_t kMoveChunk = 512;
+// Questions read per transfer while searching.
+constexpr int32_t kFindChunk = 256;
+
+// RecordNo is the first field of both records, 16 bits little-endian.
+void StampRecordNo(uint8_t* record, int32_t position) {
+  record[0] = static_cast<uint8_t>(position);
+  record[1] = static_cast<uint8_t>(position >> 8);
+}
+
+int FirstError(int sofar, int result) { return sofar != platform::kDosOk ? sofar : result; }
+
+// Holds a file's lock for one operation.
+struct FileLockGuard {
+  platform::RecordFile& file;
+  int result;
+  explicit FileLockGuard(platform::RecordFile& f) : file(f), result(platform::RecordLockFile(f)) {}
+  ~FileLockGuard() {
+    if (result == platform::kDosOk) platform::RecordUnlockFile(file);
+  }
+};
+
+// A file without even its placeholder record (an empty file) gets one
+// before the first record is added, so that the new record is not taken
+// for the placeholder. Called with the file locked.
+int EnsurePlaceholder(platform::RecordFile& file, const uint8_t* placeholder, int32_t& records) {
+  int result = platform::RecordCount(file, records);
+  if (result != platform::kDosOk || records > 0) return result;
+  result = platform::RecordWrite(file, 0, placeholder);
+  if (result == platform::kDosOk) records = 1;
+  return result;
+}
+
+int AddBlankAt(platform::RecordFile& file, int32_t p, uint8_t* blank, const uint8_t* placeholder, bool& added) {
+  added = false;
+  FileLockGuard lock(file);
+  if (lock.result != platform::kDosOk) return lock.result;
+  int32_t records = 0;
+  int result = EnsurePlaceholder(file, placeholder, records);
+  if (result != platform::kDosOk) return result;
+  if (records != p) return platform::kDosOk;  // someone else added it meanwhile
+  StampRecordNo(blank, p);
+  result = platform::RecordWrite(file, p, blank);
+  added = result == platform::kDosOk;
+  return result;
+}
+
+// Records p + 1 .. count move to p .. count - 1 with their new numbers, a
+// run at a time; then the last record goes. After a failed move the file
+// keeps its length: a record shown twice is better than one lost.
+int Compact(platform::RecordFile& file, int32_t p) {
+  FileLockGuard lock(file);
+  if (lock.result != platform::kDosOk) return lock.result;
+  int32_t records = 0;
+  int result = platform::RecordCount(file, records);
+  if (result != platform::kDosOk) return result;
+  const int32_t count = records - 1;
+  if (p < 1 || p > count) return platform::kDosOk;
+
+  const size_t size = static_cast<size_t>(file.recordSize);
+  std::vector<uint8_t> run(static_cast<size_t>(kMoveChunk) * size);
+  for (int32_t to = p; to < count;) {
+    int32_t want = std::min(kMoveChunk, count - to);
+    int32_t got = 0;
+    result = platform::RecordReadRun(file, to + 1, want, run.data(), got);
+    if (result == platform::kDosOk && got != want) result = platform::kDosShortRead;
+    if (result != platform::kDosOk) return result;
+    for (int32_t i = 0; i < got; ++i) StampRecordNo(run.data() + static_cast<size_t>(i) * size, to + i);
+    result = platform::RecordWriteRun(file, to, got, run.data());
+    if (result != platform::kDosOk) return result;
+    to += got;
+  }
+  return platform::RecordTruncate(file, count);
+}
+
+int AppendRecord(platform::RecordFile& file, uint8_t* record, const uint8_t* placeholder, int32_t& position) {
+  FileLockGuard lock(file);
+  if (lock.result != platform::kDosOk) return lock.result;
+  int32_t records = 0;
+  int result = EnsurePlaceholder(file, placeholder, records);
+  if (result != platform::kDosOk) return result;
+  return platform::RecordAppend(file, record, position, StampRecordNo);
+}
+
+template <typename T>
+void TakeIfChanged(T& target, const T& original, const T& edited) {
+  if (!(original == edited)) target = edited;
+}
+
+}  // namespace
+
+// --- questions -------------------------------------------------------------
+
+int AddBlankQuestionAt(int32_t p, bool& added) {
+  QuestionBytes blank = EncodeQuestion(EmptyQuestion());
+  QuestionBytes placeholder = EncodeQuestion(EmptyQuestion());
+  return AddBlankAt(Ed.questionFile.file, p, blank.data(), placeholder.data(), added);
+}
+
+int AppendNewQuestion(QuestionRec& question) {
+  QuestionBytes bytes = EncodeQuestion(question);
+  QuestionBytes placeholder = EncodeQuestion(EmptyQuestion());
+  int32_t position = 0;
+  int result = AppendRecord(Ed.questionFile.file, bytes.data(), placeholder.data(), position);
+  if (result == platform::kDosOk) question.RecordNo = static_cast<int16_t>(position);
+  return result;
+}
+
+QuestionRec MergeQuestionEdit(const QuestionRec& onDisk, const QuestionRec& original, const QuestionRec& edited) {
+  QuestionRec merged = onDisk;
+  TakeIfChanged(merged.QuestionLine1, original.QuestionLine1, edited.QuestionLine1);
+  TakeIfChanged(merged.QuestionLine2, original.QuestionLine2, edited.QuestionLine2);
+  TakeIfChanged(merged.CorrectAnswer, original.CorrectAnswer, edited.CorrectAnswer);
+  for (int i = 0; i < 4; ++i) TakeIfChanged(merged.Answers[i], original.Answers[i], edited.Answers[i]);
+  TakeIfChanged(merged.TimesRight, original.TimesRight, edited.TimesRight);
+  TakeIfChanged(merged.TimesWrong, original.TimesWrong, edited.TimesWrong);
+  return merged;
+}
+
+int SaveQuestionEdit(int32_t p, const QuestionRec& original, const QuestionRec& edited) {
+  if (original == edited) return platform::kDosOk;
+  FileLockGuard lock(Ed.questionFile.file);
+  if (lock.result != platform::kDosOk) return lock.result;
+  QuestionRec onDisk = edited;
+  QuestionRec merged = edited;
+  if (ReadQuestion(Ed.questionFile, p, onDisk) == platform::kDosOk)
+    merged = MergeQuestionEdit(onDisk, original, edited);
+  merged.RecordNo = static_cast<int16_t>(p);
+  Ed.question = merged;
+  return WriteQuestion(Ed.questionFile, merged);
+}
+
+int DeleteQuestionAt(int32_t p) { return Compact(Ed.questionFile.file, p); }
+
+bool QuestionMatches(const QuestionRec& q, const std::string& properText) {
+  auto has = [&](const std::string& text) { return ProperName(text).find(properText) != std::string::npos; };
+  return has(q.QuestionLine1) || has(q.QuestionLine2) || has(q.Answers[0]) || has(q.Answers[1]) ||
+         has(q.Answers[2]) || has(q.Answers[3]);
+}
+
+int32_t FindQuestion(int32_t start, const std::string& properText) {
+  int32_t s = start;
+  if (properText.empty()) return s - 1;
+  const int32_t count = QuestionCount();
+  std::vector<QuestionRec> chunk;
+  while (s <= count) {
+    int32_t want = std::min(kFindChunk, count - s + 1);
+    if (ReadQuestions(Ed.questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
+      // Unreadable records match nothing.
+      s += want;
+      continue;
+    }
+    for (const QuestionRec& q : chunk) {
+      ++s;
+      if (QuestionMatches(q, properText)) {
+        Ed.question = q;
+        return s - 1;
+      }
+    }
+    if (static_cast<int32_t>(chunk.size()) < want) s += want - static_cast<int32_t>(chunk.size());
+  }
+  return s - 1;
+}
+
+int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress, void* context) {
+  passesDone = 0;
+  if (passes <= 0) return platform::kDosOk;
+  platform::RecordFile& file = Ed.questionFile.file;
+  FileLockGuard lock(file);
+  if (lock.result != platform::kDosOk) return lock.result;
+  const int32_t count = QuestionCount();
+  QuestionBytes first, second;
+  for (int32_t pass = 1; pass <= passes; ++pass) {
+    int32_t a = platform::RandomInt(1, count);
+    int32_t b = platform::RandomInt(1, count);
+    int result = platform::RecordRead(file, a, first.data());
+    result = FirstError(result, platform::RecordRead(file, b, second.data()));
+    if (result == platform::kDosOk) {
+      StampRecordNo(second.data(), a);
+      result = platform::RecordWrite(file, a, second.data());
+      StampRecordNo(first.data(), b);
+      result = FirstError(result, platform::RecordWrite(file, b, first.data()));
+    }
+    if (result != platform::kDosOk) return result;
+    passesDone = pass;
+    if (progress) progress(pass, passes, context);
+  }
+  Ed.question = DecodeQuestion(second);
+  return platform::kDosOk;
+}
+
+// --- players ---------------------------------------------------------------
+
+int AddBlankPlayerAt(int32_t p, bool& added) {
+  PlayerBytes blank = EncodePlayer(EmptyPlayer());
+  PlayerBytes placeholder = EncodePlayer(EmptyPlayer());
+  return AddBlankAt(Ed.playerFile.file, p, blank.data(), placeholder.data(), added);
+}
+
+int AppendNewPlayer(PlayerRec& player) {
+  PlayerBytes bytes = EncodePlayer(player);
+  PlayerBytes placeholder = EncodePlayer(EmptyPlayer());
+  int32_t position = 0;
+  int result = AppendRecord(Ed.playerFile.file, bytes.data(), placeholder.data(), position);
+  if (result == platform::kDosOk) player.RecordNo = static_cast<int16_t>(position);
+  return result;
+}
+
+PlayerRec MergePlayerEdit(const PlayerRec& onDisk, const PlayerRec& original, const PlayerRec& edited) {
+  PlayerRec merged = onDisk;
+  TakeIfChanged(merged.Name, original.Name, edited.Name);
+  TakeIfChanged(merged.BeersToday, original.BeersToday, edited.BeersToday);
+  TakeIfChanged(merged.LastQuestion, original.LastQuestion, edited.LastQuestion);
+  TakeIfChanged(merged.Score, original.Score, edited.Score);
+  TakeIfChanged(merged.TotalBeers, original.TotalBeers, edited.TotalBeers);
+  TakeIfChanged(merged.RightInARow, original.RightInARow, edited.RightInARow);
+  TakeIfChanged(merged.LastDate, original.LastDate, edited.LastDate);
+  TakeIfChanged(merged.Recycled, original.Recycled, edited.Recycled);
+  TakeIfChanged(merged.RevealsToday, original.RevealsToday, edited.RevealsToday);
+  return merged;
+}
+
+int SavePlayerEdit(int32_t p, const PlayerRec& original, const PlayerRec& edited) {
+  if (original == edited) return platform::kDosOk;
+  FileLockGuard lock(Ed.playerFile.file);
+  if (lock.result != platform::kDosOk) return lock.result;
+  PlayerRec onDisk = edited;
+  PlayerRec merged = edited;
+  if (ReadPlayer(Ed.playerFile, p, onDisk) == platform::kDosOk) merged = MergePlayerEdit(onDisk, original, edited);
+  merged.RecordNo = static_cast<int16_t>(p);
+  Ed.player = merged;
+  return WritePlayer(Ed.playerFile, merged);
+}
+
+int DeletePlayerAt(int32_t p) { return Compact(Ed.playerFile.file, p); }
