@@ -92,7 +92,6 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
     return result;
   }
 
-  const int32_t startPos = pos;
   QuestionRec q = EmptyQuestion();
   std::string first = ReadText(reader);
   while (result.code == platform::kDosOk && !platform::TextEof(reader)) {
@@ -121,13 +120,12 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
   }
 
   // A read error can also end the file before a block starts; it is an
-  // error all the same, and when it struck before the first question the
-  // bank is left as it was, as after a failed open.
+  // error all the same. Only a complete import cuts the bank after the last
+  // question read: after an error the questions the import never reached
+  // stay (in overwrite mode the old questions beyond those written), so a
+  // failing disk or a cut-off file costs nothing that was not replaced.
   if (result.code == platform::kDosOk) result.code = reader.error;
-  if (result.code == platform::kDosOk || pos != startPos) {
-    int truncated = TruncateQuestions(bank, pos);
-    if (result.code == platform::kDosOk) result.code = truncated;
-  }
+  if (result.code == platform::kDosOk) result.code = TruncateQuestions(bank, pos);
   UnlockQuestionFile(bank);
   platform::TextClose(reader);
   return result;

@@ -50,7 +50,8 @@ enum class ImportMode {
 // RecordNo set and Reserved zero, then cuts the bank after the last question
 // read. A text file that cannot be opened leaves the bank untouched. The
 // first read or write error ends the import after the question being handled
-// has been written, and the bank is cut after it (also in overwrite mode).
-// The bank is locked for the whole import.
+// has been written; the bank is then not cut, so the old questions beyond
+// those written stay (`questions` tells how many were written). The bank is
+// locked for the whole import.
 TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textPath, ImportMode mode,
                                       TextTransferProgress progress = nullptr, void* context = nullptr);

@@ -46,7 +46,8 @@ int EnsurePlaceholder(platform::RecordFile& file, const uint8_t* placeholder, in
   return result;
 }
 
-int AddBlankAt(platform::RecordFile& file, int32_t p, uint8_t* blank, const uint8_t* placeholder, bool& added) {
+int AddBlankAt(platform::RecordFile& file, int32_t p, uint8_t* blank, const uint8_t* placeholder,
+               bool& added) {
   added = false;
   FileLockGuard lock(file);
   if (lock.result != platform::kDosOk) return lock.result;
@@ -121,7 +122,8 @@ int AppendNewQuestion(QuestionRec& question) {
   return result;
 }
 
-QuestionRec MergeQuestionEdit(const QuestionRec& onDisk, const QuestionRec& original, const QuestionRec& edited) {
+QuestionRec MergeQuestionEdit(const QuestionRec& onDisk, const QuestionRec& original,
+                              const QuestionRec& edited) {
   QuestionRec merged = onDisk;
   TakeIfChanged(merged.QuestionLine1, original.QuestionLine1, edited.QuestionLine1);
   TakeIfChanged(merged.QuestionLine2, original.QuestionLine2, edited.QuestionLine2);
@@ -241,7 +243,8 @@ int SavePlayerEdit(int32_t p, const PlayerRec& original, const PlayerRec& edited
   if (lock.result != platform::kDosOk) return lock.result;
   PlayerRec onDisk = edited;
   PlayerRec merged = edited;
-  if (ReadPlayer(Ed.playerFile, p, onDisk) == platform::kDosOk) merged = MergePlayerEdit(onDisk, original, edited);
+  if (ReadPlayer(Ed.playerFile, p, onDisk) == platform::kDosOk)
+    merged = MergePlayerEdit(onDisk, original, edited);
   merged.RecordNo = static_cast<int16_t>(p);
   Ed.player = merged;
   return WritePlayer(Ed.playerFile, merged);

@@ -65,5 +65,6 @@ int DeletePlayerAt(int32_t p);
 
 // `onDisk` with every field in which `edited` differs from `original` taken
 // from `edited`; RecordNo and Reserved stay as on disk.
-QuestionRec MergeQuestionEdit(const QuestionRec& onDisk, const QuestionRec& original, const QuestionRec& edited);
+QuestionRec MergeQuestionEdit(const QuestionRec& onDisk, const QuestionRec& original,
+                              const QuestionRec& edited);
 PlayerRec MergePlayerEdit(const PlayerRec& onDisk, const PlayerRec& original, const PlayerRec& edited);

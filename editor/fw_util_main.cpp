@@ -1,0 +1,17 @@
+// fw_util: the sysop's full-screen utility for the configuration, the
+// question bank and the player file, run in the door's directory.
+#include "editor/editor_main_menu.h"
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "screenkit/kit_state.h"
+
+int main() {
+  platform::EnterRawMode();
+  platform::InstallTerminationHandlers();
+  platform::InitConsole();
+  InitKit();
+  int code = RunEditor();
+  platform::ShutdownConsole();
+  platform::LeaveRawMode();
+  return code;
+}
