@@ -117,6 +117,8 @@ int DoorStart() {
   } else {
     int result = LoadDropFile(dropPath);
     if (result != kDoorContinue) return result;
+    // /STDIO or /SOCKET:<n>: the BBS named the caller's line, so the call is remote.
+    if (FossilLineSwitchGiven()) DoorSession.LocalMode = false;
   }
   if (!DoorSession.LocalMode) {
     DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession.ComPort) + ":");

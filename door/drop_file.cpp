@@ -5,6 +5,7 @@
 
 #include "door/door_console.h"
 #include "door/door_session.h"
+#include "door/fossil_link.h"
 #include "platform/dos_files.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
@@ -119,6 +120,29 @@ int ReadDorInfo(DropReader& reader) {
   return valResult;
 }
 
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+int ReadDoor32(DropReader& reader) {
+  int64_t commType = NextNumber(reader, 0, 2);
+  int64_t handle = NextNumber(reader, INT32_MIN, INT32_MAX);
+  int64_t baud = NextNumber(reader, INT32_MIN, INT32_MAX);
+  SkipLines(reader, 2);  // BBS id, user record
+  std::string realName = NextText(reader);
+  std::string alias = NextText(reader);
+  DoorSession.UserName = DropName(Blank(alias) ? realName : alias);
+  SkipLines(reader, 1);  // security level
+  ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
+  DoorSession.Graphics = NextNumber(reader, INT16_MIN, INT16_MAX) >= 1 ? 1 : 0;
+  DoorSession.PageLength = 24;
+  DoorSession.LocalMode = commType == 0;
+  DoorSession.ComPort = commType == 0 ? 0 : 1;
+  DoorSession.BaudRate = static_cast<int32_t>(baud);
+  if (commType != 0 && baud <= 0) DoorSession.BaudRate = 38400;
+  if (commType == 1) FossilChooseLine(CallerLine::kSerialHandle, static_cast<int>(handle));
+  if (commType == 2) FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));
+  return 0;
+}
+
 void WaitSeconds(int seconds) {
   int ticks = 0;
   SecondTick();
@@ -158,6 +182,7 @@ DropLayout ChooseDropLayout(const std::string& path) {
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   UpperStr(base);
+  if (base == "DOOR32") return DropLayout::kDoor32;
   if (base.rfind("DOR", 0) == 0) return DropLayout::kDorInfo;
   if (base.rfind("DOOR", 0) == 0) return DropLayout::kDoorSys;
   return DropLayout::kDorInfo;
@@ -185,7 +210,18 @@ int ReadDropFile(DropLayout layout, const std::string& path) {
     return 0;
   }
   DoorStatusLine(" Reading door drop file " + path + ".");
-  int valResult = layout == DropLayout::kDoorSys ? ReadDoorSys(reader) : ReadDorInfo(reader);
+  int valResult = 0;
+  switch (layout) {
+    case DropLayout::kDoorSys:
+      valResult = ReadDoorSys(reader);
+      break;
+    case DropLayout::kDorInfo:
+      valResult = ReadDorInfo(reader);
+      break;
+    case DropLayout::kDoor32:
+      valResult = ReadDoor32(reader);
+      break;
+  }
   if (reader.text.error != 0) reader.failed = true;
   platform::TextClose(reader.text);
   if (reader.failed || valResult == 1) {

@@ -1,30 +1,136 @@
-// The local stand-in for the caller's line: there is no serial line behind
-// it yet, so a session that names a real port finds no driver.
+// The serial link's operations over the platform's caller line.
 #include "door/fossil_link.h"
 
 #include <string>
 
+#include "door/command_line.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
+#include "door/drop_file.h"
+#include "platform/caller_line.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 #include "screenkit/tones.h"
 
+namespace {
+
+struct LineChoice {
+  CallerLine line = CallerLine::kSerialPort;
+  int handle = -1;
+  bool bySwitch = false;
+};
+
+LineChoice g_choice;
+
+bool OpenChosenLine(int16_t port) {
+  switch (g_choice.line) {
+    case CallerLine::kStdio:
+      return platform::OpenStdioLine();
+    case CallerLine::kSocket:
+      return platform::OpenTelnetLine(g_choice.handle);
+    case CallerLine::kSerialHandle:
+      return platform::OpenSerialDescriptor(g_choice.handle);
+    case CallerLine::kSerialPort:
+      break;
+  }
+  return platform::OpenSerialLine(platform::SerialDevicePath(port));
+}
+
+// Nothing of the sysop's side may reach the caller: a line that is the
+// door's standard output takes no local console, one that is its standard
+// input leaves no local keyboard.
+void KeepLocalSideOffTheLine() {
+  if (platform::LineIsStandardOutput()) platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
+  if (platform::LineIsStandardInput()) platform::SetKeyboardDescriptor(-1);
+}
+
+// "SOCKET:7" gives 7; anything but a plain decimal number gives -1.
+int SocketHandle(const std::string& stored) {
+  std::string digits = stored.substr(stored.find(':') + 1);
+  int64_t value = 0;
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9' || ValNumber(digits, value) != 0) return -1;
+  return value <= INT32_MAX ? static_cast<int>(value) : -1;
+}
+
+}  // namespace
+
+void FossilChooseLine(CallerLine line, int handle) {
+  if (g_choice.bySwitch) return;  // the BBS's switch wins over the drop file
+  g_choice.line = line;
+  g_choice.handle = handle;
+}
+
+CallerLine FossilChosenLine() { return g_choice.line; }
+
+bool FossilLineSwitchGiven() { return g_choice.bySwitch; }
+
+void FossilUseLineSwitches() {
+  g_choice = LineChoice{};
+  std::string socket = SwitchWithPrefix("SOCKET:");
+  if (SwitchGiven("STDIO")) {
+    g_choice = {CallerLine::kStdio, -1, true};
+    if (!SwitchGiven("L")) {
+      platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
+      platform::SetKeyboardDescriptor(-1);
+    }
+  } else if (!socket.empty()) {
+    g_choice = {CallerLine::kSocket, SocketHandle(socket), true};
+  }
+}
+
 bool FossilInit(int16_t port) {
+  bool opened = OpenChosenLine(port);
+  if (opened) KeepLocalSideOffTheLine();
   if (!DoorSession.FossilEnabled) return true;
-  DoorStatusLine(" Error initializing comport #" + std::to_string(port) + ".");
-  Beep();
-  return false;
+  if (!opened) {
+    DoorStatusLine(" Error initializing comport #" + std::to_string(port) + ".");
+    Beep();
+    return false;
+  }
+  DoorStatusLine(" Fossil driver initialized.");
+  return true;
 }
 
 void FossilDeinit(int16_t /*port*/) {
+  platform::CloseLine();
   if (DoorSession.FossilEnabled) DoorStatusLine(" Fossil de-initialized.");
 }
 
-void FossilSetBaud(int16_t /*port*/, int32_t /*rate*/) {}
+uint8_t FossilLineSetting(int32_t rate) {
+  switch (rate & 0xFFFF) {
+    case 300:
+      return 0x43;
+    case 1200:
+      return 0x83;
+    case 2400:
+      return 0xA3;
+    case 9600:
+      return 0xE3;
+    default:
+      return 0xA3;
+  }
+}
 
-bool CarrierDetected() { return DoorSession.LocalMode; }
+int32_t FossilSettingSpeed(uint8_t setting) {
+  // Bits 7-5 of the setting are the speed.
+  static const int32_t kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+  return kSpeeds[setting >> 5];
+}
 
-void FossilReadChar(uint8_t& /*keyCell*/) {
+void FossilSetBaud(int16_t /*port*/, int32_t rate) {
+  if (!DoorSession.FossilEnabled) return;
+  platform::SetLineSpeed(FossilSettingSpeed(FossilLineSetting(rate)));
+}
+
+bool CarrierDetected() { return DoorSession.LocalMode || platform::LineCarrier(); }
+
+void FossilReadChar(uint8_t& keyCell) {
+  if (platform::LineByteWaiting()) {
+    DoorSession.IdleMinutes = 0;
+    uint8_t ch = 0;
+    if (platform::LineReadByte(ch)) keyCell = ch;
+  }
   if (!CarrierDetected()) DoorSession.EndRequest = true;
 }
 
-void FossilTransmit(uint8_t /*ch*/) {}
+void FossilTransmit(uint8_t ch) { platform::LineTransmit(ch); }

@@ -1,21 +1,30 @@
 // The caller's line, as the door kit uses it: the six operations of the
 // serial link. Every other module reaches the caller only through these.
+//
+// Behind them is one of the platform's lines: the serial device of COMn
+// (/dev/ttyS(n-1), or the device FROTHWIT_COMn names), standard input and
+// output (/STDIO), or an inherited telnet socket (/SOCKET:<n>, or DOOR32.SYS
+// with comm type 2), or an inherited serial device (DOOR32.SYS, type 1).
 #pragma once
 
 #include <cstdint>
 
-// Opens the line for the port (1 = COM1) when FossilEnabled. Returns false
-// when there is no usable line: the status line " Error initializing
+// Opens the line for the port (1 = COM1). Returns false when there is no
+// usable line and FossilEnabled: the status line " Error initializing
 // comport #<port>." has been written and the beep sounded; the caller then
-// ends the program with exit code 1. With FossilEnabled false it does
-// nothing and returns true.
+// ends the program with exit code 1. With FossilEnabled false the line is
+// opened all the same, silently (the BBS's driver was already running on
+// DOS); when it cannot be, CarrierDetected is false.
 bool FossilInit(int16_t port);
 
-// Releases the line when FossilEnabled (status line " Fossil
-// de-initialized.").
+// Releases the line: sends what is queued and gives the BBS its descriptors
+// back as they were; when FossilEnabled, the status line " Fossil
+// de-initialized.".
 void FossilDeinit(int16_t port);
 
-// Sets the line speed when FossilEnabled.
+// Sets the line speed when FossilEnabled: the FOSSIL line setting of the
+// rate (FossilLineSetting) goes to the line, which keeps a speed the BBS
+// has already set on the device.
 void FossilSetBaud(int16_t port, int32_t rate);
 
 // True in local mode without asking the line; otherwise the carrier.
@@ -28,3 +37,24 @@ void FossilReadChar(uint8_t& keyCell);
 
 // One character to the caller; blocks while the line takes no more.
 void FossilTransmit(uint8_t ch);
+
+// The FOSSIL line setting (8N1) for a rate, from its low 16 bits: 300 43h,
+// 1200 83h, 2400 A3h, 9600 E3h, any other A3h.
+uint8_t FossilLineSetting(int32_t rate);
+// The speed in bits per second that a line setting stands for.
+int32_t FossilSettingSpeed(uint8_t setting);
+
+// Which line FossilInit opens. The switches /STDIO and /SOCKET:<n> choose
+// it before the drop file is read (and win over it); DOOR32.SYS chooses an
+// inherited descriptor; otherwise it is the serial device of the port.
+enum class CallerLine { kSerialPort, kSerialHandle, kSocket, kStdio };
+void FossilChooseLine(CallerLine line, int handle);
+CallerLine FossilChosenLine();
+// True when /STDIO or /SOCKET:<n> chose the line.
+bool FossilLineSwitchGiven();
+
+// Reads /STDIO and /SOCKET:<n> from the command line (the kit's start).
+// With /STDIO (and not /L) standard input and output are the caller's: the
+// local console then goes nowhere and the local keyboard is off, so that
+// nothing of the sysop's side reaches the caller.
+void FossilUseLineSwitches();

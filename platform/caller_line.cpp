@@ -308,6 +308,25 @@ LineKind CurrentLineKind() { return g_line.kind; }
 
 bool LineOpen() { return g_line.kind != LineKind::kClosed; }
 
+namespace {
+bool SameOpenFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+}  // namespace
+
+bool LineIsStandardOutput() {
+  if (g_line.kind == LineKind::kClosed) return false;
+  return g_line.kind == LineKind::kStdio || SameOpenFile(g_line.outFd, STDOUT_FILENO);
+}
+
+bool LineIsStandardInput() {
+  if (g_line.kind == LineKind::kClosed) return false;
+  return g_line.kind == LineKind::kStdio || SameOpenFile(g_line.inFd, STDIN_FILENO);
+}
+
 bool LineCarrier() {
   if (g_line.kind == LineKind::kClosed || g_line.lost) return false;
   if (TerminationSignal() == SIGHUP) {

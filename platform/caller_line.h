@@ -46,6 +46,10 @@ void CloseLine();
 
 LineKind CurrentLineKind();
 bool LineOpen();
+// True when the open line is the process's standard output (or input):
+// the same open file, whichever way it was handed over.
+bool LineIsStandardOutput();
+bool LineIsStandardInput();
 
 // The line setting the door asks for, in bits per second. A serial device
 // keeps a speed the BBS already set; only a device standing at speed 0 (no

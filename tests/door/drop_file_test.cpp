@@ -167,7 +167,7 @@ TEST(DropLayout, ChosenByTheBaseName) {
       {"door.sys", DropLayout::kDoorSys},
       {"/bbs/node1/DOOR.SYS", DropLayout::kDoorSys},
       {"C:\\BBS\\DOOR.SYS", DropLayout::kDoorSys},
-      {"DOOR32.SYS", DropLayout::kDoorSys},
+      {"DOOR32.SYS", DropLayout::kDoor32},
       {"DORINFO1.DEF", DropLayout::kDorInfo},
       {"dorinfo3.def", DropLayout::kDorInfo},
       {"DOR.SYS", DropLayout::kDorInfo},
@@ -249,6 +249,7 @@ TEST_F(DoorStartTest, NoStatusBarKeepsTheGamesBarForAltB) {
 }
 
 TEST_F(DoorStartTest, RealPortWithoutALineFails) {
+  setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
   WriteFile("DOOR.SYS", Join(DoorSysLines()));
   DoorSession.FossilEnabled = true;
   EXPECT_EQ(Start({"DOOR.SYS"}), 1);
@@ -259,6 +260,7 @@ TEST_F(DoorStartTest, RealPortWithoutALineFails) {
 }
 
 TEST_F(DoorStartTest, RealPortWithTheDriverLeftAloneFindsNoCarrier) {
+  setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
   WriteFile("DOOR.SYS", Join(DoorSysLines()));
   DoorSession.FossilEnabled = false;
   EXPECT_EQ(Start({"DOOR.SYS"}), 0);

@@ -1,0 +1,371 @@
+// The door over a real caller's line: DOOR32.SYS, the line switches, the
+// serial link's operations on a socket pair, pacing and carrier loss.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/command_line.h"
+#include "door/door_start.h"
+#include "door/drop_file.h"
+#include "door/fossil_link.h"
+#include "door/input_watch.h"
+#include "platform/caller_line.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "tests/support/door_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> Door32Lines(int commType = 2, int handle = 5) {
+  return {std::to_string(commType),
+          std::to_string(handle),
+          "38400",
+          "Mystic 1.12",
+          "17",
+          "JOHN Q PUBLIC",
+          "quizzer",
+          "30",
+          "45",
+          "1",
+          "2"};
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// What the far end has received within a short time.
+std::string Received(int fd, int settleMs = 30) {
+  std::string got;
+  char buffer[4096];
+  struct pollfd ready {
+    fd, POLLIN, 0
+  };
+  while (poll(&ready, 1, settleMs) > 0 && (ready.revents & POLLIN)) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+// The telnet offer the line sends when it opens.
+const std::string kTelnetOffer = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s;
+
+class CallerLineDoor : public DoorFixture {
+ protected:
+  void TearDown() override {
+    platform::CloseLine();
+    for (int fd : pair_)
+      if (fd >= 0) close(fd);
+    DoorFixture::TearDown();
+  }
+  int Start(std::vector<std::string> args) {
+    args.insert(args.begin(), "frothwit");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    DoorInitSession();
+    DoorSession.TimeLeft = 0;
+    return DoorStart();
+  }
+  // A connected socket pair: the door's end and the caller's.
+  int DoorEnd() {
+    if (pair_[0] < 0) {
+      EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
+    }
+    return pair_[0];
+  }
+  int Caller() const { return pair_[1]; }
+  void CallerHangsUp() {
+    close(pair_[1]);
+    pair_[1] = -1;
+  }
+  void WriteDoor32(int commType, int handle) { WriteFile("DOOR32.SYS", Join(Door32Lines(commType, handle))); }
+
+  int pair_[2] = {-1, -1};
+};
+
+struct Door32Case {
+  const char* label;
+  std::string content;
+  int16_t configuredMinutes;
+  int expectedResult;
+  bool localMode = false;
+  int32_t baud = 0;
+  std::string userName = "";
+  uint8_t graphics = 0;
+  int16_t timeLeft = 0;
+  CallerLine line = CallerLine::kSerialPort;
+};
+
+std::vector<Door32Case> Door32Cases() {
+  auto with = [](int line, std::string value) {
+    std::vector<std::string> lines = Door32Lines();
+    lines[line - 1] = std::move(value);
+    return Join(lines);
+  };
+  auto cut = [](size_t count) {
+    std::vector<std::string> lines = Door32Lines();
+    lines.resize(count);
+    return Join(lines);
+  };
+  std::vector<Door32Case> cases;
+  cases.push_back(
+      {"telnet", Join(Door32Lines()), 0, kDoorContinue, false, 38400, "Quizzer", 1, 45, CallerLine::kSocket});
+  cases.push_back({"serial handle", with(1, "1"), 0, kDoorContinue, false, 38400, "Quizzer", 1, 45,
+                   CallerLine::kSerialHandle});
+  cases.push_back({"local", with(1, "0"), 0, kDoorContinue, true, 38400, "Quizzer", 1, 45});
+  cases.push_back({"empty handle takes the real name", with(7, ""), 0, kDoorContinue, false, 38400,
+                   "John Q Public", 1, 45, CallerLine::kSocket});
+  cases.push_back({"blank handle takes the real name", with(7, "   "), 0, kDoorContinue, false, 38400,
+                   "John Q Public", 1, 45, CallerLine::kSocket});
+  cases.push_back({"long handle keeps 33", with(7, std::string(40, 'q')), 0, kDoorContinue, false, 38400,
+                   "Q" + std::string(32, 'q'), 1, 45, CallerLine::kSocket});
+  cases.push_back({"emulation 0 is plain", with(10, "0"), 0, kDoorContinue, false, 38400, "Quizzer", 0, 45,
+                   CallerLine::kSocket});
+  cases.push_back({"emulation 2 is ANSI", with(10, "2"), 0, kDoorContinue, false, 38400, "Quizzer", 1, 45,
+                   CallerLine::kSocket});
+  cases.push_back({"baud 0 of a telnet BBS", with(3, "0"), 0, kDoorContinue, false, 38400, "Quizzer", 1, 45,
+                   CallerLine::kSocket});
+  cases.push_back({"a real baud is kept", with(3, "2400"), 0, kDoorContinue, false, 2400, "Quizzer", 1, 45,
+                   CallerLine::kSocket});
+  cases.push_back({"configured 30 caps 45", Join(Door32Lines()), 30, kDoorContinue, false, 38400, "Quizzer",
+                   1, 30, CallerLine::kSocket});
+  cases.push_back(
+      {"no node line", cut(10), 0, kDoorContinue, false, 38400, "Quizzer", 1, 45, CallerLine::kSocket});
+  cases.push_back({"an extra line", Join(Door32Lines()) + "extra\r\n", 0, kDoorContinue, false, 38400,
+                   "Quizzer", 1, 45, CallerLine::kSocket});
+  cases.push_back({"LF line ends", Join(Door32Lines(), "\n"), 0, kDoorContinue, false, 38400, "Quizzer", 1,
+                   45, CallerLine::kSocket});
+  cases.push_back({"comm type 3", with(1, "3"), 0, 0});
+  cases.push_back({"comm type not a number", with(1, "telnet"), 0, 0});
+  cases.push_back({"minutes not a number", with(9, "lots"), 0, 0});
+  cases.push_back({"emulation missing", cut(9), 0, 0});
+  cases.push_back({"empty file", "", 0, 0});
+  return cases;
+}
+
+TEST_F(CallerLineDoor, ReadsDoor32Sys) {
+  for (const char* name : {"DOOR32.SYS", "door32.sys"}) {
+    for (const Door32Case& c : Door32Cases()) {
+      SCOPED_TRACE(std::string(name) + ": " + c.label);
+      ParseCommandLine(0, nullptr);
+      DoorInitSession();
+      DoorSession.TimeLeft = c.configuredMinutes;
+      WriteFile(name, c.content);
+      console.clear();
+      int result = LoadDropFile(name);
+      EXPECT_EQ(result, c.expectedResult);
+      if (result != kDoorContinue) {
+        EXPECT_EQ(console, " \026 Reading door drop file "s + name + ".\r\nError reading " + name + ".\r\n");
+        continue;
+      }
+      EXPECT_EQ(DoorSession.LocalMode, c.localMode);
+      EXPECT_EQ(DoorSession.ComPort, c.localMode ? 0 : 1);
+      EXPECT_EQ(DoorSession.BaudRate, c.baud);
+      EXPECT_EQ(DoorSession.UserName, c.userName);
+      EXPECT_EQ(DoorSession.Graphics, c.graphics);
+      EXPECT_EQ(DoorSession.TimeLeft, c.timeLeft);
+      EXPECT_EQ(DoorSession.PageLength, 24);
+      if (!c.localMode) {
+        EXPECT_EQ(FossilChosenLine(), c.line);
+      }
+      std::remove(name);
+    }
+  }
+}
+
+TEST(FossilLineSetting, FollowsTheTableFromTheLow16Bits) {
+  struct {
+    int32_t rate;
+    uint8_t setting;
+    int32_t speed;
+  } cases[] = {{300, 0x43, 300},         {1200, 0x83, 1200},  {2400, 0xA3, 2400},  {9600, 0xE3, 9600},
+               {4800, 0xA3, 2400},       {19200, 0xA3, 2400}, {38400, 0xA3, 2400}, {0, 0xA3, 2400},
+               {65536 + 300, 0x43, 300}, {-1, 0xA3, 2400}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FossilLineSetting(c.rate), c.setting) << c.rate;
+    EXPECT_EQ(FossilSettingSpeed(FossilLineSetting(c.rate)), c.speed) << c.rate;
+  }
+}
+
+TEST_F(CallerLineDoor, SwitchesNameTheLineAndWinOverTheDropFile) {
+  struct {
+    std::vector<const char*> args;
+    CallerLine line;
+    bool bySwitch;
+  } cases[] = {
+      {{"DOOR.SYS"}, CallerLine::kSerialPort, false},
+      {{"DOOR.SYS", "/STDIO"}, CallerLine::kStdio, true},
+      {{"DOOR.SYS", "-stdio"}, CallerLine::kStdio, true},
+      {{"DOOR.SYS", "/SOCKET:7"}, CallerLine::kSocket, true},
+      {{"/socket:7", "DOOR32.SYS"}, CallerLine::kSocket, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("frothwit")};
+    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(PlainParam(1), c.args[0][0] == '/' ? c.args[1] : c.args[0]);
+    DoorInitSession();
+    EXPECT_EQ(FossilChosenLine(), c.line);
+    EXPECT_EQ(FossilLineSwitchGiven(), c.bySwitch);
+    FossilChooseLine(CallerLine::kSerialHandle, 3);  // what a DOOR32.SYS would say
+    EXPECT_EQ(FossilChosenLine(), c.bySwitch ? c.line : CallerLine::kSerialHandle);
+  }
+}
+
+TEST_F(CallerLineDoor, StdioLeavesNothingOfTheSysopsSideOnTheLine) {
+  struct {
+    std::vector<const char*> args;
+    bool silenced;
+  } cases[] = {
+      {{"DOOR.SYS", "/STDIO"}, true},
+      {{"/L", "/STDIO"}, false},  // a local login needs the sysop's keyboard and screen
+      {{"DOOR.SYS", "/SOCKET:4"}, false},
+  };
+  for (const auto& c : cases) {
+    platform::SetConsoleSink(platform::ConsoleSink::kStream);
+    platform::SetKeyboardDescriptor(0);
+    std::vector<char*> argv = {const_cast<char*>("frothwit")};
+    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    DoorInitSession();
+    EXPECT_EQ(platform::CurrentConsoleSink() == platform::ConsoleSink::kNowhere, c.silenced) << c.args[1];
+    EXPECT_EQ(platform::KeyboardDescriptor() == -1, c.silenced) << c.args[1];
+  }
+  platform::SetKeyboardDescriptor(-1);
+  platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
+}
+
+TEST_F(CallerLineDoor, ASocketFromDoor32ServesTheCaller) {
+  WriteDoor32(2, DoorEnd());
+  ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
+  EXPECT_TRUE(
+      InOrder({" \026 Reading door drop file DOOR32.SYS.\r\n",
+               " \026 Initializing fossil routines for COM1:\r\n", " \026 Fossil driver initialized.\r\n"}));
+  EXPECT_EQ(platform::CurrentLineKind(), platform::LineKind::kTelnet);
+  EXPECT_EQ(Received(Caller()), kTelnetOffer);
+
+  DoorWrite("Hello \xFF caller");
+  DoorIdle();  // a wait sends what is queued
+  EXPECT_EQ(Received(Caller()), "Hello \xFF\xFF caller");
+  EXPECT_TRUE(InOrder({"Hello \xFF caller"})) << "mirrored on the local console";
+
+  ASSERT_EQ(write(Caller(), "b\r\n", 3), 3);
+  std::string keys;
+  for (int i = 0; i < 50 && keys.size() < 2; ++i) {
+    uint8_t key = 1;
+    DoorSession.IdleMinutes = 2;
+    FossilReadChar(key);
+    if (key > 1) {
+      keys.push_back(static_cast<char>(key));
+      EXPECT_EQ(DoorSession.IdleMinutes, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(keys, "b\r");
+  EXPECT_FALSE(DoorSession.EndRequest);
+
+  FossilDeinit(DoorSession.ComPort);
+  EXPECT_TRUE(InOrder({" \026 Fossil de-initialized.\r\n"}));
+  EXPECT_FALSE(platform::LineOpen());
+  EXPECT_EQ(fcntl(pair_[0], F_GETFD), -1) << "the door's copy of the socket is closed";
+  pair_[0] = -1;
+}
+
+TEST_F(CallerLineDoor, AnUnusableLineIsTheFossilError) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"DOOR32.SYS"}, std::vector<std::string>{"DOOR32.SYS", "/SOCKET:x"},
+        std::vector<std::string>{"DOOR32.SYS", "/SOCKET:"}}) {
+    NewScene();
+    WriteDoor32(2, 999);
+    EXPECT_EQ(Start(args), 1);
+    EXPECT_TRUE(InOrder(
+        {" \026 Initializing fossil routines for COM1:\r\n", " \026 Error initializing comport #1.\r\n"}))
+        << Printable(console);
+  }
+}
+
+TEST_F(CallerLineDoor, WithTheDriverLeftAloneTheLineServesSilently) {
+  WriteDoor32(2, DoorEnd());
+  ParseCommandLine(0, nullptr);
+  char arg0[] = "frothwit", arg1[] = "DOOR32.SYS";
+  char* argv[] = {arg0, arg1};
+  ParseCommandLine(2, argv);
+  DoorInitSession();
+  DoorSession.FossilEnabled = false;
+  ASSERT_EQ(DoorStart(), kDoorContinue);
+  EXPECT_EQ(console,
+            " \026 Reading door drop file DOOR32.SYS.\r\n"
+            " \026 Initializing fossil routines for COM1:\r\n");
+  DoorWrite("hi");
+  FossilDeinit(DoorSession.ComPort);
+  EXPECT_EQ(Received(Caller()), kTelnetOffer + "hi");
+  EXPECT_EQ(console.find("de-initialized"), std::string::npos);
+  pair_[0] = -1;
+}
+
+TEST_F(CallerLineDoor, ADroppedSocketEndsTheSessionAtThePrompt) {
+  WriteDoor32(2, DoorEnd());
+  ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
+  CallerHangsUp();
+  std::string line;
+  auto started = std::chrono::steady_clock::now();
+  CONTROL_INPUT(line, 1);  // waits for Enter; the hang-up ends it
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_FALSE(CarrierDetected());
+}
+
+// At 2400 bps no clock second carries more than 241 characters, and each
+// second's characters leave in one write.
+TEST_F(CallerLineDoor, PacedOutputLeavesInOneBatchPerSecond) {
+  WriteDoor32(2, DoorEnd());
+  std::vector<std::string> lines = Door32Lines(2, DoorEnd());
+  lines[2] = "2400";
+  WriteFile("DOOR32.SYS", Join(lines));
+  ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
+  ASSERT_EQ(DoorSession.BaudRate, 2400);
+  Received(Caller());  // the telnet offer
+  platform::LineStats before = platform::CurrentLineStats();
+
+  static std::vector<size_t> perSecond;
+  static int caller;
+  perSecond.clear();
+  caller = Caller();
+  // Each wait of the pacing sends the second's batch; it has arrived by the
+  // next wait.
+  DoorSetIdleObserver([] { perSecond.push_back(Received(caller, 5).size()); });
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  int64_t startMs = platform::ClockMillis();
+  for (size_t at = 0; at < text.size(); at += 200) DoorWrite(text.substr(at, 200));
+  DoorSetIdleObserver(nullptr);
+  perSecond.push_back(Received(caller, 5).size());  // the batch of the last pacing wait
+  DoorIdle();                                       // the rest, of the second now running
+  perSecond.push_back(Received(caller).size());
+
+  size_t total = 0;
+  for (size_t count : perSecond) {
+    EXPECT_LE(count, 241u);
+    total += count;
+  }
+  EXPECT_EQ(total, 1000u);
+  EXPECT_GE(platform::ClockMillis() - startMs, 4000) << "1000 characters take over four clock seconds";
+  platform::LineStats after = platform::CurrentLineStats();
+  EXPECT_LE(after.writeCalls - before.writeCalls, 6) << "one write per second's batch";
+}
+
+}  // namespace
