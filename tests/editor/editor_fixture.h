@@ -143,6 +143,17 @@ template <typename Rec>
   return ::testing::AssertionSuccess();
 }
 
+// The cells of lines first..last (1-based) of two screens.
+inline ::testing::AssertionResult SameCells(const platform::ScreenState& a, const platform::ScreenState& b,
+                                            int first, int last) {
+  for (int row = first - 1; row < last; ++row)
+    for (int col = 0; col < platform::kScreenCols; ++col)
+      if (!(a.cells[row][col] == b.cells[row][col]))
+        return ::testing::AssertionFailure()
+               << "cell column " << col + 1 << " line " << row + 1 << " differs";
+  return ::testing::AssertionSuccess();
+}
+
 class EditorTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
