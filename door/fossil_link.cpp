@@ -78,9 +78,16 @@ void FossilUseLineSwitches() {
   }
 }
 
+// The wire carries no more than the door's own pacing lets through: a
+// tenth of the line speed, plus one, characters per clock second.
+int32_t PacingBudget() { return DoorSession.BaudRate >= 0 ? DoorSession.BaudRate / 10 + 1 : 1; }
+
 bool FossilInit(int16_t port) {
   bool opened = OpenChosenLine(port);
-  if (opened) KeepLocalSideOffTheLine();
+  if (opened) {
+    platform::SetLinePacing(PacingBudget());
+    KeepLocalSideOffTheLine();
+  }
   if (!DoorSession.FossilEnabled) return true;
   if (!opened) {
     DoorStatusLine(" Error initializing comport #" + std::to_string(port) + ".");

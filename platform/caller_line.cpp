@@ -74,16 +74,48 @@ bool HungUp(int fd) {
   return (probe.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
 }
 
-// Sends the queue; waits for room at most maxWaitMs in all (-1: as long as
-// the caller is there and the process is not told to end).
-void FlushQueued(int64_t maxWaitMs) {
+// How much a flush sends: what the clock second still allows on a paced
+// line (the rest waits for a later flush), or everything, waiting for the
+// next seconds if the pacing asks it; closing waits a bounded time, then
+// sends the rest unpaced.
+enum class FlushMode { kAllowance, kAll, kClosing };
+
+// Bytes the wire may still carry in the current clock second.
+int64_t PacingAllowance() {
+  LineState& line = g_line;
+  if (line.pacing <= 0) return INT64_MAX;
+  int64_t second = ClockMillis() / 1000;
+  if (second != line.wireSecond) {
+    line.wireSecond = second;
+    line.wireSentInSecond = 0;
+  }
+  return line.pacing - line.wireSentInSecond;
+}
+
+void FlushQueued(FlushMode mode) {
   LineState& line = g_line;
   size_t sent = 0;
-  int64_t giveUpAt = maxWaitMs < 0 ? -1 : MonotonicMs() + maxWaitMs;
+  bool paced = line.pacing > 0;
+  int64_t giveUpAt = mode == FlushMode::kClosing ? MonotonicMs() + kCloseFlushMs : -1;
   while (sent < line.out.size() && !line.lost) {
-    ssize_t n = WriteSome(line.out.data() + sent, line.out.size() - sent);
+    size_t chunk = line.out.size() - sent;
+    if (paced) {
+      int64_t allowance = PacingAllowance();
+      if (allowance <= 0) {
+        if (mode == FlushMode::kAllowance || TerminationSignal() != 0) break;
+        if (giveUpAt >= 0 && MonotonicMs() >= giveUpAt) {
+          paced = false;  // the door is ending: the last bytes go out now
+          continue;
+        }
+        DelayMs(MillisToNextSecond());
+        continue;
+      }
+      chunk = std::min<size_t>(chunk, static_cast<size_t>(allowance));
+    }
+    ssize_t n = WriteSome(line.out.data() + sent, chunk);
     if (n > 0) {
       sent += static_cast<size_t>(n);
+      line.wireSentInSecond += n;
       line.stats.writeCalls++;
       line.stats.bytesWritten += n;
       continue;
@@ -96,7 +128,10 @@ void FlushQueued(int64_t maxWaitMs) {
         return;
       }
       int64_t now = MonotonicMs();
-      if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) break;  // the session is ending: drop the rest
+      if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) {
+        line.out.clear();  // the session is ending and the caller takes nothing: drop the rest
+        return;
+      }
       int waitMs = giveUpAt < 0 ? 1000 : static_cast<int>(std::min<int64_t>(1000, giveUpAt - now));
       struct pollfd room {
         line.outFd, POLLOUT, 0
@@ -110,7 +145,7 @@ void FlushQueued(int64_t maxWaitMs) {
     MarkLost();  // EPIPE, EIO, ECONNRESET, or a write that takes nothing
     return;
   }
-  line.out.clear();
+  line.out.erase(0, sent);
 }
 
 void FillReceiveQueue() {
@@ -137,7 +172,7 @@ void FillReceiveQueue() {
 }
 
 void ExitRestore() {
-  if (g_line.kind != LineKind::kClosed && !g_line.lost) FlushQueued(kCloseFlushMs);
+  if (g_line.kind != LineKind::kClosed && !g_line.lost) FlushQueued(FlushMode::kClosing);
   RestoreDescriptors();
 }
 
@@ -157,10 +192,14 @@ void QueueWire(std::string_view bytes) {
   LineState& line = g_line;
   if (line.lost) return;
   int64_t now = BatchNow();
-  if (!line.out.empty() && now >= line.batchDeadline) FlushQueued(-1);
+  if (!line.out.empty() && now >= line.batchDeadline) {
+    FlushQueued(FlushMode::kAllowance);
+    // What the second's pacing held back goes with the next batch.
+    if (!line.out.empty()) line.batchDeadline = now + MillisToNextSecond();
+  }
   if (line.out.empty()) line.batchDeadline = now + MillisToNextSecond();
   line.out.append(bytes);
-  if (line.out.size() >= kBatchLimit) FlushQueued(-1);
+  if (line.out.size() >= kBatchLimit) FlushQueued(FlushMode::kAll);
 }
 
 void DeliverReceived(const char* data, size_t size) {
@@ -296,7 +335,7 @@ bool OpenTelnetLine(int fd) {
 
 void CloseLine() {
   if (g_line.kind == LineKind::kClosed) return;
-  if (!g_line.lost) line_detail::FlushQueued(line_detail::kCloseFlushMs);
+  if (!g_line.lost) line_detail::FlushQueued(line_detail::FlushMode::kClosing);
   if (g_line.kind == LineKind::kTelnet) line_detail::TelnetStop();
   if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
   line_detail::RestoreDescriptors();
@@ -376,10 +415,14 @@ void LineTransmitBytes(std::string_view bytes) {
 }
 
 void LineFlush() {
-  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(-1);
+  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAll);
 }
 
-void LineBeforeBlock() { LineFlush(); }
+void LineBeforeBlock() {
+  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAllowance);
+}
+
+void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }
 
 LineStats CurrentLineStats() { return g_line.stats; }
 

@@ -4,8 +4,8 @@
 //
 // Output is queued and sent in batches: many characters per write system
 // call. A batch goes out when it is big, when the clock second it was queued
-// in has passed (so characters paced into one second leave in that second),
-// before the program blocks in the wait primitive, and at close.
+// in has passed, before the program blocks in the wait primitive, and at
+// close; on a paced line no clock second carries more than the pacing.
 //
 // Carrier is present until the line hangs up (end of file, EIO, EPIPE, a
 // hang-up reported by poll, SIGHUP) or, on a device with modem lines, while
@@ -74,12 +74,20 @@ bool LineReadByte(uint8_t& byte);
 void LineTransmit(uint8_t byte);
 void LineTransmitBytes(std::string_view bytes);
 // Sends everything queued now; blocks (in poll, never spinning) while the
-// line takes no more, until it does, hangs up or the process is told to end.
+// line takes no more, until it does, hangs up or the process is told to end,
+// and into the next clock seconds when the pacing holds bytes back.
 void LineFlush();
 
 // Run before the program blocks in the wait primitive: sends the queued
-// output so the caller sees it while the program waits.
+// output (what the pacing allows) so the caller sees it while the program
+// waits.
 void LineBeforeBlock();
+
+// The most bytes the wire may carry in one clock second (0, the start: no
+// limit), as a modem line at that speed would. The door paces its
+// characters to the same budget; this keeps a batch that left late (its
+// second had passed) from doubling up with the next second's characters.
+void SetLinePacing(int32_t bytesPerSecond);
 
 // Counters for the benchmark and tests: write system calls made for
 // output and the bytes they carried, since the line was opened.

@@ -24,6 +24,9 @@ struct LineState {
   bool modemLines = false;  // DCD can be read (a real serial port)
   std::string out;          // queued output, already in wire form
   int64_t batchDeadline = 0;
+  int32_t pacing = 0;       // bytes the wire carries per clock second (0: no limit)
+  int64_t wireSecond = -1;  // the clock second of wireSentInSecond
+  int64_t wireSentInSecond = 0;
   std::string in;  // received bytes not yet taken
   size_t inPos = 0;
   int64_t nextCarrierCheck = 0;  // monotonic milliseconds

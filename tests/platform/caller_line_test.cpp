@@ -255,6 +255,36 @@ TEST_F(LineBatching, ABigBatchGoesOutWithoutWaitingForTheSecond) {
   EXPECT_GE(stats.bytesWritten / stats.writeCalls, 1000) << stats.writeCalls << " writes";
 }
 
+// A paced line: no clock second carries more than the pacing, even when a
+// batch left after its own second had passed.
+TEST_F(LineBatching, NoSecondCarriesMoreThanThePacing) {
+  platform::SetLinePacing(241);
+  platform::LineTransmitBytes(std::string(600, 'p'));
+  platform::LineBeforeBlock();
+  EXPECT_EQ(ReadAvailable(pty.master).size(), 241u);
+  platform::LineBeforeBlock();
+  EXPECT_EQ(ReadAvailable(pty.master).size(), 0u) << "the second's allowance is used up";
+  platform::AdvanceSimulatedClock(platform::MillisToNextSecond());
+  platform::LineBeforeBlock();
+  EXPECT_EQ(ReadAvailable(pty.master).size(), 241u);
+  int64_t before = platform::ClockMillis();
+  platform::LineFlush();  // everything, waiting for the next second
+  EXPECT_EQ(ReadAvailable(pty.master).size(), 118u);
+  EXPECT_GE(platform::ClockMillis() - before, 1);
+
+  // 200 characters of one second leave late, in the next one, with that
+  // second's own 241: together they may not pass the pacing.
+  platform::AdvanceSimulatedClock(platform::MillisToNextSecond());
+  platform::LineTransmitBytes(std::string(200, 'a'));
+  platform::AdvanceSimulatedClock(1000);
+  platform::LineTransmitBytes(std::string(241, 'b'));
+  platform::LineBeforeBlock();
+  EXPECT_EQ(ReadAvailable(pty.master), std::string(200, 'a') + std::string(41, 'b'));
+  platform::AdvanceSimulatedClock(1000);
+  platform::LineBeforeBlock();
+  EXPECT_EQ(ReadAvailable(pty.master), std::string(200, 'b'));
+}
+
 // The wait primitive and the line: queued output goes out before a block,
 // and a caller's key ends a wait (once: unread input does not keep waking).
 TEST_F(LineBatching, AWaitSendsTheQueueAndWakesOnTheCallersKey) {
