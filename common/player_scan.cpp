@@ -45,6 +45,17 @@ int ForEachPlayerRecord(const PlayerFile& f, Visit visit) {
   return 0;
 }
 
+// The Name field in place: its length byte (at most the capacity) and text.
+std::string_view NameAt(const uint8_t* record) {
+  size_t length = std::min<size_t>(record[kNameAt], kPlayerNameCapacity);
+  return std::string_view(reinterpret_cast<const char*>(record + kNameAt + 1), length);
+}
+
+int32_t Int32At(const uint8_t* at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                              static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
+}
+
 PlayerRec DecodeAt(const uint8_t* record) {
   PlayerBytes bytes;
   std::copy_n(record, kPlayerRecSize, bytes.begin());
@@ -57,13 +68,21 @@ int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>
   return ForEachPlayerRecord(f, [&visit](const uint8_t* record) { return visit(DecodeAt(record)); });
 }
 
+int ScanPlayerScores(
+    const PlayerFile& f,
+    const std::function<void(std::string_view name, int32_t score, int32_t totalBeers)>& visit) {
+  return ForEachPlayerRecord(f, [&visit](const uint8_t* record) {
+    visit(NameAt(record), Int32At(record + kScoreAt), Int32At(record + kTotalBeersAt));
+    return true;
+  });
+}
+
 bool FindPlayerByName(const PlayerFile& f, std::string_view name, PlayerRec& found) {
   bool matched = false;
   ForEachPlayerRecord(f, [&](const uint8_t* record) {
     // Compared in place (length byte, then the characters); only the match
     // is decoded.
-    size_t length = std::min<size_t>(record[kNameAt], kPlayerNameCapacity);
-    if (std::string_view(reinterpret_cast<const char*>(record + kNameAt + 1), length) != name) return true;
+    if (NameAt(record) != name) return true;
     found = DecodeAt(record);
     matched = true;
     return false;

@@ -14,6 +14,12 @@
 // read before it have been visited); 0 otherwise.
 int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit);
 
+// The same pass for the rankings: each player's Name, Score and TotalBeers
+// read in place from the record's bytes, nothing else decoded.
+int ScanPlayerScores(
+    const PlayerFile& f,
+    const std::function<void(std::string_view name, int32_t score, int32_t totalBeers)>& visit);
+
 // The first player 1 .. count - 1 whose Name is exactly `name` (letter case
 // counts) into `found`; false when there is none or the file cannot be read
 // up to it.

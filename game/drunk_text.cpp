@@ -1,5 +1,7 @@
 #include "game/drunk_text.h"
 
+#include "door/door_console.h"
+#include "game/game_state.h"
 #include "platform/random.h"
 
 namespace {
@@ -28,3 +30,7 @@ const char* SobrietyWord(int beers) {
   if (beers <= 12) return "barely consious!!";
   return "passing out!!!";
 }
+
+void DrunkWrite(std::string_view text) { DoorWrite(GarbleText(text, Game.Player.BeersToday)); }
+
+void DrunkWriteLn(std::string_view text) { DoorWriteLn(GarbleText(text, Game.Player.BeersToday)); }

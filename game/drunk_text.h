@@ -12,3 +12,8 @@ std::string GarbleText(std::string_view text, int beers);
 
 // The phrase written after "You are " on the menu.
 const char* SobrietyWord(int beers);
+
+// The garbled copy for the current player's beers today, written with
+// DoorWrite (and a line end).
+void DrunkWrite(std::string_view text);
+void DrunkWriteLn(std::string_view text);

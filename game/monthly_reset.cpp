@@ -1,9 +1,44 @@
-// STAND-IN for the monthly reset: it will be replaced by the full reset.
 #include "game/monthly_reset.h"
 
+#include <string>
+
 #include "common/game_info.h"
+#include "common/player_scan.h"
+#include "game/game_state.h"
+#include "platform/dos_files.h"
 #include "screenkit/time_text.h"
 
-void CheckNewMonth() {}
+bool SameMonth(std::string_view stamp, std::string_view today) {
+  return stamp.substr(0, 2) == today.substr(0, 2);
+}
 
-void StampGameInfo() { WriteGameInfo(DateStr()); }
+void CheckNewMonth() {
+  // The month lock: PLAYERS.DAT's whole-file lock, which every node's check
+  // and stamp take and under which the counters are cleared.
+  bool locked = LockPlayerFile(Game.Players) == 0;
+  std::string today = DateStr();
+  if (!SameMonth(ReadGameInfo(), today)) {
+    if (Game.Config.MonthlyReset) MonthlyResetScores();
+    WriteGameInfo(today);
+  }
+  if (locked) UnlockPlayerFile(Game.Players);
+}
+
+void MonthlyResetScores() {
+  // A failed copy leaves the old OLDSCORE file and does not stop the reset.
+  platform::CopyFileKeepTime(Game.Config.AsciiBulletin, kOldAsciiScores);
+  platform::CopyFileKeepTime(Game.Config.AnsiBulletin, kOldAnsiScores);
+  ClearMonthlyCounters(Game.Players);
+  ClearMonthlyCounters(Game.Player);
+}
+
+void StampGameInfo() {
+  // PLAYERS.DAT is closed by now; it is opened once more only for its lock.
+  PlayerFile lockHolder;
+  bool opened = OpenPlayerFile(lockHolder) == 0;
+  bool locked = opened && LockPlayerFile(lockHolder) == 0;
+  std::string today = DateStr();
+  if (!Game.Config.MonthlyReset || SameMonth(ReadGameInfo(), today)) WriteGameInfo(today);
+  if (locked) UnlockPlayerFile(lockHolder);
+  if (opened) ClosePlayerFile(lockHolder);
+}

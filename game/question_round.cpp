@@ -1,40 +1,79 @@
-// STAND-IN for the question round, enough to play: it will be replaced by
-// the full round.
 #include "game/question_round.h"
+
+#include <cstdint>
+#include <string>
 
 #include "common/question_counts.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/input_watch.h"
+#include "game/drunk_text.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
+#include "platform/random.h"
 
 namespace {
 
-bool Ansi() { return DoorSession.Graphics == 1; }
+const char* const kRightReplies[6] = {
+    "That is absolutely correct!",
+    "Yes!  That is right!",
+    "You got it right!",
+    "Yes indeed!",
+    "Of course that is it!  Anyone would know that one!",
+    "Affirmative, Captain",
+};
 
-void ClearRows(int first, int last) {
-  DoorGotoXY(1, first);
-  for (int row = first; row <= last; ++row) DoorWriteLn("\033[K");
-  DoorGotoXY(1, first);
+const char* const kWrongReplies[6] = {
+    "<Buzzer> No way, dude!  Chug one down!",    "Don't think so!  Drink up!",
+    "Nope.  Guzzle another one down!",           "Have a drink on me.  Your WRONG!",
+    "Not in this lifetime.  Slam a beer, baby!", "I don 't think so, Homey don\"t play dat!",
+};
+
+constexpr int kMaxReveals = 3;
+const char* const kRevealTexts[kMaxReveals + 1] = {
+    "You peel off your top in exchange for the answer...",
+    "You, somewhat embarrased, slip off your jeans for the right answer...",
+    "Delighting the crowd in the room, you remove your remaining underwear...",
+    "YOUR BUCK NAKED!  To exchange anything else would be illegal!",
+};
+
+constexpr int kSoberingStreak = 10;
+
+// Written when QUESTION.DAT holds no question at all (record 0 only).
+constexpr const char* kEmptyBankLines[2] = {
+    "There are no questions in this BBSs question bank yet, so there is",
+    "nothing to ask you.  Please tell your SYSOP!",
+};
+
+int32_t LastQuestionNumber() {
+  int32_t count = 0;
+  if (QuestionRecordCount(Game.Questions, count) != 0) return 0;
+  return count - 1;
 }
 
-}  // namespace
+// Wrapping arithmetic, as the record's fixed-width counters behave.
+int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u); }
 
-void PlayQuestionRound() {
-  int32_t count = 0;
-  QuestionRecordCount(Game.Questions, count);
-  int32_t last = count - 1;
-  Game.Choice.assign(1, 'Q');  // (assign: GCC 12 warns falsely on = "Q")
-  if (last < 1) return;        // an empty bank has nothing to ask
-  PlayerRec& player = Game.Player;
-  if (++player.LastQuestion > last) {
-    player.LastQuestion = 1;
-    player.Recycled = true;
-  }
-  ReadQuestion(Game.Questions, player.LastQuestion, Game.Question);
-  const QuestionRec& question = Game.Question;
-  if (Ansi()) {
+// Moves to column 1 of row 16 and clears rows 16 to `lastRow` (ANSI mode).
+void ClearPromptRows(int lastRow) {
+  DoorGotoXY(1, 16);
+  for (int row = 16; row <= lastRow; ++row) DoorWriteLn("\033[K");
+}
+
+void WriteAnsiOnly(const char* text) {
+  if (AnsiMode()) DoorWrite(text);
+}
+
+char ReadOneKey() {
+  std::string line;
+  CONTROL_INPUT(line, 1);
+  if (line.empty()) return 0;
+  char ch = line[0];
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+void ShowQuestion() {
+  if (AnsiMode()) {
     DoorGotoXY(1, 6);
     DoorWrite("\033[K");
   } else {
@@ -42,10 +81,10 @@ void PlayQuestionRound() {
     DoorWriteLn("Your question:");
     DoorWriteLn("");
   }
-  DrunkWriteLn(question.QuestionLine1);
-  if (Ansi()) DoorWrite("\033[K");
-  DrunkWriteLn(question.QuestionLine2);
-  if (Ansi()) {
+  DrunkWriteLn(Game.Question.QuestionLine1);
+  WriteAnsiOnly("\033[K");
+  DrunkWriteLn(Game.Question.QuestionLine2);
+  if (AnsiMode()) {
     DoorGotoXY(1, 10);
   } else {
     DoorWriteLn("");
@@ -53,48 +92,187 @@ void PlayQuestionRound() {
     DoorWriteLn("");
   }
   for (int k = 0; k < 4; ++k) {
-    if (Ansi()) DoorWrite("\033[K");
+    WriteAnsiOnly("\033[K");
     DoorWrite(std::string(1, static_cast<char>('A' + k)) + ": ");
-    DrunkWriteLn(question.Answers[k]);
+    DrunkWriteLn(Game.Question.Answers[k]);
   }
-  if (Ansi()) {
-    ClearRows(16, 22);
+  if (AnsiMode()) {
+    ClearPromptRows(22);
   } else {
     DoorWriteLn("");
   }
-  char answer = 0;
-  while (!DoorSession.EndRequest) {
-    DoorGotoXY(1, 16);
+}
+
+// Asks until A-D comes or the session must end; 0 then.
+char AskForAnswer() {
+  for (;;) {
+    if (AnsiMode()) DoorGotoXY(1, 16);
     DrunkWrite("Your Answer (A-D): ");
-    std::string entry;
-    CONTROL_INPUT(entry, 1);
-    char typed = entry.empty() ? 0 : static_cast<char>(entry[0] & ~0x20);
-    if (typed >= 'A' && typed <= 'D') {
-      answer = typed;
-      break;
-    }
+    char answer = ReadOneKey();
+    if (DoorSession.EndRequest) return 0;
+    if (answer >= 'A' && answer <= 'D') return answer;
   }
-  if (DoorSession.EndRequest) return;
-  QuestionRec& judged = Game.Question;
-  bool right = answer - 'A' + 1 == judged.CorrectAnswer;
-  CountAnswer(Game.Questions, judged.RecordNo, right, judged.TimesRight, judged.TimesWrong);
+}
+
+// The question's counter goes up on disk under its lock; the copy in
+// memory takes the counters as written.
+void CountOnQuestion(bool right) {
+  if (Game.Question.RecordNo < 1) return;  // no question was ever read
+  int16_t timesRight = 0, timesWrong = 0;
+  if (CountAnswer(Game.Questions, Game.Question.RecordNo, right, timesRight, timesWrong) == 0) {
+    Game.Question.TimesRight = timesRight;
+    Game.Question.TimesWrong = timesWrong;
+  }
+}
+
+void JudgeRight() {
+  PlayerRec& player = Game.Player;
+  player.Score = PlusOne(player.Score);
+  ++player.RightInARow;
   DoorWriteLn("");
-  if (right) {
-    ++player.Score;
-    ++player.RightInARow;
-    DrunkWriteLn("That is absolutely correct!");
-  } else {
-    ++player.BeersToday;
-    ++player.TotalBeers;
-    player.RightInARow = 0;
-    DrunkWriteLn("<Buzzer> No way, dude!  Chug one down!");
+  DrunkWriteLn(kRightReplies[platform::RandomInt(0, 5)]);
+  if (player.RightInARow == kSoberingStreak && player.BeersToday > 0) {
+    --player.BeersToday;
+    DoorWriteLn("");
+    WriteAnsiOnly("\033[1;33m");
+    DoorWriteLn("You answered 10 right in a row!  You have sobered up one beer!");
   }
-  SaveCurrentPlayer();
+  if (player.RightInARow == kSoberingStreak) player.RightInARow = 0;
+}
+
+void JudgeWrong() {
+  PlayerRec& player = Game.Player;
+  ++player.BeersToday;
+  player.TotalBeers = PlusOne(player.TotalBeers);
+  player.RightInARow = 0;
+  DoorWriteLn("");
+  DrunkWriteLn(kWrongReplies[platform::RandomInt(0, 5)]);
+}
+
+// The right answer's text; a CorrectAnswer outside 1-4 has none.
+std::string RightAnswerText() {
+  int correct = Game.Question.CorrectAnswer;
+  if (correct < 1 || correct > 4) return "";
+  return Game.Question.Answers[correct - 1];
+}
+
+bool OfferReveal() {
+  DoorWriteLn("");
+  WriteAnsiOnly("\033[0m\033[0;32m\033[K");
+  DoorWrite("Press [");
+  WriteAnsiOnly("\033[1;37m");
+  DoorWrite("ENTER");
+  WriteAnsiOnly("\033[0m\033[0;32m");
+  DoorWrite("] to continue, or ");
+  WriteAnsiOnly("\033[1;37m");
+  DoorWrite("R");
+  WriteAnsiOnly("\033[0;32m");
+  DoorWrite(" to reveal correct answer: ");
+  return ReadOneKey() == 'R';
+}
+
+void Reveal() {
+  PlayerRec& player = Game.Player;
+  if (AnsiMode()) {
+    ClearPromptRows(21);
+    DoorGotoXY(1, 16);
+  } else {
+    DoorWriteLn("");
+  }
+  WriteAnsiOnly("\033[1;31m");
+  int used = player.RevealsToday < kMaxReveals ? player.RevealsToday : kMaxReveals;
+  DoorWriteLn(kRevealTexts[used]);
+  DoorWriteLn("");
+  WriteAnsiOnly("\033[0m\033[0;37m");
+  if (player.RevealsToday < kMaxReveals) {
+    DoorWriteLn("Someone screams out \"The right one is:\"");
+    DoorWriteLn(RightAnswerText());
+    ++player.RevealsToday;
+  } else {
+    DoorWriteLn("Someone screams \"Too bad!  No answer for you!");
+  }
+  DoorWriteLn("");
   DoorWriteLn("");
   DoorPressAnyKey();
-  if (Ansi()) {
-    ClearRows(16, 22);
+}
+
+void TellEndOfBank() {
+  if (AnsiMode()) {
+    ClearPromptRows(22);
+    DoorGotoXY(1, 16);
+    DoorWrite("\033[1;31m");
   } else {
     DoorWriteLn("");
   }
+  DoorWriteLn("You have answered the last question in this BBSs question bank.");
+  DoorWriteLn("You will now restart at the begining of the question bank.");
+  DoorWriteLn("Ask your SYSOP to look into purchasing extra question packs for this");
+  DoorWriteLn("door from Ostrand Software for the incredible price of only one cent");
+  DoorWriteLn("per question!  Topics range from General topics to movies to politics.");
+  DoorWriteLn("");
+  DoorPressAnyKey();
+  if (AnsiMode()) {
+    ClearPromptRows(22);
+    DoorGotoXY(1, 16);
+  }
+}
+
+void TellEmptyBank() {
+  if (AnsiMode()) {
+    ClearPromptRows(22);
+    DoorGotoXY(1, 16);
+    DoorWrite("\033[1;31m");
+  } else {
+    DoorWriteLn("");
+  }
+  for (const char* line : kEmptyBankLines) DoorWriteLn(line);
+  DoorWriteLn("");
+  DoorPressAnyKey();
+  if (AnsiMode()) {
+    ClearPromptRows(22);
+    DoorGotoXY(1, 16);
+  }
+}
+
+}  // namespace
+
+void PlayQuestionRound() {
+  PlayerRec& player = Game.Player;
+  const int32_t lastQuestion = LastQuestionNumber();
+  if (lastQuestion < 1) {
+    TellEmptyBank();
+    Game.Choice = "Q";
+    return;
+  }
+  player.LastQuestion = PlusOne(player.LastQuestion);
+  if (player.LastQuestion > lastQuestion) {
+    player.LastQuestion = 1;
+    player.Recycled = true;
+  }
+  // A negative number (a damaged record) must not reach the placeholder.
+  if (player.LastQuestion < 1) player.LastQuestion = 1;
+  ReadQuestion(Game.Questions, player.LastQuestion, Game.Question);
+  ShowQuestion();
+  char answer = AskForAnswer();
+  if (!DoorSession.EndRequest) {
+    bool right = answer == 'A' + Game.Question.CorrectAnswer - 1;
+    if (right) {
+      JudgeRight();
+    } else {
+      JudgeWrong();
+    }
+    CountOnQuestion(right);
+    SaveCurrentPlayer();
+    if (OfferReveal()) Reveal();
+    if (AnsiMode()) {
+      ClearPromptRows(21);
+    } else {
+      DoorWriteLn("");
+    }
+    // The question's count is on disk already; only the player can have
+    // changed (a reveal).
+    SaveCurrentPlayer();
+  }
+  if (player.LastQuestion == lastQuestion && player.Recycled) TellEndOfBank();
+  Game.Choice = "Q";
 }

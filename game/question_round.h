@@ -1,9 +1,7 @@
-// One question round: the next question of the bank, the caller's answer,
-// the score and both records saved. Leaves the menu choice at "Q".
-//
-// STAND-IN: right and wrong answers are judged and counted; the random
-// replies, the ten-in-a-row sobering, the reveals and the end-of-bank
-// notice are not here yet.
+// One question round: the player's next question in bank order, the answer
+// judged and counted, both records saved, and the offer to reveal the right
+// answer.
 #pragma once
 
+// Runs one round for the current player and leaves the menu choice "Q".
 void PlayQuestionRound();

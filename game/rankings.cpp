@@ -1,6 +1,41 @@
-// STAND-IN for the rankings: it will be replaced by the bulletin writer.
 #include "game/rankings.h"
 
-#include "game/game_state.h"
+#include <string>
 
-void WriteRankings() { SaveCurrentPlayer(); }
+#include "common/player_scan.h"
+#include "door/display_file.h"
+#include "door/door_console.h"
+#include "game/game_screens.h"
+#include "game/game_state.h"
+#include "game/rankings_table.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+void WriteBulletin(const std::string& path, const std::string& text) {
+  platform::TextWriter writer;
+  if (platform::TextCreate(writer, path) != 0) return;
+  platform::TextWrite(writer, text);
+  platform::TextCommit(writer);
+}
+
+}  // namespace
+
+void RebuildBulletins() {
+  RankingTable table;
+  StartRanking(table);
+  // Read errors end the pass; the list holds the players read before it.
+  ScanPlayerScores(Game.Players, [&table](std::string_view name, int32_t score, int32_t totalBeers) {
+    OfferToRanking(table, name, score, totalBeers);
+  });
+  WriteBulletin(Game.Config.AnsiBulletin, AnsiBulletinText(table, Game.ProductLine));
+  WriteBulletin(Game.Config.AsciiBulletin, AsciiBulletinText(table, Game.ProductLine));
+}
+
+void WriteRankings() {
+  SaveCurrentPlayer();
+  RebuildBulletins();
+  DoorShowFile(AnsiMode() ? Game.Config.AnsiBulletin : Game.Config.AsciiBulletin, true);
+  DoorPressAnyKey();
+  if (AnsiMode()) DoorWrite("\033[0;37m");
+}

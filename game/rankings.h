@@ -1,7 +1,13 @@
-// The "Top Belchers" bulletins and their display.
-//
-// STAND-IN: saves the current player (so the list would include it); the
-// bulletin files are not written or shown yet.
+// The "Top Belchers" bulletins: rebuilt from PLAYERS.DAT at the paths the
+// sysop configured, and shown to the caller.
 #pragma once
 
+// Saves the current player, rebuilds both bulletins and shows the caller
+// the one for the graphics mode, then waits for a key.
 void WriteRankings();
+
+// The rebuilding alone: one pass over PLAYERS.DAT, then both files, each
+// written beside its target and renamed into place so no reader (another
+// node, the BBS) ever sees half a bulletin. A file that cannot be written
+// is left as it was, without a message.
+void RebuildBulletins();

@@ -48,6 +48,8 @@ void StartRanking(RankingTable& table) {
 }
 
 void OfferToRanking(RankingTable& table, std::string_view name, int32_t score, int32_t totalBeers) {
+  // Only a score above the tenth entry's can move up from the spare entry.
+  if (score <= table.Entries[kRankedPlayers - 1].Score) return;
   RankEntry& spare = table.Entries[kRankedPlayers];
   spare.Name.assign(name);
   spare.Score = score;
