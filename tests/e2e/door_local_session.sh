@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A newcomer's whole local session (frothwit /L) on a real terminal, in
 # plain and in ANSI mode: name prompt, intro, adult-content question,
-# instructions, menu, stop, goodbye. The screen is read back with
+# instructions, menu, stop, rankings, goodbye. The screen is read back with
 # capture-pane at each step; PLAYERS.DAT and GAMEINFO.FW are checked byte
 # for byte afterwards. The date is fixed with faketime.
 # Usage: door_local_session.sh BUILD_DIR SOURCE_DIR
@@ -56,6 +56,8 @@ session() {  # MODE: plain or ansi
   fi
   expect_row 25 "$bar"
   keys s Enter
+  wait_for "Top Belchers"
+  keys x
   wait_for "Now returning you to Test BBS..."
   screen | grep -qF "FROTHWIT - the quiz door with a head on it" || fail "no closing banner"
   wait_for "Press Any Key to Continue:"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's first command in a real terminal: scripts/demo.sh prepares a
 # demo door directory and starts a local game; a newcomer logs in, sees the
-# opening cartoon and the adult-content question, declines, and the door
+# opening cartoon and the adult-content question, declines, sees the rankings, and the door
 # says goodbye and ends.
 # Usage: readme_demo.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -43,6 +43,8 @@ wait_for "Press Any Key to Continue:"
 tmux -L "$socket" send-keys -t demo x
 wait_for "Are you sure that you wish to play? (y/N):"
 tmux -L "$socket" send-keys -t demo n Enter
+wait_for "Top Belchers"
+tmux -L "$socket" send-keys -t demo x
 wait_for "Now returning you to Frothwit Demo BBS..."
 tmux -L "$socket" send-keys -t demo x
 for _ in $(seq 100); do

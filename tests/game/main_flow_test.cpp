@@ -12,6 +12,7 @@
 #include "door/display_file.h"
 #include "game/intro_cartoon.h"
 #include "game/maker_texts.h"
+#include "game/rankings_table.h"
 #include "platform/terminal.h"
 #include "screenkit/text_helpers.h"
 #include "tests/support/door_fixture.h"
@@ -122,6 +123,26 @@ class SessionTest : public DoorFixture {
            stop + "\r\nYour Choice (Q, L, I, S) [Q]: ";
   }
 
+  // The plain bulletin as the end of the session shows it (each line ended
+  // by LF CR), with its key prompt; `players` in file order.
+  static std::string PlainRankings(const std::vector<PlayerRec>& players = {}) {
+    RankingTable table;
+    StartRanking(table);
+    for (const PlayerRec& p : players) OfferToRanking(table, p.Name, p.Score, p.TotalBeers);
+    std::string file = AsciiBulletinText(table, "Frothwit Door Ver 1.10"), shown;
+    for (size_t start = 0, end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2)
+      shown += file.substr(start, end - start) + "\n\r";
+    return shown + "Press Any Key to Continue: " + Erase(27);
+  }
+
+  static PlayerRec Ranked(const std::string& name, int32_t score, int32_t totalBeers) {
+    PlayerRec p;
+    p.Name = name;
+    p.Score = score;
+    p.TotalBeers = totalBeers;
+    return p;
+  }
+
   static std::string PlainEnd() {
     std::string text = "\r\n\r\n";
     for (const std::string& line : MakerBannerPlainLines()) text += std::string(10, ' ') + line + "\r\n";
@@ -144,12 +165,13 @@ TEST_F(SessionTest, NewPlayerWhoDeclinesIsNotWritten) {
   LogIn(false);
   At("(y/N): ", "\r");
   At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"/L"}), 0);
-  EXPECT_EQ(StepsDone(), 5u);
+  EXPECT_EQ(StepsDone(), 6u);
   std::string expected = StartOfLocalSession("n") + PlainIntro() +
                          "\r\nThis game contains some material of an adult nature.\r\n"
                          "Are you sure that you wish to play? (y/N): \260\b\r\n" +
-                         PlainEnd();
+                         PlainRankings() + PlainEnd();
   EXPECT_EQ(Printable(console), Printable(expected));
   EXPECT_EQ(ReadFile("PLAYERS.DAT"), kRecordZero);
   EXPECT_EQ(ReadFile("GAMEINFO.FW"), "03/15/2024\r\n");
@@ -161,13 +183,15 @@ TEST_F(SessionTest, NewPlayerWhoStopsAtOnceIsWrittenWithTodaysDate) {
   At("(y/N): ", "Y\r");
   At("[Q]: ", "s\r");
   At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"/L"}), 0);
-  EXPECT_EQ(StepsDone(), 6u);
+  EXPECT_EQ(StepsDone(), 7u);
   std::string expected = StartOfLocalSession("n") + PlainIntro() +
                          "\r\nThis game contains some material of an adult nature.\r\n"
                          "Are you sure that you wish to play? (y/N): \260\bY\r\n"
                          "line one\n\rline two\n\r" +
-                         PlainMenu(0, 0, 0, "completely sober.", "]top.") + "\260\bs\r\n" + PlainEnd();
+                         PlainMenu(0, 0, 0, "completely sober.", "]top.") + "\260\bs\r\n" + PlainRankings() +
+                         PlainEnd();
   EXPECT_EQ(Printable(console), Printable(expected));
   EXPECT_EQ(ReadFile("PLAYERS.DAT"),
             kRecordZero + PlayerBytes(1, "Tester One", 0, 0, 0, 0, 0, kToday, false, 0));
@@ -199,10 +223,13 @@ TEST_F(SessionTest, KnownPlayerOnANewDayStartsTheDayAfresh) {
   At("[Q]: ", "\x1bS\r");  // an escape is a character too: "\x1b" is no choice
   At("[Q]: ", "S\r");
   At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"/L"}), 0);
-  EXPECT_TRUE(InOrder({PlainIntro(), PlainMenu(7, 0, 9, "completely sober.", "]top.") + "\260\b\x1b\r\n" +
-                                         PlainMenu(7, 0, 9, "completely sober.", "]top.") + "\260\bS\r\n" +
-                                         PlainEnd()}));
+  EXPECT_TRUE(
+      InOrder({PlainIntro(), PlainMenu(7, 0, 9, "completely sober.", "]top.") + "\260\b\x1b\r\n" +
+                                 PlainMenu(7, 0, 9, "completely sober.", "]top.") + "\260\bS\r\n" +
+                                 PlainRankings({Ranked("Someone Else", 50, 0), Ranked("Tester One", 7, 9)}) +
+                                 PlainEnd()}));
   std::string after = ReadFile("PLAYERS.DAT");
   ASSERT_EQ(after.size(), 3u * 65);
   EXPECT_EQ(after.substr(0, 130), before.substr(0, 130));
@@ -226,8 +253,9 @@ TEST_F(SessionTest, PassedOutPlayerOnTheSameDayPassesOutAgainUnasked) {
   At("tommorow!\r\n\r\nPress Any Key to Continue: ", " ");
   At("Press Any Key to Continue: ", " ");
   At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"/L"}), 0);
-  EXPECT_EQ(StepsDone(), 6u);
+  EXPECT_EQ(StepsDone(), 7u);
   std::string passOut =
       "\r\n\r\n\r\n"
       "Everything fades to grey as your mind loses grip on reality.  The room\r\n"
@@ -244,7 +272,7 @@ TEST_F(SessionTest, PassedOutPlayerOnTheSameDayPassesOutAgainUnasked) {
   std::string expected =
       StartOfLocalSession("n") + PlainIntro() +
       PlainMenu(2, 13, 13, "passing out!!!", "]top... uh, what was I, us, was I, er, saying?") + passOut +
-      PlainEnd();
+      PlainRankings({Ranked("Tester One", 2, 13)}) + PlainEnd();
   EXPECT_EQ(Printable(console), Printable(expected));
   EXPECT_EQ(ReadFile("PLAYERS.DAT"),
             kRecordZero + PlayerBytes(1, "Tester One", 13, 0, 2, 13, 0, kToday, false, 0));
@@ -307,11 +335,12 @@ TEST_F(SessionTest, EmptyChoiceAsksAQuestion) {
   At("(y/N): ", "y\r");
   At("[Q]: ", "\r");
   At("Your Answer (A-D): ", "b\r");
-  At("Press Any Key to Continue: ", " ");
+  At(" to reveal correct answer: ", "\r");
   At("[Q]: ", "s\r");
   At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"/L"}), 0);
-  EXPECT_EQ(StepsDone(), 9u);
+  EXPECT_EQ(StepsDone(), 10u);
   EXPECT_TRUE(InOrder(
       {"Which planet is nearest the Sun?", "B: Mercury", PlainMenu(1, 0, 0, "completely sober.", "]top.")}));
   EXPECT_EQ(Player(1).Score, 1);
@@ -323,8 +352,9 @@ TEST_F(SessionTest, AnsiSessionScreens) {
   At("(y/N): ", "y\r");
   At("[\033[1;33mQ\033[0;34m]: ", "s\r");
   At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"/L"}), 0);
-  ASSERT_EQ(snapshots.size(), 6u);
+  ASSERT_EQ(snapshots.size(), 7u);
   // At the adult-content question: the title line on row 1, the bar on 25.
   const platform::ScreenState& question = snapshots[3];
   std::string title = " Frothwit Door Ver 1.10   " + std::string(MakerNoticeLine());
@@ -357,7 +387,7 @@ TEST_F(SessionTest, AnsiSessionScreens) {
   EXPECT_EQ(Row(menu, 24), std::string(80, ' '));
   EXPECT_EQ(Attr(menu, 1, 25), 0x70);
   // At the goodbye: the banner on a cleared screen, the prompt at row 19.
-  const platform::ScreenState& bye = snapshots[5];
+  const platform::ScreenState& bye = snapshots[6];
   EXPECT_EQ(Row(bye, 1).substr(10, 2), "\311\315");
   EXPECT_EQ(bye.cursorRow + 1, 19);
   EXPECT_EQ(Row(bye, 19).substr(25, 27), "Press Any Key to Continue: ");
@@ -469,6 +499,8 @@ TEST_F(SessionTest, ConfigurationSetsTheTimeAndTheLine) {
   WriteFile("DOOR.SYS", "COM0:\n2400\n\n\n2400\n\n\n\n\nANNE\n\n\n\n\n\n\n\n\n45\nNG\n23\n");
   At("Press Any Key to Continue: ", " ");
   At("(y/N): ", "n\r");
+  At("Press Any Key to Continue: ", " ");  // no bulletin path: "Error reading file!"
+  At("Press Any Key to Continue: ", " ");
   At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"DOOR.SYS"}), 0);
   EXPECT_EQ(DoorSession.TimeLeft, 25);
