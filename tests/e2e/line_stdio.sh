@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The door as a standard I/O door: started on a fresh pty (cooked, as a BBS
+# hands it over) with /STDIO and a DOOR.SYS naming COM1:, a scripted caller
+# on the pty's other side. One call plays a question and stops; nothing of
+# the sysop's console reaches the caller. A second call hangs up at the
+# answer prompt: the door ends within two seconds through its end steps.
+# Usage: line_stdio.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+. "$(dirname "$0")/door_e2e_lib.bash"
+. "$(dirname "$0")/support/line_e2e.bash"
+
+# A whole call: intro, newcomer's question, one question answered right,
+# stop, the rankings, goodbye.
+dir="$work/played"
+make_door_dir "$dir"
+write_door_sys "$dir" 38400 "QUIZ PLAYER"
+(cd "$dir" && python3 "$caller" --log "$dir/caller.log" --status "$dir/status" --script \
+  'expect:Press Any Key to Continue:' 'send: ' \
+  'expect:Are you sure that you wish to play\? \(y/N\):' 'send:y\r' \
+  'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'send:q\r' \
+  'expect:Your Answer \(A-D\):' 'send:b\r' \
+  'expect:to reveal correct answer:' 'send:\r' \
+  'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'send:s\r' \
+  'expect:Press Any Key to Continue:' 'send: ' \
+  'expect:Now returning you to Test BBS\.\.\.' \
+  'expect:Press Any Key to Continue:' 'send:x' \
+  'wait-exit:10' \
+  -- "$door" DOOR.SYS /STDIO) || fail "the scripted call did not go through"
+[ "$(cat "$dir/status")" = 0 ] || fail "the door ended with $(cat "$dir/status")"
+expect_session_ended_cleanly "$dir" "Quiz Player" 1
+[ "$(player_field "$dir/PLAYERS.DAT" 1 score)" = 1 ] || fail "the right answer did not score"
+# Headless: the sysop's status lines went nowhere, the caller got the game.
+grep -qF "Vitamin D" "$dir/caller.log" || fail "the caller did not get the question"
+for local_only in "Reading door drop file" "Fossil driver initialized" "Reading configuration file"; do
+  grep -qF "$local_only" "$dir/caller.log" && fail "the caller got the console line '$local_only'"
+done
+expect_no_door_left "$dir"
+
+# The caller hangs up at the answer prompt.
+dir="$work/hangup"
+make_door_dir "$dir"
+write_door_sys "$dir" 38400 "QUIZ PLAYER"
+(cd "$dir" && python3 "$caller" --status "$dir/status" --script \
+  'expect:Press Any Key to Continue:' 'send: ' \
+  'expect:wish to play\? \(y/N\):' 'send:y\r' \
+  'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'send:q\r' \
+  'expect:Your Answer \(A-D\):' \
+  'hangup' 'wait-exit:2' \
+  -- "$door" DOOR.SYS /STDIO) || fail "the door did not end within two seconds of the hang-up"
+expect_session_ended_cleanly "$dir" "Quiz Player" 1
+expect_no_door_left "$dir"
+echo "PASS: a standard I/O caller plays, and a hang-up ends the call cleanly"

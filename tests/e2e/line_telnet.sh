@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The door on a telnet socket it inherits: a small launcher (socat on
+# 127.0.0.1, support/door32_launch.sh) accepts the connection, and the door
+# starts with the socket as descriptor 3, named by DOOR32.SYS (comm type 2).
+# Debian's telnet client, in a tmux pane of its own, plays a question; its
+# screen is read back with capture-pane, so a real terminal emulator renders
+# what the door sent. The sysop's terminal mirrors the call with the status
+# bar. Killing the client ends the call within a few seconds with the player
+# saved. A second call at 2400 bps is measured on the receiving side.
+# Usage: line_telnet.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+. "$(dirname "$0")/door_e2e_lib.bash"
+. "$(dirname "$0")/support/line_e2e.bash"
+for tool in socat telnet ss; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+launch="$source_dir/tests/e2e/support/door32_launch.sh"
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+listening() { [ -n "$(ss -ltnH "sport = :$1")" ]; }
+
+# bbs DIR PORT: the sysop's pane, where socat waits for one telnet call.
+bbs() {
+  start_pane "$1" "socat TCP-LISTEN:$2,bind=127.0.0.1,reuseaddr EXEC:'bash $launch $door $1',nofork"
+  for _ in $(seq 50); do listening "$2" && return 0; sleep 0.1; done
+  fail "the launcher does not listen on port $2"
+}
+
+cscreen() { tmux -L "$socket" capture-pane -p -t caller; }
+ckeys() { tmux -L "$socket" send-keys -t caller "$@"; }
+cfail() {
+  echo "--- caller's screen:" >&2
+  cscreen >&2 || true
+  fail "$@"
+}
+cwait_for() {
+  for _ in $(seq 300); do
+    cscreen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  cfail "the caller's screen never showed '$1'"
+}
+
+dir="$work/telnet"
+make_door_dir "$dir"
+write_door32 "$dir" 2 3 38400 "QUIZ PLAYER"
+port=$(free_port)
+bbs "$dir" "$port"
+tmux -L "$socket" new-session -d -s caller -x 80 -y 25 "exec telnet 127.0.0.1 $port"
+
+cwait_for "Press Any Key to Continue:"
+cscreen | grep -qF "toilet?" || cfail "no opening cartoon on the caller's screen"
+ckeys Space
+cwait_for "Are you sure that you wish to play? (y/N):"
+# (A BBS terminal homes the cursor at ESC [2J; this client, like xterm,
+# does not, so the rows are not checked where the door relies on it.)
+cscreen | grep -qF " Frothwit Door Ver 1.10   Copyright (C) the Frothwit team   Timeleft:" ||
+  cfail "no top line in white on blue"
+ckeys y Enter
+cwait_for "Your Choice (Q, L, I, S) [Q]:"
+ckeys q Enter
+cwait_for "Your Answer (A-D):"
+cscreen | grep -qF "B: Vitamin D" || cfail "no answers on the caller's screen"
+ckeys b Enter
+cwait_for "to reveal correct answer:"
+ckeys Enter
+cwait_for "Your Choice (Q, L, I, S) [Q]:"
+cscreen | grep -qF "Your Score:     1   Number of Beers Today:  0   Total Beers:     0" ||
+  cfail "the score line does not show the point"
+# The sysop's terminal shows the same call, and the status bar.
+wait_for "Your Score:     1"
+row 25 | grep -qF "Quiz Player" || fail "no status bar with the caller's name: '$(row 25)'"
+
+# The caller's client dies at the menu.
+kill -9 "$(tmux -L "$socket" display -p -t caller '#{pane_pid}')"
+killed=$(now)
+[ "$(wait_exit "$dir")" = 0 ] || fail "the door did not end with 0"
+took=$(elapsed_since "$killed")
+within "$took" 3 || fail "the door took ${took}s to end after the client died"
+expect_session_ended_cleanly "$dir" "Quiz Player" 1
+[ "$(player_field "$dir/PLAYERS.DAT" 1 score)" = 1 ] || fail "the right answer did not score"
+expect_no_door_left "$dir"
+
+# 2400 bps, measured by a caller that times every byte it receives.
+dir="$work/paced"
+make_door_dir "$dir"
+write_door32 "$dir" 2 3 2400 "SLOW CALLER"
+port=$(free_port)
+bbs "$dir" "$port"
+python3 "$caller" --tcp "127.0.0.1:$port" --pace "$dir/pace" --script \
+  'expect:Press Any Key to Continue::60' 'send: ' \
+  'expect:wish to play\? \(y/N\)::20' 'hangup' || fail "the paced call did not go through"
+wait_exit "$dir" >/dev/null
+seconds=$(wc -l < "$dir/pace")
+most=$(sort -n -k2 "$dir/pace" | tail -1 | cut -d' ' -f2)
+[ "$seconds" -ge 5 ] || fail "the paced output took only $seconds seconds"
+[ "$most" -le 241 ] || fail "a clock second carried $most characters at 2400 bps: $(tr '\n' ' ' < "$dir/pace")"
+[ "$most" -ge 200 ] || fail "the paced line ran at only $most characters a second"
+echo "PASS: a telnet caller plays in a real client; its death ends the call cleanly; 2400 bps carries at most $most characters a second"

@@ -1,0 +1,59 @@
+# Shared by the caller's-line end-to-end scripts (sourced after
+# door_e2e_lib.bash): drop files, the scripted caller, player records and the
+# checks every session's end must pass.
+caller="$source_dir/tests/e2e/support/line_caller.py"
+command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
+
+# DOOR.SYS for a remote caller on COM1 (the BBS writes COM1: for standard
+# I/O callers too) at the given speed, ANSI.
+write_door_sys() {  # DIR BAUD NAME
+  local lines=("COM1:" "$2" "8" "1" "$2" "Y" "Y" "Y" "Y" "$3" "Springfield" "555-1234" "555-5678"
+               "SECRET" "100" "5" "02/01/24" "3600" "45" "GR" "24")
+  printf '%s\r\n' "${lines[@]}" > "$1/DOOR.SYS"
+}
+
+# DOOR32.SYS: comm type, handle, baud, then the caller.
+write_door32() {  # DIR TYPE HANDLE BAUD NAME
+  printf '%s\r\n' "$2" "$3" "$4" "Test BBS" "7" "Real Name" "$5" "30" "45" "1" "1" > "$1/DOOR32.SYS"
+}
+
+# One field of a PLAYERS.DAT record: name, beers, lastq, score, total, date.
+player_field() {  # FILE RECORD FIELD
+  python3 - "$@" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+rec = data[65 * int(sys.argv[2]):65 * (int(sys.argv[2]) + 1)]
+if len(rec) < 65:
+    print("<no record>"); sys.exit()
+name = rec[3:3 + rec[2]].decode("latin-1")
+beers = rec[38]
+lastq, score, total = struct.unpack("<iii", rec[39:51])
+date = rec[53:53 + rec[52]].decode("latin-1")
+print({"name": name, "beers": beers, "lastq": lastq, "score": score, "total": total, "date": date}[sys.argv[3]])
+PY
+}
+
+# The end steps ran: the player was saved with the question asked, the
+# bulletins and GAMEINFO.FW were written, and no lock was left behind.
+expect_session_ended_cleanly() {  # DIR NAME LASTQ
+  local dir=$1
+  [ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "$2" ] || fail "player '$2' was not saved: $(player_field "$dir/PLAYERS.DAT" 1 name)"
+  [ "$(player_field "$dir/PLAYERS.DAT" 1 lastq)" = "$3" ] || fail "the player's last question is not $3"
+  [ -s "$dir/GAMEINFO.FW" ] || fail "GAMEINFO.FW was not written"
+  [ -s "$dir/BULL.ASC" ] && [ -s "$dir/BULL.ANS" ] || fail "the bulletins were not written"
+  [ ! -e "$dir/LOCK.FW" ] || fail "the node lock was left behind"
+}
+
+# No frothwit process is left running in the directory.
+expect_no_door_left() {  # DIR
+  local pid
+  for pid in $(pgrep -x frothwit || true); do
+    [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$1" ] && fail "a door process ($pid) was left running"
+  done
+  return 0
+}
+
+# Wall-clock seconds with a fraction.
+now() { date +%s.%N; }
+elapsed_since() { python3 -c "import sys; print('%.1f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$1" "$(now)"; }
+within() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= float(sys.argv[2]) else 1)" "$1" "$2"; }
