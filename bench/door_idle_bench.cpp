@@ -1,0 +1,115 @@
+// A local session idling at the main menu prompt on the real clock for ten
+// seconds: the door's waiting loop (watch step, then the wait primitive).
+// Reported as the CPU time used (user + system) over those seconds as a
+// fraction of one core; the aim is below 0.001 (0.1%).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/record_file.h"
+#include "door/door_console.h"
+#include "game/main_flow.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+double CpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const struct timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double WallSeconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+struct IdleProbe {
+  std::string console;
+  double seconds = 10;
+  bool atMenu = false;
+  bool done = false;
+  double cpuStart = 0, wallStart = 0;
+  double cpu = 0, wall = 0;
+  long wakeups = 0;
+};
+IdleProbe g_probe;
+
+// Called at every wait of the door: measures from the first wait at the
+// menu prompt, and after the measured time types the keys that end the
+// session.
+void OnIdle() {
+  IdleProbe& probe = g_probe;
+  if (probe.done) return;
+  if (!probe.atMenu) {
+    if (probe.console.find("Your Choice (Q, L, I, S) [") == std::string::npos) return;
+    probe.atMenu = true;
+    probe.cpuStart = CpuSeconds();
+    probe.wallStart = WallSeconds();
+    return;
+  }
+  ++probe.wakeups;
+  if (WallSeconds() - probe.wallStart < probe.seconds) return;
+  probe.cpu = CpuSeconds() - probe.cpuStart;
+  probe.wall = WallSeconds() - probe.wallStart;
+  probe.done = true;
+  platform::PushKeys("s\r ");
+}
+
+void MakeDoorDirectory() {
+  std::ofstream("FROTHWIT.CFG", std::ios::binary)
+      << "Bench BBS\r\nSysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n0\r\nN\r\n0\r\n";
+  std::ofstream("INSTRUCT.FW", std::ios::binary) << "Instructions.\r\n";
+  QuestionFile bank;
+  CreateQuestionFile(bank, EmptyQuestion());
+  QuestionRec question;
+  question.QuestionLine1 = "Question?";
+  AppendQuestion(bank, question);
+  CloseQuestionFile(bank);
+}
+
+void BM_IdleAtMenuPrompt(benchmark::State& state) {
+  std::filesystem::path home = std::filesystem::current_path();
+  char pattern[] = "/tmp/fw_idle_bench_XXXXXX";
+  std::filesystem::path dir = mkdtemp(pattern);
+  std::filesystem::current_path(dir);
+  MakeDoorDirectory();
+  platform::UseRealClock();
+  platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
+  platform::SetKeyboardDescriptor(-1);
+  for (auto _ : state) {
+    g_probe = IdleProbe{};
+    g_probe.seconds = static_cast<double>(state.range(0));
+    DoorCaptureConsole(&g_probe.console);
+    DoorSetIdleObserver(&OnIdle);
+    platform::ClearScriptedKeys();
+    // Name, ANSI, the intro's key, yes to the adult question; a key far in
+    // the future keeps the keyboard present while the door idles.
+    platform::PushKeys("Idle Bench\r\r y\r");
+    platform::PushKeysAt(platform::ClockMillis() + 3600 * 1000, "\x01");
+    char* argv[] = {const_cast<char*>("frothwit"), const_cast<char*>("/L")};
+    if (RunFrothwit(2, argv) != 0 || !g_probe.done)
+      state.SkipWithError("the session did not idle at the menu");
+    DoorSetIdleObserver(nullptr);
+    DoorCaptureConsole(nullptr);
+  }
+  state.counters["cpu_fraction_of_core"] = g_probe.cpu / g_probe.wall;
+  state.counters["wakeups_per_second"] = g_probe.wakeups / g_probe.wall;
+  platform::ClearScriptedKeys();
+  std::filesystem::current_path(home);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_IdleAtMenuPrompt)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
