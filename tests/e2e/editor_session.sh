@@ -126,12 +126,23 @@ expect_file() {  # EXPECTED-BYTES-FILE ACTUAL
 }
 
 # --- the sysop's session ----------------------------------------------------
+cp "$source_dir"/content/help/*.HLP "$dir/"
 start_pane "TERM=xterm '$util'"
 wait_for "Frothwit Editor Version 1.10"
 wait_for "Q Question(s)"
 expect_row 25 " Add/Delete/Change Questions in Question File"
 [ "$(stat -c %s "$dir/QUESTION.DAT")" = 483 ] || fail "QUESTION.DAT was not created with its placeholder"
 [ "$(stat -c %s "$dir/PLAYERS.DAT")" = 65 ] || fail "PLAYERS.DAT was not created with its placeholder"
+
+# F1: the help for the main menu, and back.
+before=$(screen | sed -n '2,24p')
+keys F1
+wait_for "[ Help System ]"
+keys Enter
+wait_for "FW_UTIL - THE MAIN MENU"
+keys Escape
+wait_for "Q Question(s)"
+[ "$(screen | sed -n '2,24p')" = "$before" ] || fail "the help window did not give the screen back"
 
 # The configuration form: the defaults, then our settings.
 keys c
@@ -158,6 +169,10 @@ keys q
 wait_for "[ Edit Question File ]"
 keys e
 wait_for "[ Select Question ]"
+wait_for "    1 /     0"
+keys F1 Enter                         # the list's own help page
+wait_for "FW_UTIL - THE QUESTION BANK"
+keys Escape
 wait_for "    1 /     0"
 keys Enter
 wait_for "[ Edit Question ]"

@@ -185,6 +185,11 @@ class EditorTest : public kit_test::KitTest {
     ResetEditorState();
   }
 
+  // Keys typed from now on start after the clock's present moment (after a
+  // screen that waited on its own, say the help's missing-file message).
+  void CatchUpWithClock() {
+    if (next_ < platform::ClockMillis()) next_ = platform::ClockMillis();
+  }
   // Types keys half a second apart from now on.
   void Keys(const std::vector<std::string>& keys) { Type(keys); }
   // A text typed character by character.
