@@ -1,7 +1,9 @@
 // Throughput of the caller's line on an unpaced connection: a 100 KB display
-// file sent character by character through the line (as the door's output
-// does), next to `cat` of the same file and plain write loops into the same
-// kind of socket (TCP over loopback, a caller reading as fast as it can).
+// file sent character by character through the line, and through the door's
+// own output (DoorWrite per character, as the file display sends it, paced
+// to a drop file's very high baud and mirrored into the local screen), next
+// to `cat` of the same file and plain write loops into the same kind of
+// socket (TCP over loopback, a caller reading as fast as it can).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -17,7 +19,11 @@
 #include <string>
 #include <thread>
 
+#include "door/door_console.h"
+#include "door/door_session.h"
+#include "door/fossil_link.h"
 #include "platform/caller_line.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -126,6 +132,36 @@ void BM_LineTelnetPerCharacter(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LineTelnetPerCharacter)->Unit(benchmark::kMillisecond);
+
+void BM_DoorDisplayPerCharacter(benchmark::State& state) {
+  LoopbackCaller caller;
+  DoorInitSession();
+  platform::SetConsoleSink(platform::ConsoleSink::kNowhere);  // headless: the model only
+  DoorSession.BaudRate = 1000000000;                          // no pacing to speak of
+  DoorSession.ComPort = 1;
+  DoorSession.Graphics = 1;
+  FossilChooseLine(CallerLine::kSocket, caller.DoorSide());
+  if (!FossilInit(1)) {
+    state.SkipWithError("the door's line did not open");
+    return;
+  }
+  caller.ForgetDoorSide();
+  const std::string& text = DisplayFile();
+  platform::LineStats start = platform::CurrentLineStats();
+  for (auto _ : state) {
+    int64_t target = caller.Received() + static_cast<int64_t>(text.size());
+    for (char ch : text) DoorWrite(std::string_view(&ch, 1));
+    platform::LineFlush();
+    caller.WaitFor(target);
+  }
+  platform::LineStats end = platform::CurrentLineStats();
+  double writes = static_cast<double>(end.writeCalls - start.writeCalls);
+  state.counters["bytes_per_write"] = static_cast<double>(end.bytesWritten - start.bytesWritten) / writes;
+  state.counters["writes_per_file"] = writes / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  FossilDeinit(1);
+}
+BENCHMARK(BM_DoorDisplayPerCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_CatToSocket(benchmark::State& state) {
   LoopbackCaller caller;
