@@ -2,7 +2,8 @@
 # The door on a serial line: a socat pty pair stands in for the null-modem
 # cable, FROTHWIT_COM1 names the door's end, a scripted caller plays on the
 # other end. The door runs on a terminal of its own (the sysop's), which
-# mirrors the call with the status bar. The caller hangs up at the answer
+# mirrors the call with the status bar, and the sysop's keys work during the
+# call. The caller hangs up at the answer
 # prompt: the door ends within a few seconds, the player saved, nothing left
 # behind. A second call at 2400 bps is measured on the caller's side: no
 # clock second carries more than 241 characters.
@@ -33,15 +34,21 @@ python3 "$caller" --tty "$dir/caller.tty" --log "$dir/caller.log" --script \
   'expect:Press Any Key to Continue:' 'send: ' \
   'expect:Are you sure that you wish to play\? \(y/N\):' 'send:y\r' \
   'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'send:q\r' \
-  'expect:Your Answer \(A-D\):' 'sleep:1' 'hangup' &
+  'expect:Your Answer \(A-D\):' 'sleep:3' 'hangup' &
 caller_pid=$!
 # The sysop's terminal mirrors the call, with the status bar below it.
 wait_for "Your Answer (A-D):"
 screen | grep -qF "Vitamin D" || fail "the question is not mirrored on the sysop's screen"
 row 25 | grep -qF "Quiz Player" || fail "no status bar with the caller's name: '$(row 25)'"
+# The sysop's keys work during the call: Up gives the caller a minute.
+row 25 | grep -qF "Timeleft: 45" || fail "the status bar does not show 45 minutes: '$(row 25)'"
+keys Up
+wait_for "Timeleft: 46"
 wait "$caller_pid" || fail "the scripted caller failed"
 hung_up=$(now)
-stop_cable  # the far end is gone: socat closes the door's end too
+# The far end hung up; socat holds both ptys open, so the cable goes dead
+# only when it stops: then the door's pty hangs up, as a modem drops DCD.
+stop_cable
 [ "$(wait_exit "$dir")" = 0 ] || fail "the door did not end with 0"
 took=$(elapsed_since "$hung_up")
 within "$took" 3 || fail "the door took ${took}s to end after the hang-up"

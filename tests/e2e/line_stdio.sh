@@ -2,8 +2,10 @@
 # The door as a standard I/O door: started on a fresh pty (cooked, as a BBS
 # hands it over) with /STDIO and a DOOR.SYS naming COM1:, a scripted caller
 # on the pty's other side. One call plays a question and stops; nothing of
-# the sysop's console reaches the caller. A second call hangs up at the
-# answer prompt: the door ends within two seconds through its end steps.
+# the sysop's console reaches the caller. Other calls hang up at the answer
+# prompt, in the middle of a file display at 2400 bps, and after a burst of
+# line noise: each time the door ends within two or three seconds through
+# its end steps.
 # Usage: line_stdio.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
@@ -49,4 +51,31 @@ write_door_sys "$dir" 38400 "QUIZ PLAYER"
   -- "$door" DOOR.SYS /STDIO) || fail "the door did not end within two seconds of the hang-up"
 expect_session_ended_cleanly "$dir" "Quiz Player" 1
 expect_no_door_left "$dir"
-echo "PASS: a standard I/O caller plays, and a hang-up ends the call cleanly"
+
+# A hang-up in the middle of the instructions, sent at 2400 bps.
+dir="$work/display"
+make_door_dir "$dir"
+for n in $(seq 60); do printf 'Instruction line %d of a long explanation of the game.\r\n' "$n"; done > "$dir/INSTRUCT.FW"
+write_door_sys "$dir" 2400 "QUIZ PLAYER"
+(cd "$dir" && python3 "$caller" --status "$dir/status" --script \
+  'expect:Press Any Key to Continue::60' 'send: ' \
+  'expect:wish to play\? \(y/N\)::20' 'send:y\r' \
+  'expect:Instruction line 3 ' 'hangup' 'wait-exit:3' \
+  -- "$door" DOOR.SYS /STDIO) || fail "the door did not end within three seconds of a hang-up in a display"
+expect_session_ended_cleanly "$dir" "Quiz Player" 0
+expect_no_door_left "$dir"
+
+# Line noise at the menu: thousands of arbitrary bytes, then the hang-up.
+dir="$work/noise"
+make_door_dir "$dir"
+write_door_sys "$dir" 38400 "QUIZ PLAYER"
+(cd "$dir" && python3 "$caller" --status "$dir/status" --script \
+  'expect:Press Any Key to Continue:' 'send: ' \
+  'expect:wish to play\? \(y/N\):' 'send:y\r' \
+  'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'noise:5000' 'sleep:2' 'hangup' 'wait-exit:3' \
+  -- "$door" DOOR.SYS /STDIO) || fail "the door did not survive line noise and end on the hang-up"
+[ "$(cat "$dir/status")" = 0 ] || fail "after line noise the door ended with $(cat "$dir/status")"
+[ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "Quiz Player" ] || fail "after line noise the player was not saved"
+[ ! -e "$dir/LOCK.FW" ] || fail "after line noise the node lock was left behind"
+expect_no_door_left "$dir"
+echo "PASS: a standard I/O caller plays; hang-ups at a prompt, in a display and after line noise end the call cleanly"

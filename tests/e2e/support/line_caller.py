@@ -11,6 +11,8 @@ Script steps (arguments after --script, one per argument):
   expect:REGEX[:SECONDS]   wait until the text received since the last match
                            (escape sequences removed) matches; fail on timeout
   send:TEXT                send TEXT (\\r \\n \\xNN escapes understood)
+  noise:COUNT              send COUNT bytes of line noise (any byte, telnet
+                           commands and escape sequences among them)
   sleep:SECONDS            keep reading for a while
   hangup                   close the connection (the end of the call)
   wait-exit:SECONDS        (--spawn) the door must have ended within SECONDS;
@@ -64,6 +66,19 @@ class Telnet:
             elif self.state == "sb-iac":
                 self.state = "data" if byte == 240 else "sb"
         return bytes(out)
+
+
+def noise(count):
+    import random
+    pick = random.Random(count)
+    pieces = [b"\xff", b"\xff\xfb\x1f", b"\xff\xfa\x18", b"\x1b[A", b"\x1b[", b"\x00", b"\r\n", b"\r\x00"]
+    out = bytearray()
+    while len(out) < count:
+        if pick.random() < 0.2:
+            out += pick.choice(pieces)
+        else:
+            out.append(pick.randrange(256))
+    return bytes(out[:count])
 
 
 def unescape(text):
@@ -197,6 +212,8 @@ def main():
             caller.expect(pattern, seconds)
         elif kind == "send":
             caller.send(unescape(rest))
+        elif kind == "noise":
+            caller.send(noise(int(rest)))
         elif kind == "sleep":
             deadline = time.time() + float(rest)
             while time.time() < deadline:
