@@ -231,8 +231,17 @@ TEST_F(PlayerPassesTest, AnswersCountedByManyProcessesAtOnceAreAllKept) {
   }
   // The expected totals, counted the same way.
   int right[3] = {0, 0, 0}, wrong[3] = {0, 0, 0};
-  for (int p = 0; p < processes; ++p)
-    for (int i = 0; i < answers; ++i) ((i + p) % 3 != 0 ? right : wrong)[1 + (i % 2)]++;
+  for (int p = 0; p < processes; ++p) {
+    for (int i = 0; i < answers; ++i) {
+      // (Written out: GCC 12 with the sanitizers miscounts the same sum
+      // written as one conditional-array expression.)
+      if ((i + p) % 3 != 0) {
+        ++right[1 + (i % 2)];
+      } else {
+        ++wrong[1 + (i % 2)];
+      }
+    }
+  }
   QuestionFile questions;
   ASSERT_EQ(OpenQuestionFile(questions), 0);
   for (int n = 1; n <= 2; ++n) {
