@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,28 @@ TEST_F(DropFileTest, MissingFileIsNamedAndTakesAboutThreeSeconds) {
   int64_t waited = platform::ClockMillis() - before;
   EXPECT_GE(waited, 4000);
   EXPECT_LE(waited, 6000);
+}
+
+TEST_F(DropFileTest, NoiseNeverCrashes) {
+  std::mt19937 random(11);
+  const char* names[] = {"DOOR.SYS", "DORINFO1.DEF", "CHAIN.TXT", "DOOR32.SYS"};
+  for (int round = 0; round < 400; ++round) {
+    std::string content;
+    size_t length = random() % 3000;
+    for (size_t i = 0; i < length; ++i) {
+      int pick = static_cast<int>(random() % 8);
+      content += pick == 0   ? '\n'
+                 : pick == 1 ? '\r'
+                 : pick == 2 ? static_cast<char>('0' + random() % 10)
+                             : static_cast<char>(random() % 256);
+    }
+    const char* name = names[round % 4];
+    WriteFile(name, content);
+    DoorInitSession();
+    int result = LoadDropFile(name);
+    EXPECT_TRUE(result == kDoorContinue || result == 0) << name << " gave " << result;
+    EXPECT_LE(DoorSession.UserName.size(), 34u);
+  }
 }
 
 TEST(DropLayout, ChosenByTheBaseName) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <random>
 
 #include "common/record_file.h"
 #include "common/records.h"
@@ -542,6 +543,35 @@ TEST_F(SessionTest, UnusablePlayerFile) {
       "Unable to open vital game file!  Inform your system operator.\r\n"
       "Terminating Kestrova.\r\n";
   EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
+}
+
+TEST_F(SessionTest, KeyNoiseNeverCrashesOrHangs) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    NewScene();
+    KeyboardGone();
+    // Logged in (ANSI in every other round) and past the adult question.
+    std::string keys = "Noisy " + std::to_string(round) + (round % 2 ? "\r\r y\r" : "\rn\r y\r");
+    for (int i = 0; i < 3000; ++i) {
+      // Mostly the keys a caller types, with any byte and extended keys among them.
+      int pick = static_cast<int>(random() % 10);
+      if (pick < 4) {
+        keys += "yqQlLiImM\r\r\r abcdABCD rR"[random() % 26];
+      } else if (pick < 9) {
+        keys += static_cast<char>(random() % 256);
+      } else {
+        // ALT-T would end most sessions early; it has its own test.
+        uint8_t scan = static_cast<uint8_t>(random() % 256);
+        keys += '\0';
+        keys += static_cast<char>(scan == 20 ? 21 : scan);
+      }
+    }
+    Type(keys);
+    int code = Run({"/L"});
+    EXPECT_TRUE(code == 0 || code == 1) << code;
+    EXPECT_FALSE(FileExists("LOCK.FW"));
+  }
 }
 
 }  // namespace
