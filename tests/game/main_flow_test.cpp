@@ -557,7 +557,8 @@ TEST_F(SessionTest, KeyNoiseNeverCrashesOrHangs) {
       // Mostly the keys a caller types, with any byte and extended keys among them.
       int pick = static_cast<int>(random() % 10);
       if (pick < 4) {
-        keys += "yqQlLiImM\r\r\r abcdABCD rR"[random() % 26];
+        const std::string_view typed = "yqQlLiImM\r\r\r abcdABCD rR";
+        keys += typed[random() % typed.size()];
       } else if (pick < 9) {
         keys += static_cast<char>(random() % 256);
       } else {
