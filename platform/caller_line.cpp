@@ -151,7 +151,9 @@ void FlushQueued(FlushMode mode) {
 void FillReceiveQueue() {
   LineState& line = g_line;
   char buffer[4096];
-  for (;;) {
+  // A caller sending nothing but telnet commands is looked at a bounded
+  // number of reads per call; the next call goes on.
+  for (int reads = 0; reads < 16; ++reads) {
     ssize_t n = ReadSome(buffer, sizeof buffer);
     NoteLineInputTaken();  // input a wait reported is read: the next wait may block
     if (n > 0) {
