@@ -49,7 +49,9 @@ void ApplySwitches() {
 std::string ReadLocalLine(size_t maxLength) {
   std::string line;
   for (;;) {
-    if (platform::TerminationSignal() != 0) {
+    // A termination signal, or a local keyboard that is gone (standard
+    // input at its end): the session cannot begin.
+    if (platform::TerminationSignal() != 0 || NoLocalKeyCanCome()) {
       DoorSession.EndRequest = true;
       break;
     }

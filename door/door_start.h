@@ -12,9 +12,10 @@ int DoorStart();
 void LocalLogin();
 
 // Reads a line from the local keyboard with echo on the local console
-// (backspace erases), at most `maxLength` characters, until Enter or a
-// termination signal (which sets EndRequest). No watch step runs yet: the
-// session's time starts with the game.
+// (backspace erases), at most `maxLength` characters, until Enter, or a
+// termination signal or the loss of the local keyboard (both set
+// EndRequest). No watch step runs yet: the session's time starts with the
+// game.
 std::string ReadLocalLine(size_t maxLength);
 
 // The longest name the local login takes: a player's name holds 35.

@@ -46,10 +46,7 @@ bool LineGone() { return !DoorSession.LocalMode && !CarrierDetected(); }
 
 // In local mode the keyboard is the caller: with no terminal left and no
 // scripted keys to come, nothing can ever be typed again.
-bool LocalKeyboardGone() {
-  return DoorSession.LocalMode && platform::KeyboardDescriptor() < 0 && platform::NextScriptedKeyDue() < 0 &&
-         !platform::KeyPressed();
-}
+bool LocalKeyboardGone() { return DoorSession.LocalMode && NoLocalKeyCanCome(); }
 
 // The warning blinks: shown for two clock seconds, then erased.
 void InactivityWarning() {
@@ -67,6 +64,10 @@ void InactivityWarning() {
 }
 
 }  // namespace
+
+bool NoLocalKeyCanCome() {
+  return platform::KeyboardDescriptor() < 0 && platform::NextScriptedKeyDue() < 0 && !platform::KeyPressed();
+}
 
 void GetClockTexts(std::string& timeText, std::string& dateText) {
   platform::ClockReading now = platform::ReadClock();

@@ -16,6 +16,10 @@ void GetClockTexts(std::string& timeText, std::string& dateText);
 // caller was idle five minutes, or the process was told to end.
 void DoorReadKey(uint8_t& keyCell);
 
+// True when no local key can come any more: no keyboard (none, or it
+// reached its end) and no scripted keys waiting or to come.
+bool NoLocalKeyCanCome();
+
 // Edits `line` (at most `length` characters, starting from its content)
 // until Enter or the end of the session. A length of 80 or more is a
 // programming error: the program ends with exit code 1.

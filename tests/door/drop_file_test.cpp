@@ -337,6 +337,13 @@ TEST_F(DoorStartTest, LocalLoginEchoesOnTheConsole) {
             "Do you wish ANSI graphics? (Y/n) n\r\n");
 }
 
+TEST_F(DoorStartTest, LocalLoginWithoutAKeyboardEndsTheSession) {
+  KeyboardGone();
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_EQ(DoorSession.UserName, "");
+}
+
 TEST_F(DoorStartTest, LocalNameTakesAtMostAPlayersName) {
   Type(std::string(50, 'a') + "\r\r");
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
