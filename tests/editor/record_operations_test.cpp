@@ -1,0 +1,167 @@
+// The record operations behind the lists, in long random sequences: after
+// every step both files hold their placeholder and every record's RecordNo
+// equals its position, and the records are the ones a model of the file
+// predicts.
+#include "editor/record_operations.h"
+
+#include <random>
+
+#include "common/question_text.h"
+#include "editor_fixture.h"
+
+namespace editor_test {
+namespace {
+
+using RecordOperationsTest = EditorTest;
+
+QuestionRec Numbered(QuestionRec q, size_t position) {
+  q.RecordNo = static_cast<int16_t>(position);
+  return q;
+}
+
+TEST_F(RecordOperationsTest, RandomSequencesKeepTheBankNumberedByPosition) {
+  OpenFiles(Samples(5));
+  std::vector<QuestionRec> model = Samples(5);
+  std::mt19937 random(3);
+  int next = 100;
+  for (int step = 0; step < 400; ++step) {
+    int32_t count = static_cast<int32_t>(model.size());
+    switch (random() % 6) {
+      case 0: {  // Ins
+        QuestionRec q = SampleQuestion(next++);
+        ASSERT_EQ(AppendNewQuestion(q), 0);
+        model.push_back(q);
+        break;
+      }
+      case 1: {  // Enter on the first empty row
+        bool added = false;
+        ASSERT_EQ(AddBlankQuestionAt(count + 1, added), 0);
+        ASSERT_TRUE(added);
+        model.push_back(EmptyQuestion());
+        break;
+      }
+      case 2:  // Del, never the last question
+        if (count >= 2) {
+          int32_t p = 1 + static_cast<int32_t>(random() % count);
+          ASSERT_EQ(DeleteQuestionAt(p), 0);
+          model.erase(model.begin() + p - 1);
+        }
+        break;
+      case 3:  // an edit saved
+        if (count >= 1) {
+          int32_t p = 1 + static_cast<int32_t>(random() % count);
+          QuestionRec original = Numbered(model[p - 1], p), edited = original;
+          edited.QuestionLine2 = "edited in step " + std::to_string(step);
+          ASSERT_EQ(SaveQuestionEdit(p, original, edited), 0);
+          model[p - 1] = edited;
+        }
+        break;
+      case 4: {  // a shuffle: the same questions in some order
+        int32_t done = 0;
+        int result = ShuffleQuestionBank(1 + static_cast<int32_t>(random() % 20), done);
+        ASSERT_EQ(result, count == 0 ? 100 : 0);
+        if (count > 0) model = QuestionsOnDisk();
+        break;
+      }
+      case 5: {  // the bank through its text file and back
+        ASSERT_EQ(ExportQuestionText(Ed.questionFile, "ROUND.TXT").code, 0);
+        ASSERT_EQ(ImportQuestionText(Ed.questionFile, "ROUND.TXT", ImportMode::kOverwrite).code, 0);
+        break;
+      }
+    }
+    std::vector<QuestionRec> disk = QuestionsOnDisk();
+    ASSERT_TRUE(NumberedByPosition(disk)) << "step " << step;
+    ASSERT_EQ(disk.size(), model.size()) << "step " << step;
+    for (size_t i = 0; i < disk.size(); ++i) ASSERT_EQ(disk[i], Numbered(model[i], i + 1)) << "step " << step;
+    QuestionBytes zero = EncodeQuestion(EmptyQuestion());
+    ASSERT_EQ(FileBytes("QUESTION.DAT").substr(0, kQuestionRecSize), std::string(zero.begin(), zero.end()));
+  }
+}
+
+TEST_F(RecordOperationsTest, RandomSequencesKeepThePlayersNumberedByPosition) {
+  OpenFiles({}, SamplePlayers(3));
+  std::vector<PlayerRec> model = SamplePlayers(3);
+  std::mt19937 random(4);
+  for (int step = 0; step < 300; ++step) {
+    int32_t count = static_cast<int32_t>(model.size());
+    switch (random() % 4) {
+      case 0: {
+        PlayerRec p = SamplePlayer(step);
+        ASSERT_EQ(AppendNewPlayer(p), 0);
+        model.push_back(p);
+        break;
+      }
+      case 1: {
+        bool added = false;
+        ASSERT_EQ(AddBlankPlayerAt(count + 1, added), 0);
+        model.push_back(EmptyPlayer());
+        break;
+      }
+      case 2:
+        if (count >= 2) {
+          int32_t p = 1 + static_cast<int32_t>(random() % count);
+          ASSERT_EQ(DeletePlayerAt(p), 0);
+          model.erase(model.begin() + p - 1);
+        }
+        break;
+      case 3:
+        if (count >= 1) {
+          int32_t p = 1 + static_cast<int32_t>(random() % count);
+          PlayerRec original = model[p - 1];
+          original.RecordNo = static_cast<int16_t>(p);
+          PlayerRec edited = original;
+          edited.Score = step;
+          ASSERT_EQ(SavePlayerEdit(p, original, edited), 0);
+          model[p - 1] = edited;
+        }
+        break;
+    }
+    std::vector<PlayerRec> disk = PlayersOnDisk();
+    ASSERT_TRUE(NumberedByPosition(disk)) << "step " << step;
+    ASSERT_EQ(disk.size(), model.size());
+    for (size_t i = 0; i < disk.size(); ++i) {
+      PlayerRec want = model[i];
+      want.RecordNo = static_cast<int16_t>(i + 1);
+      ASSERT_EQ(disk[i], want) << "step " << step;
+    }
+  }
+}
+
+TEST_F(RecordOperationsTest, AddingAtAPositionSomeoneElseFilledMeanwhileAddsNothing) {
+  OpenFiles({}, SamplePlayers(2));
+  PlayerFile door;
+  ASSERT_EQ(OpenPlayerFile(door), 0);
+  PlayerRec newcomer = SamplePlayer(9);
+  ASSERT_EQ(AppendPlayer(door, newcomer), 0);  // the door adds player 3
+  bool added = true;
+  ASSERT_EQ(AddBlankPlayerAt(3, added), 0);  // the sysop's Enter on the row that was empty
+  EXPECT_FALSE(added);
+  std::vector<PlayerRec> want = SamplePlayers(2);
+  want.push_back(SamplePlayer(9));
+  EXPECT_EQ(FileBytes("PLAYERS.DAT"), PlayerFileBytes(want));
+  ClosePlayerFile(door);
+}
+
+TEST(MergeTest, TakesOnlyTheFieldsTheSysopChanged) {
+  QuestionRec original = SampleQuestion(1), onDisk = original, edited = original;
+  onDisk.TimesRight = 50;  // counted by the door meanwhile
+  onDisk.Reserved[0] = 7;
+  edited.Answers[2] = "new";
+  QuestionRec merged = MergeQuestionEdit(onDisk, original, edited);
+  QuestionRec want = onDisk;
+  want.Answers[2] = "new";
+  EXPECT_EQ(merged, want);
+
+  PlayerRec p = SamplePlayer(1), pDisk = p, pEdited = p;
+  pDisk.Score = 99;
+  pDisk.LastDate = "06/01/2024";
+  pEdited.Name = "Other";
+  pEdited.Score = 5;
+  PlayerRec pMerged = MergePlayerEdit(pDisk, p, pEdited);
+  EXPECT_EQ(pMerged.Name, "Other");
+  EXPECT_EQ(pMerged.Score, 5);  // changed by both: the sysop's value
+  EXPECT_EQ(pMerged.LastDate, "06/01/2024");
+}
+
+}  // namespace
+}  // namespace editor_test
