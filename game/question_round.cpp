@@ -234,6 +234,10 @@ void TellEmptyBank() {
   }
 }
 
+// The menu loop's pass-out test looks for "Q" after a round. (assign:
+// GCC 12 at -O3 warns falsely on = "Q".)
+void SetChoiceQ() { Game.Choice.assign(1, 'Q'); }
+
 }  // namespace
 
 void PlayQuestionRound() {
@@ -241,7 +245,7 @@ void PlayQuestionRound() {
   const int32_t lastQuestion = LastQuestionNumber();
   if (lastQuestion < 1) {
     TellEmptyBank();
-    Game.Choice = "Q";
+    SetChoiceQ();
     return;
   }
   player.LastQuestion = PlusOne(player.LastQuestion);
@@ -274,5 +278,5 @@ void PlayQuestionRound() {
     SaveCurrentPlayer();
   }
   if (player.LastQuestion == lastQuestion && player.Recycled) TellEndOfBank();
-  Game.Choice = "Q";
+  SetChoiceQ();
 }
