@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/record_runs.h"
+#include "platform/dos_files.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int ForEachPlayerRecord(const PlayerFile& f, Visit visit) {
   for (int32_t first = 1; first < count; first += kBlockRecords) {
     int32_t want = std::min(kBlockRecords, count - first);
     int32_t got = 0;
-    result = platform::RecordReadRun(f.file, first, want, block.data(), got);
+    result = platform::RecordReadMany(f.file, first, want, block.data(), got);
     for (int32_t i = 0; i < got; ++i) {
       if (!visit(block.data() + static_cast<size_t>(i) * kPlayerRecSize)) return 0;
     }
@@ -99,12 +99,12 @@ int ClearMonthlyCounters(PlayerFile& f) {
   for (int32_t first = 1; result == 0 && first < count; first += kBlockRecords) {
     int32_t want = std::min(kBlockRecords, count - first);
     int32_t got = 0;
-    result = platform::RecordReadRun(f.file, first, want, block.data(), got);
+    result = platform::RecordReadMany(f.file, first, want, block.data(), got);
     if (result == 0 && got < want) result = platform::kDosShortRead;
     // Only the records read whole before a failure are cleared and written.
     for (int32_t i = 0; i < got; ++i)
       ClearCountersInBytes(block.data() + static_cast<size_t>(i) * kPlayerRecSize);
-    int writeResult = platform::RecordWriteRun(f.file, first, got, block.data());
+    int writeResult = platform::RecordWriteMany(f.file, first, got, block.data());
     if (result == 0) result = writeResult;
   }
   UnlockPlayerFile(f);

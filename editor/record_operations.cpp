@@ -7,7 +7,6 @@
 #include "editor/editor_state.h"
 #include "platform/dos_files.h"
 #include "platform/random.h"
-#include "platform/record_runs.h"
 #include "screenkit/text_helpers.h"
 
 namespace {
@@ -78,11 +77,11 @@ int Compact(platform::RecordFile& file, int32_t p) {
   for (int32_t to = p; to < count;) {
     int32_t want = std::min(kMoveChunk, count - to);
     int32_t got = 0;
-    result = platform::RecordReadRun(file, to + 1, want, run.data(), got);
+    result = platform::RecordReadMany(file, to + 1, want, run.data(), got);
     if (result == platform::kDosOk && got != want) result = platform::kDosShortRead;
     if (result != platform::kDosOk) return result;
     for (int32_t i = 0; i < got; ++i) StampRecordNo(run.data() + static_cast<size_t>(i) * size, to + i);
-    result = platform::RecordWriteRun(file, to, got, run.data());
+    result = platform::RecordWriteMany(file, to, got, run.data());
     if (result != platform::kDosOk) return result;
     to += got;
   }

@@ -182,6 +182,11 @@ int RecordRead(const RecordFile& file, int32_t n, uint8_t* record);
 // (count * recordSize bytes) under one lock, for sequential passes over the
 // file; `got` tells how many there were (fewer at the end of the file).
 int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records, int32_t& got);
+
+// Writes `count` records from `records` at first .. first + count - 1 under
+// one exclusive lock on their bytes: the whole-file passes (the monthly
+// reset, the utility's renumbering) write a run at a time, not a record.
+int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records);
 // Writes record n (n may be the count: the file grows by one record; a
 // position beyond the count leaves zero-filled records in between).
 // A position outside 0..kMaxRecordPosition gives 101 and writes nothing.

@@ -216,6 +216,20 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
   return result;
 }
 
+int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
+    return kDosShortWrite;
+  if (count == 0) return kDosOk;
+  const off_t start = static_cast<off_t>(first) * file.recordSize;
+  const off_t length = static_cast<off_t>(count) * file.recordSize;
+  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  if (result != kDosOk) return result;
+  result = WriteAt(file.fd, records, static_cast<size_t>(length), start);
+  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  return result;
+}
+
 int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record) {
   if (file.fd < 0) return kDosFileNotOpen;
   if (n < 0 || n > kMaxRecordPosition) return kDosShortWrite;
