@@ -102,8 +102,8 @@ session() {  # MODE: plain or ansi
   got+=" $(field "$players" 65 1 63 1) $(field "$players" 65 1 64 1)"
   [ "$got" = "$expected" ] || fail "$mode: player fields '$got', expected '$expected'"
   [ "$(text_field "$players" 65 1 52)" = "03/15/2024" ] || fail "$mode: LastDate"
-  for spec in "1 459 1" "1 461 0" "2 459 1" "3 459 0" "3 461 1" "4 459 0" "4 461 0"; do
-    set -- $spec
+  for counter in "1 459 1" "1 461 0" "2 459 1" "3 459 0" "3 461 1" "4 459 0" "4 461 0"; do
+    set -- $counter
     [ "$(field "$questions" 483 "$1" "$2" 2)" = "$3" ] || fail "$mode: question $1's counter at $2 is not $3"
   done
   [ "$(cat "$dir/GAMEINFO.FW")" = $'03/15/2024\r' ] || fail "$mode: GAMEINFO.FW differs"
