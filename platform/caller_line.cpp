@@ -33,6 +33,10 @@ constexpr size_t kBatchLimit = 16384;
 constexpr int64_t kCarrierCheckMs = 20;
 // How long closing the line waits for a caller who takes no more output.
 constexpr int64_t kCloseFlushMs = 1500;
+// A caller whose line takes no byte for this long is gone (a dead
+// connection the network never reported, or a client that stopped
+// reading): the same five minutes the door gives an idle caller.
+int64_t g_stallLimitMs = 5 * 60 * 1000;
 
 LineState g_line;
 
@@ -97,6 +101,7 @@ void FlushQueued(FlushMode mode) {
   size_t sent = 0;
   bool paced = line.pacing > 0;
   int64_t giveUpAt = mode == FlushMode::kClosing ? MonotonicMs() + kCloseFlushMs : -1;
+  int64_t stalledSince = -1;
   while (sent < line.out.size() && !line.lost) {
     size_t chunk = line.out.size() - sent;
     if (paced) {
@@ -114,6 +119,7 @@ void FlushQueued(FlushMode mode) {
     }
     ssize_t n = WriteSome(line.out.data() + sent, chunk);
     if (n > 0) {
+      stalledSince = -1;
       sent += static_cast<size_t>(n);
       line.wireSentInSecond += n;
       line.stats.writeCalls++;
@@ -128,11 +134,18 @@ void FlushQueued(FlushMode mode) {
         return;
       }
       int64_t now = MonotonicMs();
+      if (stalledSince < 0) stalledSince = now;
+      if (now - stalledSince >= g_stallLimitMs) {
+        MarkLost();
+        return;
+      }
       if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) {
         line.out.clear();  // the session is ending and the caller takes nothing: drop the rest
         return;
       }
-      int waitMs = giveUpAt < 0 ? 1000 : static_cast<int>(std::min<int64_t>(1000, giveUpAt - now));
+      int64_t waitLimit = std::min<int64_t>(1000, g_stallLimitMs - (now - stalledSince));
+      if (giveUpAt >= 0) waitLimit = std::min(waitLimit, giveUpAt - now);
+      int waitMs = static_cast<int>(std::max<int64_t>(1, waitLimit));
       struct pollfd room {
         line.outFd, POLLOUT, 0
       };
@@ -427,5 +440,7 @@ void LineBeforeBlock() {
 void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }
 
 LineStats CurrentLineStats() { return g_line.stats; }
+
+void SetLineStallLimitMs(int64_t ms) { line_detail::g_stallLimitMs = ms > 0 ? ms : 1; }
 
 }  // namespace platform

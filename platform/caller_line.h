@@ -89,6 +89,10 @@ void LineBeforeBlock();
 // second had passed) from doubling up with the next second's characters.
 void SetLinePacing(int32_t bytesPerSecond);
 
+// How long a line may take no byte of output before the caller counts as
+// gone (carrier lost); five minutes unless a test shortens it.
+void SetLineStallLimitMs(int64_t ms);
+
 // Counters for the benchmark and tests: write system calls made for
 // output and the bytes they carried, since the line was opened.
 struct LineStats {

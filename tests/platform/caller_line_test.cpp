@@ -417,6 +417,16 @@ TEST_F(TelnetLine, WritingToAClosedClientFindsTheHangUp) {
   EXPECT_FALSE(LineCarrier());
 }
 
+TEST_F(TelnetLine, AClientThatStopsReadingCountsAsGoneAfterTheStallLimit) {
+  // The client stays connected but never reads: once the socket's buffers
+  // are full, no byte goes out for the whole stall limit.
+  platform::SetLineStallLimitMs(300);
+  platform::LineTransmitBytes(std::string(8 * 1024 * 1024, 'z'));
+  platform::LineFlush();
+  platform::SetLineStallLimitMs(5 * 60 * 1000);
+  EXPECT_FALSE(LineCarrier());
+}
+
 TEST(TelnetLineOpen, NeedsAStreamSocket) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
