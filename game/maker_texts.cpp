@@ -20,7 +20,7 @@ constexpr std::string_view kLogo[4] = {
 constexpr std::string_view kWords[4] = {
     "FROTHWIT - the quiz door with a head on it",
     "Brewed and bottled by the Frothwit team",
-    "Trouble?  Your sysop has the README.",
+    "Thanks for playing.  Come back tomorrow!",
     "Pace yourself, and get home safely!",
 };
 
