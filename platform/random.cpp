@@ -14,8 +14,11 @@ std::mt19937& Generator() {
 }  // namespace
 
 void SeedRandomFromClock() {
-  std::random_device device;
-  Generator().seed(static_cast<uint32_t>(ClockMillis()) ^ device());
+  // Under the simulated clock the seed is the clock alone, so a scripted
+  // session draws the same numbers on every run.
+  uint32_t seed = static_cast<uint32_t>(ClockMillis());
+  if (!ClockSimulated()) seed ^= std::random_device{}();
+  Generator().seed(seed);
 }
 
 void SeedRandom(uint32_t seed) { Generator().seed(seed); }

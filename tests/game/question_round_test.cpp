@@ -334,3 +334,30 @@ TEST_F(QuestionRoundTest, DrunkPlayerReadsGarbledQuestionsButPlainLabels) {
 }
 
 }  // namespace
+
+// The replies after an answer are drawn with equal chances from their six
+// texts: over many right answers each text turns up about as often.
+TEST_F(QuestionRoundTest, RightRepliesAreDrawnEvenlyFromTheirSixTexts) {
+  constexpr int kRounds = 600;
+  MakeBankRightAnswers(std::vector<uint8_t>(kRounds, 1));
+  LoginNew("Ruth Random", false);
+  for (int i = 0; i < kRounds; ++i) Round('a');
+  Stop();
+  EXPECT_EQ(Run(), 0);
+  const char* const replies[6] = {"That is absolutely correct!",
+                                  "Yes!  That is right!",
+                                  "You got it right!",
+                                  "Yes indeed!",
+                                  "Of course that is it!  Anyone would know that one!",
+                                  "Affirmative, Captain"};
+  int total = 0;
+  for (const char* reply : replies) {
+    int seen = 0;
+    for (size_t at = console.find(reply); at != std::string::npos; at = console.find(reply, at + 1)) ++seen;
+    total += seen;
+    // 100 expected; the bounds lie more than four standard deviations out.
+    EXPECT_GT(seen, 60) << reply;
+    EXPECT_LT(seen, 140) << reply;
+  }
+  EXPECT_EQ(total, kRounds);
+}
