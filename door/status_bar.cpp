@@ -2,8 +2,10 @@
 
 #include "door/door_console.h"
 #include "door/door_session.h"
+#include "door/dos_shell.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
+#include "door/sysop_chat.h"
 #include "platform/keyboard.h"
 #include "platform/screen_model.h"
 #include "screenkit/screen_primitives.h"
@@ -157,8 +159,12 @@ void DrawStatusBar(int16_t type) {
 
 uint8_t DoorSysopKey(uint8_t scanCode) {
   switch (scanCode) {
-    case platform::kScanAltC:  // sysop chat: not in this door yet
-    case platform::kScanAltD:  // DOS shell: not in this door yet
+    case platform::kScanAltC:
+      if (DoorSession.Graphics == 1) DoorWrite("\033[0m");  // plain callers get no escapes
+      SysopChat();
+      return 1;
+    case platform::kScanAltD:
+      DosShell();
       return 1;
     case platform::kScanAltT:
       DoorSession.EndRequest = true;

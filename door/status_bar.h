@@ -15,5 +15,6 @@ void DrawStatusBar(int16_t type);
 int StatusBarRows(int16_t type, int rows[2], std::string texts[2]);
 
 // Acts on an extended local key (its scan code) and returns what the key
-// cell holds afterwards: the scan code for ALT-T and ALT-L, else 1.
+// cell holds afterwards: the scan code for ALT-T and ALT-L, else 1. ALT-C
+// (the chat) and ALT-D (the shell) return when they are over.
 uint8_t DoorSysopKey(uint8_t scanCode);

@@ -159,9 +159,9 @@ TEST_F(StatusBarTest, AltTThrowsTheCallerOutAndAltLIsRemembered) {
   EXPECT_TRUE(DoorSession.LocalKeyFlag);
 }
 
-TEST_F(StatusBarTest, ChatShellAndUnknownKeysDoNothingYet) {
+TEST_F(StatusBarTest, UnknownExtendedKeysDoNothing) {
   platform::ScreenState before = platform::Screen();
-  for (uint8_t scan : {46, 32, 59, 15}) EXPECT_EQ(SysopKey(scan), 1) << int(scan);
+  for (uint8_t scan : {59, 15, 0, 255}) EXPECT_EQ(SysopKey(scan), 1) << int(scan);
   EXPECT_EQ(console, "");
   EXPECT_FALSE(DoorSession.EndRequest);
   EXPECT_EQ(Row(platform::Screen(), 1), Row(before, 1));
