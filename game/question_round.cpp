@@ -1,6 +1,7 @@
 #include "game/question_round.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "common/question_counts.h"
@@ -40,11 +41,6 @@ const char* const kRevealTexts[kMaxReveals + 1] = {
 constexpr int kSoberingStreak = 10;
 
 // Written when QUESTION.DAT holds no question at all (record 0 only).
-constexpr const char* kEmptyBankLines[2] = {
-    "There are no questions in this BBSs question bank yet, so there is",
-    "nothing to ask you.  Please tell your SYSOP!",
-};
-
 int32_t LastQuestionNumber() {
   int32_t count = 0;
   if (QuestionRecordCount(Game.Questions, count) != 0) return 0;
@@ -196,7 +192,9 @@ void Reveal() {
   DoorPressAnyKey();
 }
 
-void TellEndOfBank() {
+// A notice in the round's prompt rows (bright red in ANSI mode), then a key
+// prompt; in ANSI mode the rows are cleared again for what follows.
+void TellRoundNotice(std::initializer_list<const char*> lines) {
   if (AnsiMode()) {
     ClearPromptRows(22);
     DoorGotoXY(1, 16);
@@ -204,11 +202,7 @@ void TellEndOfBank() {
   } else {
     DoorWriteLn("");
   }
-  DoorWriteLn("You have answered the last question in this BBSs question bank.");
-  DoorWriteLn("You will now restart at the begining of the question bank.");
-  DoorWriteLn("Ask your SYSOP to look into purchasing extra question packs for this");
-  DoorWriteLn("door from Ostrand Software for the incredible price of only one cent");
-  DoorWriteLn("per question!  Topics range from General topics to movies to politics.");
+  for (const char* line : lines) DoorWriteLn(line);
   DoorWriteLn("");
   DoorPressAnyKey();
   if (AnsiMode()) {
@@ -217,21 +211,17 @@ void TellEndOfBank() {
   }
 }
 
+void TellEndOfBank() {
+  TellRoundNotice({"You have answered the last question in this BBSs question bank.",
+                   "You will now restart at the begining of the question bank.",
+                   "Ask your SYSOP to look into purchasing extra question packs for this",
+                   "door from Ostrand Software for the incredible price of only one cent",
+                   "per question!  Topics range from General topics to movies to politics."});
+}
+
 void TellEmptyBank() {
-  if (AnsiMode()) {
-    ClearPromptRows(22);
-    DoorGotoXY(1, 16);
-    DoorWrite("\033[1;31m");
-  } else {
-    DoorWriteLn("");
-  }
-  for (const char* line : kEmptyBankLines) DoorWriteLn(line);
-  DoorWriteLn("");
-  DoorPressAnyKey();
-  if (AnsiMode()) {
-    ClearPromptRows(22);
-    DoorGotoXY(1, 16);
-  }
+  TellRoundNotice({"There are no questions in this BBSs question bank yet, so there is",
+                   "nothing to ask you.  Please tell your SYSOP!"});
 }
 
 // The menu loop's pass-out test looks for "Q" after a round. (assign:
