@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct CommandLineCase {
   std::vector<std::string> absent;    // each must not be given
   std::vector<std::string> plain;     // the plain parameters, in order
 };
+
+// Test output names a case by its command line.
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+  *out << "frothwit";
+  for (const std::string& arg : c.args) *out << ' ' << arg;
+}
 
 class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
 
