@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -446,8 +447,13 @@ TEST(LineNoise, BurstsOfArbitraryBytesNeverHangOrCrash) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   ASSERT_TRUE(platform::OpenTelnetLine(pair[0]));
+  // The caller hangs up only once the door has taken some of the noise (or
+  // after two seconds): a hang-up seen first would drop what is still
+  // unread, as it should, and leave nothing to check.
+  std::atomic<bool> someTaken{false};
   std::thread caller([&] {
     WriteAll(pair[1], noise);
+    for (int i = 0; i < 200 && !someTaken; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     shutdown(pair[1], SHUT_WR);
   });
   std::thread drain([&] { ReadAvailable(pair[1], 1000); });
@@ -455,6 +461,7 @@ TEST(LineNoise, BurstsOfArbitraryBytesNeverHangOrCrash) {
   while (LineCarrier() || platform::LineByteWaiting()) {
     uint8_t buffer[64];
     taken += static_cast<size_t>(platform::LineRead(buffer, sizeof buffer));
+    if (taken > 0) someTaken = true;
   }
   caller.join();
   platform::CloseLine();
