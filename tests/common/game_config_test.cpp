@@ -10,33 +10,13 @@
 
 #include "common/game_info.h"
 #include "common/whole_number.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ConfigFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/fw_config_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string dir_;
-  fs::path old_;
-};
+class ConfigFileTest : public ScratchDirTest {};
 
 // Eight lines joined with CR LF, with one line replaced.
 std::string ConfigText(int line = 0, const std::string& text = "", const std::string& end = "\r\n") {

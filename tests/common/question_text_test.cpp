@@ -10,30 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class QuestionTextTest : public ::testing::Test {
+class QuestionTextTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fw_question_text_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    ScratchDirTest::SetUp();
     ASSERT_EQ(CreateQuestionFile(bank_, EmptyQuestion()), 0);
   }
   void TearDown() override {
     CloseQuestionFile(bank_);
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    ScratchDirTest::TearDown();
   }
   void Fill(int n) {
     for (int i = 1; i <= n; ++i) {
@@ -70,8 +61,6 @@ class QuestionTextTest : public ::testing::Test {
     return first + "\r\nline 2\r\nA\r\nB\r\nC\r\nD\r\n" + answer + "\r\n5\r\n6\r\n" + sep + "\r\n";
   }
   QuestionFile bank_;
-  std::string dir_;
-  fs::path old_;
 };
 
 TEST_F(QuestionTextTest, ThreeQuestionsGiveThirtyLinesAndComeBack) {

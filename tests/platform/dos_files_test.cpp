@@ -14,35 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
 // A fresh directory that the test works in; removed afterwards.
-class DosFilesTest : public ::testing::Test {
+class DosFilesTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fw_dos_files_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    ScratchDirTest::SetUp();
     unsetenv("FROTHWIT_DRIVE_C");
     unsetenv("FROTHWIT_DRIVE_D");
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string dir_;
-  fs::path old_;
 };
 
 TEST(DosErrorCodes, ErrnoMapsToDosCodes) {
