@@ -8,15 +8,8 @@ door="$build/frothwit"
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
-socket="fwdoor$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  # A door ended by the hang-up may still be writing its end steps.
-  for _ in $(seq 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+pane=door pane_prefix=fwdoor
+. "$(dirname "${BASH_SOURCE[0]}")/support/pane.bash"
 
 # start_pane DIR COMMAND: runs the command in DIR in a fresh pane; when it
 # ends, its exit code goes to DIR/exit-code and the terminal's settings to
@@ -27,28 +20,7 @@ start_pane() {
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s door -x 80 -y 25 -c "$1" \
     "stty -a > '$1/stty-before'; $2; echo \$? > '$1/exit-code.tmp'; stty -a > '$1/stty-after'; mv '$1/exit-code.tmp' '$1/exit-code'; sleep 60"
 }
-screen() { tmux -L "$socket" capture-pane -p -t door; }
 keys() { tmux -L "$socket" send-keys -t door "$@"; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 300); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-# The 1-based screen row, without trailing blanks.
-row() { screen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
-expect_row() {
-  local got
-  got=$(row "$1")
-  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
-}
 wait_exit() {
   for _ in $(seq 150); do
     [ -f "$1/exit-code" ] && { cat "$1/exit-code"; return 0; }

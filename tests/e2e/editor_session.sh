@@ -17,43 +17,16 @@ door="$build/frothwit"
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
+pane=util pane_prefix=fwutil
+. "$(dirname "$0")/support/pane.bash"
 dir="$work/door"
 mkdir -p "$dir"
-socket="fwutil$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  # A program ended with the pane may still be writing its last files.
-  for _ in $(seq 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
 
 start_pane() {  # COMMAND: runs in the door directory; its exit code goes to exit-code
   tmux -L "$socket" kill-session -t util 2>/dev/null || true
   rm -f "$dir/exit-code"
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s util -x 80 -y 25 -c "$dir" \
     "stty -a > '$work/stty-before'; $1; echo \$? > '$work/exit-code.tmp'; stty -a > '$work/stty-after'; mv '$work/exit-code.tmp' '$dir/exit-code'; sleep 60"
-}
-screen() { tmux -L "$socket" capture-pane -p -t util; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed '$1'"
-}
-row() { screen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
-expect_row() {
-  local got
-  got=$(row "$1")
-  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
 }
 wait_exit() {
   for _ in $(seq 150); do

@@ -14,38 +14,11 @@ if [ ! -x "$demo" ]; then
 fi
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 
-work=$(mktemp -d)
-socket="fwformdemo$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+pane=demo pane_prefix=fwformdemo
+. "$(dirname "$0")/support/pane.bash"
 cp "$source"/content/help/*.HLP "$work/"
 
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t demo >&2 || true
-  exit 1
-}
-screen() { tmux -L "$socket" capture-pane -p -t demo; }
 line() { screen | sed -n "${1}p"; }
-# Waits until the screen shows the text (a fixed string), up to 10 s.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "the screen still shows '$1'"
-}
 # One key at a time: the kit drops type-ahead when it starts reading a key,
 # as the utility always has, so keys are typed at a human pace.
 keys() {

@@ -10,14 +10,8 @@ door="$build/frothwit"
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
-socket="fwgame$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  for _ in $(seq 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+pane=door pane_prefix=fwgame
+. "$(dirname "${BASH_SOURCE[0]}")/support/pane.bash"
 
 # The demo directory as the README's demo builds it: the shipped
 # configuration, the caller screens and the starter bank.
@@ -40,6 +34,7 @@ start_door() {
 screen_of() { tmux -L "$socket" capture-pane -p -t "$1"; }
 keys_to() { local node=$1; shift; tmux -L "$socket" send-keys -t "$node" "$@"; }
 
+# With several nodes the screen and the failure report follow "$current".
 fail() {
   echo "FAIL: $*" >&2
   if [ -n "${current:-}" ]; then
@@ -53,27 +48,6 @@ fail() {
 current=door
 screen() { screen_of "$current"; }
 keys() { keys_to "$current" "$@"; }
-wait_for() {
-  for _ in $(seq "${2:-300}"); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-wait_gone() {
-  for _ in $(seq 300); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "'$1' stayed on the screen"
-}
-# The 1-based screen row, without trailing blanks.
-row() { screen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
-expect_row() {
-  local got
-  got=$(row "$1")
-  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
-}
 expect_screen() { screen | grep -qF -- "$1" || fail "the screen does not show '$1'"; }
 wait_exit() {  # NODE DIR
   for _ in $(seq 300); do

@@ -9,28 +9,8 @@ build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 
-work=$(mktemp -d)
-socket="fwreadme$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tmux -L "$socket" capture-pane -p -t demo; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 300); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
+pane=demo pane_prefix=fwreadme
+. "$(dirname "$0")/support/pane.bash"
 
 tmux -L "$socket" new-session -d -s demo -x 80 -y 25 \
   "cd '$source' && FW_BUILD_DIR='$build' FW_DEMO_DIR='$work/demo' TERM=xterm bash scripts/demo.sh; echo \$? > '$work/exit-code'; sleep 60"

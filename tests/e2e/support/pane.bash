@@ -1,0 +1,46 @@
+# One 80 x 25 pane of a private tmux server for the end-to-end checks
+# (sourced, not run by itself). Before sourcing, set `pane` to the session
+# name and `pane_prefix` to the socket's name; after it, `work` is a scratch
+# directory removed at exit together with the server, and $work/tmux.conf a
+# configuration without the status line.
+work=$(mktemp -d)
+socket="${pane_prefix:-fwpane}$$"
+pane=${pane:-door}
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  # A program ended with its pane may still be writing its last files.
+  for _ in $(seq 30); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+}
+trap cleanup EXIT
+printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
+
+screen() { tmux -L "$socket" capture-pane -p -t "$pane"; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen >&2 || true
+  exit 1
+}
+# wait_for TEXT [TENTHS]: until the screen shows the text (a fixed string),
+# for up to 30 seconds or the given tenths of a second.
+wait_for() {
+  for _ in $(seq "${2:-300}"); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+wait_gone() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the screen still shows '$1'"
+}
+# The 1-based screen row, without trailing blanks.
+row() { screen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
+expect_row() {
+  local got
+  got=$(row "$1")
+  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
+}
