@@ -137,6 +137,15 @@ int TextCommit(TextWriter& writer, CommitOnError onError = CommitOnError::kKeepO
 // Drops the temporary file; the target stays as it was.
 void TextAbandon(TextWriter& writer);
 
+// Appends `line` and a line feed to the (Linux) file `path` in one write,
+// creating it when missing: several processes may append to one log without
+// their lines interleaving. A symbolic link is not followed. Returns 0 or the
+// errno of the failure (not a DOS code: a log names the system's reason).
+int AppendLogLine(const std::string& path, std::string_view line);
+
+// The system's own words for an errno value ("No space left on device").
+std::string SystemErrorText(int err);
+
 // Copies a file byte for byte and gives the copy the source's modification
 // time. A source that cannot be opened leaves the destination untouched.
 // The copy replaces the destination in one rename, like TextCommit.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dos_files.h"
 
@@ -261,5 +262,24 @@ int CopyFileKeepTime(std::string_view sourceDosPath, std::string_view destDosPat
   }
   return TextCommit(out, CommitOnError::kKeepOld);
 }
+
+int AppendLogLine(const std::string& path, std::string_view line) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  std::string text(line);
+  text += '\n';
+  int err = 0;
+  ssize_t put;
+  do put = write(fd, text.data(), text.size());
+  while (put < 0 && errno == EINTR);
+  if (put < 0)
+    err = errno;
+  else if (static_cast<size_t>(put) != text.size())
+    err = ENOSPC;
+  close(fd);
+  return err;
+}
+
+std::string SystemErrorText(int err) { return std::strerror(err); }
 
 }  // namespace platform

@@ -1,0 +1,42 @@
+// The sysop's log: one dated line per event a sysop may have to act on (a
+// drop file that cannot be read, a lost carrier, a full disk, a lock not
+// taken), naming the file or device and the system's reason. It goes to
+// $FROTHWIT_LOG, else FROTHWIT.LOG in the working directory (the door's
+// directory); never to the caller's line.
+//
+// Guarantees: each line is appended in one write, so the lines of several
+// nodes never interleave; a log that cannot be written is given up silently
+// (logging never ends a call).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+struct SysopLogRec {
+  std::string path;     // where the lines go; empty until started
+  std::string program;  // "frothwit", "fw_util", ...
+  int node = 0;         // the node number; 0 for none
+  int lastError = 0;    // errno of the last failed append (0 when all went well)
+};
+
+// Names the writer and chooses the file: `path` when given, else
+// $FROTHWIT_LOG, else FROTHWIT.LOG in the working directory.
+void StartSysopLog(std::string_view program, int node, std::string_view path = {});
+
+// Appends "YYYY-MM-DD HH:MM:SS program node N: text" (the node part only when
+// a node is set). Before StartSysopLog nothing is written.
+void LogSysop(std::string_view text);
+// printf-style form of the same.
+void LogSysopF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "PATH: reason" for an errno value, the usual shape of a log line's tail.
+std::string FileReason(std::string_view path, int err);
+
+// The log's state, for tests: what is set and the last failure.
+const SysopLogRec& CurrentSysopLog();
+// Forgets the settings: nothing is logged until the next StartSysopLog.
+void ResetSysopLog();
+
+}  // namespace common

@@ -1,0 +1,56 @@
+// The sysop's log: line shape, appends from several writers, no log before
+// it is started, and a log that cannot be written.
+#include "common/sysop_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/clock.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class SysopLogTest : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    platform::UseSimulatedClock(2026, 12, 22, 9, 5, 7);
+  }
+  void TearDown() override {
+    common::ResetSysopLog();
+    platform::UseRealClock();
+    ScratchDirTest::TearDown();
+  }
+};
+
+TEST_F(SysopLogTest, LinesAreDatedAndNameTheWriterAndNode) {
+  std::string path = dir_ + "/FROTHWIT.LOG";
+  common::StartSysopLog("frothwit", 3, path);
+  common::LogSysop("Carrier lost on COM1:");
+  common::StartSysopLog("fw_util", 0, path);
+  common::LogSysopF("%s", common::FileReason("PLAYERS.DAT", ENOSPC).c_str());
+  EXPECT_EQ(Get(path),
+            "2026-12-22 09:05:07 frothwit node 3: Carrier lost on COM1:\n"
+            "2026-12-22 09:05:07 fw_util: PLAYERS.DAT: No space left on device\n");
+}
+
+TEST_F(SysopLogTest, LineBreaksInsideAnEventStayOnOneLine) {
+  std::string path = dir_ + "/log";
+  common::StartSysopLog("frothwit", 1, path);
+  common::LogSysop("two\r\nlines");
+  EXPECT_EQ(Get(path), "2026-12-22 09:05:07 frothwit node 1: two  lines\n");
+}
+
+TEST_F(SysopLogTest, NothingIsWrittenBeforeTheLogIsStarted) {
+  common::LogSysop("early");
+  EXPECT_TRUE(common::CurrentSysopLog().path.empty());
+}
+
+TEST_F(SysopLogTest, AnUnwritableLogIsGivenUpWithoutHarm) {
+  common::StartSysopLog("frothwit", 1, dir_ + "/no-such-dir/FROTHWIT.LOG");
+  common::LogSysop("lost");
+  EXPECT_EQ(common::CurrentSysopLog().lastError, ENOENT);
+}
+
+}  // namespace
