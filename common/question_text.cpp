@@ -46,8 +46,14 @@ TextTransferResult ExportQuestionText(QuestionFile& bank, std::string_view textP
     return result;
   }
 
-  // Locked, the export is one consistent picture of the bank.
-  LockQuestionFile(bank);
+  // Locked, the export is one consistent picture of the bank. Without the
+  // lock there is no such picture, and the old text file stays as it was.
+  int locked = LockQuestionFile(bank);
+  if (locked != platform::kDosOk) {
+    platform::TextAbandon(writer);
+    result.code = locked;
+    return result;
+  }
   int32_t records = 0;
   result.code = QuestionRecordCount(bank, records);
   const int32_t count = records > 0 ? records - 1 : 0;
@@ -60,7 +66,8 @@ TextTransferResult ExportQuestionText(QuestionFile& bank, std::string_view textP
     }
     if (progress) progress(p, count, context);
   }
-  UnlockQuestionFile(bank);
+  int unlocked = UnlockQuestionFile(bank);
+  if (result.code == platform::kDosOk) result.code = unlocked;
 
   int committed = platform::TextCommit(writer, platform::CommitOnError::kKeepWritten);
   if (result.code == platform::kDosOk) result.code = committed;
@@ -78,8 +85,14 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
     return result;
   }
 
-  // Nobody else may add or move questions while positions are handed out.
-  LockQuestionFile(bank);
+  // Nobody else may add or move questions while positions are handed out:
+  // without the lock the bank is left untouched.
+  int locked = LockQuestionFile(bank);
+  if (locked != platform::kDosOk) {
+    platform::TextClose(reader);
+    result.code = locked;
+    return result;
+  }
   int32_t pos = 1;
   if (mode == ImportMode::kAppend) {
     int32_t records = 0;
@@ -87,7 +100,7 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
     pos = records > 0 ? records : 1;
   }
   if (result.code != platform::kDosOk) {
-    UnlockQuestionFile(bank);
+    (void)UnlockQuestionFile(bank);  // the count's error is the one to report
     platform::TextClose(reader);
     return result;
   }
@@ -126,7 +139,8 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
   // failing disk or a cut-off file costs nothing that was not replaced.
   if (result.code == platform::kDosOk) result.code = reader.error;
   if (result.code == platform::kDosOk) result.code = TruncateQuestions(bank, pos);
-  UnlockQuestionFile(bank);
+  int unlocked = UnlockQuestionFile(bank);
+  if (result.code == platform::kDosOk) result.code = unlocked;
   platform::TextClose(reader);
   return result;
 }

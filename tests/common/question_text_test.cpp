@@ -222,6 +222,21 @@ TEST_F(QuestionTextTest, FilesThatCannotBeOpenedChangeNothing) {
   EXPECT_EQ(out.code, 3);
 }
 
+// A bank that cannot be locked (here: not open) gives no consistent picture:
+// the export must not replace the old text with a partial or empty one.
+TEST_F(QuestionTextTest, ExportWithoutTheLockKeepsTheOldText) {
+  Put("OLD.TXT", Block("kept"));
+  CloseQuestionFile(bank_);
+  TextTransferResult out = ExportQuestionText(bank_, "OLD.TXT");
+  EXPECT_NE(out.code, 0);
+  EXPECT_FALSE(out.openFailed);
+  EXPECT_EQ(out.questions, 0);
+  EXPECT_EQ(Get("OLD.TXT"), Block("kept"));
+  TextTransferResult in = ImportQuestionText(bank_, "OLD.TXT", ImportMode::kOverwrite);
+  EXPECT_NE(in.code, 0);
+  EXPECT_EQ(in.questions, 0);
+}
+
 TEST_F(QuestionTextTest, ProgressReachesTheEnd) {
   Fill(5);
   std::vector<std::pair<int64_t, int64_t>> calls;
