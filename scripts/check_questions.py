@@ -4,11 +4,14 @@
 The door's importer is forgiving (a short block or a stray line still reads
 as a question), so a broken starter bank would not fail loudly there; this
 check does. It verifies: CR LF line ends and nothing else, blocks of ten
-lines, printable ASCII only, question and answer lines of at most 75
-characters, a non-empty first question line and four distinct non-empty
-answers, a right answer of 1 to 4, counters of 0, an empty separator line,
-no repeated question, at least the minimum count and right answers spread
-evenly over A to D.
+lines, printable ASCII and the CP437 accented letters only (a file saved
+as UTF-8 shows up as stray box-drawing bytes), question and answer lines of
+at most 75 characters, a non-empty first question line and four distinct
+non-empty answers, a right answer of 1 to 4, counters of 0, an empty
+separator line, no repeated question, at least the minimum count, and right
+answers spread evenly over A to D, both in the whole file and within each
+run of 40 questions (the door serves questions in bank order, so a run with
+most answers on one letter is a pattern a caller learns).
 
 Usage: check_questions.py FILE [--min N]
 Exit code 0 when the file passes, 1 with one line per fault otherwise.
@@ -17,6 +20,10 @@ import sys
 
 LINES_PER_BLOCK = 10
 MAX_TEXT = 75
+RUN = 40
+# The accented letters of code page 437 (80h-A5h less the currency signs and
+# the florin at 9Bh-9Fh): the only bytes above 7Fh a question may hold.
+CP437_LETTERS = set(range(0x80, 0x9B)) | set(range(0xA0, 0xA6))
 
 
 def read_lines(data, faults):
@@ -31,9 +38,10 @@ def read_lines(data, faults):
     for number, line in enumerate(lines, 1):
         if "\r" in line or "\n" in line:
             faults.append(f"line {number}: lone CR or LF (every line must end with CR LF)")
-        bad = [ch for ch in line if not (" " <= ch <= "~")]
+        bad = [ch for ch in line if not (" " <= ch <= "~" or ord(ch) in CP437_LETTERS)]
         if bad:
-            faults.append(f"line {number}: characters outside printable ASCII: {bad!r}")
+            shown = " ".join(f"{ord(ch):02X}h ({bytes([ord(ch)]).decode('cp437')})" for ch in bad)
+            faults.append(f"line {number}: bytes that are not printable ASCII or a CP437 letter: {shown}")
     return lines
 
 
@@ -69,6 +77,12 @@ def check_block(index, block, faults, seen):
     return correct
 
 
+def spread_fault(tally):
+    if max(tally.values()) - min(tally.values()) > 1:
+        return ", ".join(f"{'ABCD'[int(k) - 1]} {v}" for k, v in tally.items())
+    return None
+
+
 def check(path, minimum):
     faults = []
     with open(path, "rb") as handle:
@@ -78,16 +92,24 @@ def check(path, minimum):
     count = len(lines) // LINES_PER_BLOCK
     seen = {}
     tally = {"1": 0, "2": 0, "3": 0, "4": 0}
+    run = dict(tally)
     for index in range(count):
         block = lines[index * LINES_PER_BLOCK:(index + 1) * LINES_PER_BLOCK]
         correct = check_block(index + 1, block, faults, seen)
         if correct in tally:
             tally[correct] += 1
+            run[correct] += 1
+        if (index + 1) % RUN == 0:
+            uneven = spread_fault(run)
+            if uneven:
+                faults.append(f"questions {index + 2 - RUN}-{index + 1}: right answers not "
+                              f"spread evenly: {uneven}")
+            run = dict.fromkeys(run, 0)
     if count < minimum:
         faults.append(f"{count} questions, fewer than {minimum}")
-    if max(tally.values()) - min(tally.values()) > 1:
-        faults.append("right answers not spread evenly: " +
-                      ", ".join(f"{'ABCD'[int(k) - 1]} {v}" for k, v in tally.items()))
+    uneven = spread_fault(tally)
+    if uneven:
+        faults.append("right answers not spread evenly: " + uneven)
     summary = f"{count} questions; right answers " + ", ".join(
         f"{'ABCD'[int(k) - 1]} {v}" for k, v in tally.items())
     return faults, summary

@@ -17,7 +17,9 @@ python3 "$check" "$bank" || fail "shipped bank does not pass the checker"
 
 # Each broken copy must be refused: LF line ends (the importer would read one
 # single line), an over-long answer, a right answer of 5, a missing line and
-# an uneven spread of right answers.
+# an uneven spread of right answers (in the whole file, or only within two
+# runs of 40 when questions 1 and 41 trade their right answers' letters) and
+# the bank saved as UTF-8.
 python3 - "$bank" "$work" <<'PY'
 import sys
 bank, work = sys.argv[1], sys.argv[2]
@@ -35,12 +37,30 @@ save("missing_line.txt", b"\r\n".join(short))
 uneven = list(lines)
 uneven[6] = b"1" if uneven[6] != b"1" else b"2"
 save("uneven.txt", b"\r\n".join(uneven))
+run = list(lines)
+first, other = 6, 406
+if run[first] == run[other]:
+    other = next(at for at in range(406, 800, 10) if run[at] != run[first])
+run[first], run[other] = run[other], run[first]
+save("uneven_run.txt", b"\r\n".join(run))
+save("utf8.txt", data.decode("cp437").encode("utf-8"))
 PY
-for broken in lf_only long_answer answer_five missing_line uneven; do
+# Each with (a part of) the fault the checker must name.
+while IFS='|' read -r broken fault; do
   if python3 "$check" "$work/$broken.txt" >"$work/$broken.out"; then
     fail "checker accepted $broken.txt"
   fi
-done
+  grep -qF -- "$fault" "$work/$broken.out" ||
+    fail "checker did not say '$fault' for $broken.txt: $(cat "$work/$broken.out")"
+done <<'CASES'
+lf_only|lone CR or LF
+long_answer|has 76 characters
+answer_five|not 1 to 4
+missing_line|not a whole number
+uneven|right answers not spread evenly
+uneven_run|questions 1-40: right answers not spread evenly
+utf8|not printable ASCII or a CP437 letter
+CASES
 
 # The round trip through the bank tool.
 tool="$build/fw_bank"

@@ -84,9 +84,10 @@ page_through_instructions() {
 }
 
 # The starter bank in the repo: question N's first line, its answer K (1-4)
-# and the number of its right answer.
+# and the number of its right answer. The bank is CP437; the screen shows
+# UTF-8.
 bank="$source_dir/content/questions.txt"
-bank_line() { sed -n "$1p" "$bank" | tr -d '\r'; }
+bank_line() { sed -n "$1p" "$bank" | tr -d '\r' | iconv -f CP437 -t UTF-8; }
 question_line1() { bank_line $(( ($1 - 1) * 10 + 1 )); }
 question_answer() { bank_line $(( ($1 - 1) * 10 + 2 + $2 )); }
 question_right() { bank_line $(( ($1 - 1) * 10 + 7 )); }
