@@ -7,11 +7,13 @@
 
 int main() {
   platform::EnterRawMode();
+  platform::BracketedPasteOn();  // a paste is typed into a field, never taken for keys
   platform::InstallTerminationHandlers();
   platform::InitConsole();
   InitKit();
   int code = RunEditor();
   platform::ShutdownConsole();
+  platform::BracketedPasteOff();
   platform::LeaveRawMode();
   return code;
 }

@@ -144,6 +144,10 @@ constexpr AltChar kAltChars[] = {
 constexpr uint8_t kScanAltEsc = 1;
 constexpr uint8_t kScanCtrl2 = 3;
 
+// Bracketed paste: CSI 200 ~ starts the pasted text, CSI 201 ~ ends it.
+constexpr int kPasteStartNumber = 200;
+constexpr std::string_view kPasteEndMarker = "\x1b[201~";
+
 // An unfinished sequence longer than this is noise, not a key.
 constexpr size_t kMaxSequence = 32;
 
@@ -233,7 +237,8 @@ Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& lengt
 
 // Decodes a CSI sequence whose '[' is at in[pos]; `mods` holds the
 // modifiers already known (ALT from a leading ESC).
-size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, std::string& out) {
+size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, std::string& out,
+                 PasteState& paste) {
   size_t start = pos + 1;
   if (start < in.size() && in[start] == '[') {  // Linux console F1-F5
     if (start + 1 >= in.size()) return timedOut ? in.size() : 0;
@@ -254,6 +259,12 @@ size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, 
   size_t end = start + length;
   if (seq.privateMarker || seq.intermediates) return end;
   unsigned char f = seq.final;
+  if (f == '~' && seq.paramCount == 1 && seq.params[0] == kPasteStartNumber) {
+    EmitScan(out, kScanPasteStart);
+    paste.inside = true;
+    paste.discard = false;
+    return end;
+  }
   if (f == '~' || f == '$' || f == '^' || f == '@') {
     unsigned all = mods;
     if (f == '~' && seq.paramCount >= 2) all |= ModifiersFrom(seq.params[1]);
@@ -312,7 +323,7 @@ size_t DecodeSs3(std::string_view in, size_t pos, unsigned mods, bool timedOut, 
 }
 
 // ESC with what follows it: a sequence, ALT with a key, or the Esc key.
-size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out) {
+size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
   if (in.size() < 2) {
     if (!timedOut) return 0;
     out.push_back(static_cast<char>(kEsc));
@@ -341,12 +352,12 @@ size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out) {
     if (!timedOut) return 0;
     if (sequenceAt == 2) {
       EmitScan(out, kScanAltEsc);
-      return 1 + DecodeEscape(in.substr(1), true, out);
+      return 1 + DecodeEscape(in.substr(1), true, out, paste);
     }
     EmitScan(out, FindAltChar(next)->scan);
     return 2;
   }
-  if (next == '[') return DecodeCsi(in, sequenceAt, mods, timedOut, out);
+  if (next == '[') return DecodeCsi(in, sequenceAt, mods, timedOut, out, paste);
   if (next == 'O') return DecodeSs3(in, sequenceAt, mods, timedOut, out);
   if (next == ' ') {  // ALT+Space is a plain blank on the PC
     out.push_back(' ');
@@ -432,11 +443,32 @@ size_t DecodeHighByte(std::string_view in, bool timedOut, std::string& out) {
   return length;  // a character the PC cannot type is dropped
 }
 
+// Pre: inside a paste. One pasted character (or the end marker) from the
+// front of `in`; returns the bytes used, 0 when the rest may be on its way.
+size_t DecodePasted(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+  unsigned char c = static_cast<unsigned char>(in[0]);
+  if (c == kEsc) {
+    std::string_view end = kPasteEndMarker;
+    if (in.substr(0, end.size()) == end) {
+      if (!paste.discard) EmitScan(out, kScanPasteEnd);
+      paste.inside = false;
+      paste.discard = false;
+      return end.size();
+    }
+    if (in.size() < end.size() && end.substr(0, in.size()) == in && !timedOut) return 0;
+    return 1;  // an escape inside pasted text is no key: dropped
+  }
+  if (c == 0) return 1;
+  if (c >= 0x80) return DecodeHighByte(in, timedOut, out);
+  out.push_back(static_cast<char>(c));
+  return 1;
+}
+
 // One key (or one swallowed sequence) from the front of `in`; returns the
 // bytes used, 0 when the key is not complete yet.
-size_t DecodeOne(std::string_view in, bool timedOut, std::string& out) {
+size_t DecodeOne(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
   unsigned char c = static_cast<unsigned char>(in[0]);
-  if (c == kEsc) return DecodeEscape(in, timedOut, out);
+  if (c == kEsc) return DecodeEscape(in, timedOut, out, paste);
   if (c == '\r') {
     if (in.size() < 2) {
       if (!timedOut) return 0;  // an LF or NUL may follow
@@ -461,14 +493,22 @@ size_t DecodeOne(std::string_view in, bool timedOut, std::string& out) {
 
 }  // namespace
 
-void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut) {
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, PasteState& paste) {
   size_t pos = 0;
+  std::string dropped;
   while (pos < bytes.size()) {
-    size_t used = DecodeOne(std::string_view(bytes).substr(pos), escapeTimedOut, pcOut);
+    std::string_view rest = std::string_view(bytes).substr(pos);
+    size_t used = paste.inside ? DecodePasted(rest, escapeTimedOut, paste.discard ? dropped : pcOut, paste)
+                               : DecodeOne(rest, escapeTimedOut, pcOut, paste);
     if (used == 0) break;
     pos += used;
   }
   bytes.erase(0, pos);
+}
+
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut) {
+  PasteState paste;
+  DecodeTerminalInput(bytes, escapeTimedOut, pcOut, paste);
 }
 
 }  // namespace platform

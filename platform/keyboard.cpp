@@ -30,6 +30,7 @@ int g_keyFd = kNotChosen;
 bool g_keyboardLost = false;
 std::string g_terminalBytes;  // read from the terminal, not yet a whole key
 std::string g_buffer;         // PC key bytes waiting to be read
+PasteState g_paste;           // whether the terminal is in the middle of a paste
 bool g_insert = false;
 
 struct ScriptedKeys {
@@ -96,7 +97,7 @@ bool ReadTerminal(int fd, int timeoutMs) {
 
 void Decode(bool timedOut) {
   std::string pc;
-  DecodeTerminalInput(g_terminalBytes, timedOut, pc);
+  DecodeTerminalInput(g_terminalBytes, timedOut, pc, g_paste);
   AddToBuffer(pc);
 }
 
@@ -142,6 +143,7 @@ void SetKeyboardDescriptor(int fd) {
   g_keyFd = fd < 0 ? -1 : fd;
   g_keyboardLost = false;
   g_terminalBytes.clear();
+  g_paste = PasteState{};
 }
 
 int KeyboardDescriptor() { return ActiveFd(); }
@@ -174,9 +176,11 @@ void FlushKeys() {
       if (!ReadTerminal(fd, 0)) break;
     }
     std::string dropped;
-    DecodeTerminalInput(g_terminalBytes, false, dropped);
+    DecodeTerminalInput(g_terminalBytes, false, dropped, g_paste);
   }
   g_buffer.clear();
+  // The rest of a paste cut by the flush goes too, not as typed keys.
+  if (g_paste.inside) g_paste.discard = true;
 }
 
 bool InsertActive() { return g_insert; }

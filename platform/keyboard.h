@@ -30,6 +30,10 @@ enum ScanCode : uint8_t {
   kScanIns = 82,
   kScanDel = 83,
   kScanAltF1 = 104,
+  // Not PC keys: a terminal's bracketed paste, as 0 + code around the pasted
+  // text (the text's own NUL bytes are dropped, so a 0 is always a key).
+  kScanPasteStart = 200,
+  kScanPasteEnd = 201,
 };
 
 // The terminal the keys come from: standard input when it is a terminal,
@@ -81,6 +85,19 @@ int64_t NextScriptedKeyDue();
 // Enter, an unfinished escape sequence is dropped and an unfinished UTF-8
 // character passes as CP437 bytes, so nothing is left behind.
 void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut);
+
+// Bracketed paste (ESC [ 200 ~ text ESC [ 201 ~) spans reads, so the
+// decoder keeps whether it is inside one. Inside, bytes are text, not keys:
+// printable characters and controls pass as they are (CR, LF, TAB; ESC and
+// NUL are dropped), UTF-8 becomes CP437 as for typed keys, and the markers
+// come out as 0 + kScanPasteStart / kScanPasteEnd. `discard` drops the rest
+// of the paste in progress, its end marker included (type-ahead flushed in
+// the middle of a paste).
+struct PasteState {
+  bool inside = false;
+  bool discard = false;
+};
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, PasteState& paste);
 
 // Milliseconds after which an ESC with nothing behind it is the Esc key.
 constexpr int kEscapeDelayMs = 20;

@@ -34,6 +34,29 @@ constexpr int kTerminalFd = 0;
 bool g_atexitRegistered = false;
 bool g_fatalHandlersInstalled = false;
 struct sigaction g_previousFatal[kFatalCount];
+bool g_pasteWanted = false;
+volatile sig_atomic_t g_pasteSent = 0;
+constexpr int kTerminalOutFd = 1;
+
+// Pre: may run in a signal handler (write only).
+void SendToTerminal(const char* bytes, size_t size) {
+  ssize_t ignored = write(kTerminalOutFd, bytes, size);
+  (void)ignored;
+}
+
+void SendPasteOn() {
+  if (g_pasteSent || !isatty(kTerminalOutFd)) return;
+  static constexpr char kOn[] = "\033[?2004h";  // enable bracketed paste
+  SendToTerminal(kOn, sizeof kOn - 1);
+  g_pasteSent = 1;
+}
+
+void SendPasteOff() {
+  if (!g_pasteSent) return;
+  static constexpr char kOff[] = "\033[?2004l";  // disable bracketed paste
+  SendToTerminal(kOff, sizeof kOff - 1);
+  g_pasteSent = 0;
+}
 
 void OnTerminationSignal(int sig) {
   int savedErrno = errno;
@@ -146,17 +169,29 @@ bool EnterRawMode() {
   struct termios raw = RawFrom(current);
   if (tcsetattr(kTerminalFd, TCSANOW, &raw) != 0) return false;
   g_rawActive = 1;
+  if (g_pasteWanted) SendPasteOn();
   return true;
 }
 
 // Also runs inside the fatal-signal handler: async-signal-safe calls only.
 void LeaveRawMode() {
+  SendPasteOff();
   if (!g_rawActive) return;
   g_rawActive = 0;
   tcsetattr(kTerminalFd, TCSANOW, &g_savedMode);
 }
 
 bool RawModeActive() { return g_rawActive != 0; }
+
+void BracketedPasteOn() {
+  g_pasteWanted = true;
+  SendPasteOn();
+}
+
+void BracketedPasteOff() {
+  g_pasteWanted = false;
+  SendPasteOff();
+}
 
 void RingBell() {
   int fd = KeyboardDescriptor();

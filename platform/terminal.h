@@ -15,6 +15,14 @@ bool EnterRawMode();
 void LeaveRawMode();
 bool RawModeActive();
 
+// Bracketed paste on the local terminal (standard output, when it is a
+// terminal): pasted text then comes marked, so the keyboard can tell it from
+// typed keys. On asks for it and sends the switch; Off sends the switch back
+// at once. LeaveRawMode switches it off too (every exit path, signals
+// included) and EnterRawMode on again when it had been asked for.
+void BracketedPasteOn();
+void BracketedPasteOff();
+
 // SIGTERM, SIGHUP and SIGINT are caught (not fatal) so that a session can
 // end through its normal end steps; this tells whether one arrived, and
 // which (0 for none). Each such signal also ends the wait in progress (or

@@ -145,6 +145,26 @@ void TypeCharacter(FieldRec& field, char ch) {
   Draw(field);
 }
 
+// A paste is typed in as its characters would be: the first replaces an
+// untouched value, the field's capacity cuts the rest. A line break between
+// two lines becomes one blank (it ends nothing); other control characters
+// are dropped, and a numeric field takes only what it would take typed.
+void TypePastedText(FieldRec& field, const std::string& text) {
+  bool lineBreak = false;
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\r' || c == '\n') {
+      lineBreak = true;
+      continue;
+    }
+    if (c < ' ' || c == 127) continue;
+    if (field.numeric && !NumericKeyAllowed(c)) continue;
+    if (lineBreak && field.started && !field.numeric) TypeCharacter(field, ' ');
+    lineBreak = false;
+    TypeCharacter(field, ch);
+  }
+}
+
 // Characters 13 and 176 leave the value; their cells are blanked (the
 // final picture is drawn over them right after).
 void RemoveDroppedCharacters(FieldRec& field) {
@@ -184,8 +204,15 @@ bool EditField(std::string& value, uint8_t& key, char fieldType, std::string_vie
   Draw(field);
 
   for (;;) {
+    Kit.PasteWanted = true;
     GetKey(key);
+    Kit.PasteWanted = false;
     SetColors(Kit.AccentColors);
+    if (Kit.ExtendedKey && key == platform::kScanPasteStart) {
+      TypePastedText(field, Kit.PastedText);
+      Kit.ExtendedKey = false;
+      key = kNoKey;
+    }
     bool extended = Kit.ExtendedKey;
     if (field.numeric && !extended && !NumericKeyAllowed(key)) key = kNoKey;
     if (!field.started && StartsWithoutReplacing(key, extended)) field.started = true;

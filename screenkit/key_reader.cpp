@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/screen_model.h"
 #include "platform/terminal.h"
@@ -15,6 +16,13 @@
 namespace {
 
 constexpr int kTitleWidth = 67;
+// A program that has not asked for a key for longer than this was busy with
+// a task (an import, a shuffle, a save): keys typed meanwhile are dropped.
+// Within it, keys waiting are type-ahead of a burst (a word sent at once
+// over ssh, a fast typist) and are kept.
+constexpr int64_t kBusyMs = 250;
+// The most of one paste a field is offered; fields hold far less.
+constexpr size_t kMaxPaste = 1024;
 
 // Reads one key of the PC key stream: an ordinary key, or 0 and the scan
 // code of an extended key.
@@ -30,6 +38,25 @@ uint8_t ReadPcKey(bool& extended) {
 bool NoKeyCanCome() {
   return platform::TerminationSignal() != 0 ||
          (platform::KeyboardDescriptor() < 0 && platform::NextScriptedKeyDue() < 0);
+}
+
+// Pre: the paste-start key has just been read. Takes the pasted text up to
+// the paste-end key (or until no key can come any more).
+std::string ReadPastedText() {
+  std::string text;
+  for (;;) {
+    if (!platform::KeyPressed()) {
+      if (NoKeyCanCome()) return text;
+      platform::WaitForEvent();
+      continue;
+    }
+    uint8_t byte = platform::ReadKeyByte();
+    if (byte == 0) {
+      if (platform::ReadKeyByte() == platform::kScanPasteEnd) return text;
+      continue;  // no key of its own inside a paste
+    }
+    if (text.size() < kMaxPaste) text.push_back(static_cast<char>(byte));
+  }
 }
 
 }  // namespace
@@ -52,7 +79,8 @@ void ScreenSaver() {
   platform::MoveCursor(0, 0);
   while (!platform::KeyPressed() && !NoKeyCanCome()) platform::WaitForEvent();
   bool extended = false;
-  ReadPcKey(extended);
+  // The waking key is swallowed; a paste wakes the screen and goes with it.
+  if (ReadPcKey(extended) == platform::kScanPasteStart && extended) ReadPastedText();
   RestoreWindow(1, 1, platform::kScreenCols, platform::kScreenRows);
   RestoreCursorShape(shape);
 }
@@ -60,7 +88,7 @@ void ScreenSaver() {
 void GetKey(uint8_t& key) {
   key = kNoKey;
   Kit.ExtendedKey = false;
-  platform::FlushKeys();
+  if (platform::ClockMillis() - Kit.KeyReturnedAt > kBusyMs) platform::FlushKeys();
   uint8_t idleSeconds = 0;  // wraps after 255, as the saver's counter always has
   while (key == kNoKey) {
     bool idle = true;
@@ -83,9 +111,21 @@ void GetKey(uint8_t& key) {
         Kit.ExtendedKey = false;
         key = kNoKey;
         Kit.AbortFlag = false;
+      } else if (Kit.ExtendedKey && key == platform::kScanPasteStart) {
+        // A paste is offered to a field that asked for one; anywhere else
+        // (a menu, a prompt) it does nothing.
+        Kit.PastedText = ReadPastedText();
+        if (!Kit.PasteWanted) {
+          Kit.ExtendedKey = false;
+          key = kNoKey;
+        }
+      } else if (Kit.ExtendedKey && key == platform::kScanPasteEnd) {
+        Kit.ExtendedKey = false;  // the end of a paste whose start was dropped
+        key = kNoKey;
       }
     }
     if (idle) platform::WaitForEvent();
   }
+  Kit.KeyReturnedAt = platform::ClockMillis();
   SetColors(Kit.NormalColors);
 }

@@ -1,5 +1,6 @@
 #include "screenkit/kit_state.h"
 
+#include "platform/clock.h"
 #include "platform/screen_model.h"
 #include "screenkit/screen_primitives.h"
 
@@ -7,6 +8,7 @@ KitStateRec Kit;
 
 void InitKit() {
   Kit = KitStateRec{};
+  Kit.KeyReturnedAt = platform::ClockMillis();
   ResetWindowStack();
   SetColors(Kit.NormalColors);
   platform::ClearScreenCells(AttrOf(Kit.NormalColors));

@@ -30,6 +30,12 @@ struct KitStateRec {
   ColorPair BarColors{0, 7};
   ColorPair ScrollBarColors{15, 1};
   ColorPair ErrorColors{15, 4};
+  // Key reading beyond the PC's: when GetKey last returned a key (ClockMillis),
+  // to tell type-ahead kept from keys typed during a long task; and a paste
+  // for a field that asked for one (PasteWanted), its text in PastedText.
+  int64_t KeyReturnedAt = 0;
+  bool PasteWanted = false;
+  std::string PastedText;
 };
 
 extern KitStateRec Kit;

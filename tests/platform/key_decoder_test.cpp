@@ -177,7 +177,8 @@ const DecodeCase kCases[] = {
     {"sgr_mouse", "\x1b[<0;12;5Mq", false, "q"},
     {"private_reply", "\x1b[?1;2cq", false, "q"},
     {"intermediate", "\x1b[1 qz", false, "z"},
-    {"bracketed_paste_markers", "\x1b[200~hi\x1b[201~", false, "hi"},
+    {"bracketed_paste_markers", "\x1b[200~hi\x1b[201~", false, Ext(200) + "hi" + Ext(201)},
+    {"paste_end_alone_swallowed", "\x1b[201~x", false, "x"},
     {"control_breaks_sequence", "\x1b[12\r", true, "\r"},
     {"overlong_sequence", "\x1b[" + std::string(40, '1') + "~z", false, "z"},
     {"overlong_unfinished_dropped", "\x1b[" + std::string(40, '1'), false, ""},
@@ -215,6 +216,57 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(pc, Ext(104)) << cut;
     EXPECT_EQ(bytes, "") << cut;
   }
+}
+
+// Inside a paste bytes are text: keys and escapes are not acted on, and
+// the end marker may arrive in any piece of a read.
+TEST(KeyDecoder, PastedBytesAreTextUpToTheEndMarker) {
+  const struct {
+    const char* name;
+    std::string terminal;
+    std::string pc;
+  } cases[] = {
+      {"cursor_key_inside", "\x1b[200~a\x1b[Ab\x1b[201~", Ext(200) + "a[Ab" + Ext(201)},
+      {"line_breaks_and_tab_kept", "\x1b[200~a\r\nb\tc\x1b[201~", Ext(200) + "a\r\nb\tc" + Ext(201)},
+      {"nul_dropped", "\x1b[200~a\0b\x1b[201~"s, Ext(200) + "ab" + Ext(201)},
+      {"utf8_to_cp437", "\x1b[200~M\xc3\xbcller\x1b[201~", Ext(200) + "M\x81ller" + Ext(201)},
+      {"keys_after_the_paste", "\x1b[200~x\x1b[201~\x1b[Ay", Ext(200) + "x" + Ext(201) + Ext(72) + "y"},
+  };
+  for (const auto& c : cases) {
+    PasteState paste;
+    std::string bytes = c.terminal;
+    std::string pc;
+    DecodeTerminalInput(bytes, false, pc, paste);
+    EXPECT_EQ(pc, c.pc) << c.name;
+    EXPECT_EQ(bytes, "") << c.name;
+    EXPECT_FALSE(paste.inside) << c.name;
+  }
+
+  const std::string whole = "\x1b[200~ab\x1b[201~z";
+  for (size_t cut = 1; cut < whole.size(); ++cut) {
+    PasteState paste;
+    std::string bytes = whole.substr(0, cut);
+    std::string pc;
+    DecodeTerminalInput(bytes, false, pc, paste);
+    bytes += whole.substr(cut);
+    DecodeTerminalInput(bytes, false, pc, paste);
+    EXPECT_EQ(pc, Ext(200) + "ab" + Ext(201) + "z") << cut;
+  }
+}
+
+TEST(KeyDecoder, DiscardedPasteLeavesNothingButTheKeysAfterIt) {
+  PasteState paste;
+  std::string bytes = "\x1b[200~abc";
+  std::string pc;
+  DecodeTerminalInput(bytes, false, pc, paste);
+  EXPECT_EQ(pc, Ext(200) + "abc");
+  pc.clear();
+  paste.discard = true;  // type-ahead flushed in the middle of the paste
+  bytes = "def\x1b[201~g";
+  DecodeTerminalInput(bytes, false, pc, paste);
+  EXPECT_EQ(pc, "g");
+  EXPECT_FALSE(paste.inside);
+  EXPECT_FALSE(paste.discard);
 }
 
 // After a pause nothing may stay behind, and the PC stream must stay in

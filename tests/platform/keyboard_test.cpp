@@ -134,6 +134,15 @@ TEST_F(Keyboard, FlushDropsTypeAheadButNotScriptedKeys) {
   EXPECT_EQ(ReadAll(), "z");
 }
 
+TEST_F(Keyboard, FlushInTheMiddleOfAPasteDropsAllOfIt) {
+  UsePipeAsTerminal();
+  Type("\x1b[200~first half ");
+  EXPECT_TRUE(KeyPressed());
+  FlushKeys();
+  Type("second half\x1b[201~x");
+  EXPECT_EQ(ReadAll(), "x");  // no pasted text turns into typed keys
+}
+
 TEST_F(Keyboard, InsertKeyFlipsTheToggle) {
   UsePipeAsTerminal();
   PushKeys("\0R"s);

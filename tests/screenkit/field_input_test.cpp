@@ -13,6 +13,11 @@ using namespace kit_test;
 
 constexpr int kCol = 10, kLine = 5;
 
+// A paste as the keyboard delivers it.
+std::string Paste(const std::string& text) {
+  return std::string(1, '\0') + "\xc8" + text + std::string(1, '\0') + "\xc9";
+}
+
 class FieldInput : public KitTest {
  protected:
   void SetUp() override {
@@ -89,6 +94,24 @@ TEST_F(FieldInput, EditFieldRules) {
       {"F2 leaves", "v", 'S', five, {kF2}, false, "v", kF2},
       {"F10 leaves", "v", 'S', five, {kF10}, false, "v", kF10},
       {"numeric Tab leaves", "1", 'N', five, {"\t"}, false, "1", "\t"},
+      // A paste (between the paste markers) is typed in: it replaces an
+      // untouched value, a line break becomes a blank and ends nothing,
+      // controls go, the capacity cuts it.
+      {"paste replaces", "Bob", 'S', "          ", {Paste("Paris"), "\r"}, false, "Paris", "\r"},
+      {"paste two lines", "", 'S', "          ", {Paste("Top\r\nHat\r\n"), "\r"}, false, "Top Hat", "\r"},
+      {"paste controls dropped",
+       "",
+       'S',
+       five,
+       {Paste("a\tb\x1b\x07"
+              "c"),
+        "\r"},
+       false,
+       "abc",
+       "\r"},
+      {"paste cut at capacity", "", 'S', five, {Paste("Stockholm"), "\r"}, false, "Stocm", "\r"},
+      {"paste into a started field", "ab", 'S', five, {kEnd, Paste("cd"), "\r"}, false, "abcd", "\r"},
+      {"paste numeric", "", 'N', five, {Paste("1,2a3"), "\r"}, false, "123", "\r"},
   };
   for (const FieldCase& c : cases) {
     SetUp();

@@ -8,17 +8,50 @@
 namespace {
 
 using namespace kit_test;
+using namespace std::string_literals;
 
 class KeyReader : public KitTest {};
 
-TEST_F(KeyReader, DiscardsTypeAheadAndSwallowsCtrlA) {
-  platform::PushKeys("x");  // typed before the call: in the keyboard buffer
+TEST_F(KeyReader, DropsKeysTypedDuringALongTaskAndSwallowsCtrlA) {
+  platform::PushKeys("x");  // typed while the program was busy
   ASSERT_TRUE(platform::KeyPressed());
+  platform::AdvanceSimulatedClock(300);  // an import, a shuffle: a quarter second and more
   Type({"\x01", "y"});
   uint8_t key = 0;
   GetKey(key);
   EXPECT_EQ(key, 'y');
   EXPECT_FALSE(Kit.ExtendedKey);
+}
+
+TEST_F(KeyReader, KeepsABurstOfKeysInOrder) {
+  // A word sent at once (tmux send-keys, a paste without brackets, a fast
+  // typist over ssh): every key lands, the program handling each at once.
+  platform::PushKeys("Paris\0P"s);
+  std::string got;
+  for (int i = 0; i < 6; ++i) {
+    uint8_t key = 0;
+    GetKey(key);
+    got += Kit.ExtendedKey ? "<" + std::to_string(key) + ">" : std::string(1, static_cast<char>(key));
+    platform::AdvanceSimulatedClock(200);  // handled within the quarter second
+  }
+  EXPECT_EQ(got, "Paris<80>");
+}
+
+TEST_F(KeyReader, PasteGoesOnlyToAReaderThatWantsIt) {
+  const std::string paste = "\0\xc8two\r\nlines\0\xc9"s;
+  platform::PushKeys(paste + "k");
+  uint8_t key = 0;
+  GetKey(key);  // a menu or a prompt: the paste does nothing
+  EXPECT_EQ(key, 'k');
+  EXPECT_FALSE(Kit.ExtendedKey);
+
+  platform::PushKeys(paste);
+  Kit.PasteWanted = true;
+  GetKey(key);
+  Kit.PasteWanted = false;
+  EXPECT_TRUE(Kit.ExtendedKey);
+  EXPECT_EQ(key, platform::kScanPasteStart);
+  EXPECT_EQ(Kit.PastedText, "two\r\nlines");
 }
 
 TEST_F(KeyReader, ExtendedKeyIsItsScanCodeAndColoursEndNormal) {
