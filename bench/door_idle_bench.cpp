@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screenkit/kit_context.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ void MakeDoorDirectory() {
 }
 
 void BM_IdleAtMenuPrompt(benchmark::State& state) {
+  KitContext kit;
+  UseKit(&kit);
   std::filesystem::path home = std::filesystem::current_path();
   char pattern[] = "/tmp/fw_idle_bench_XXXXXX";
   std::filesystem::path dir = mkdtemp(pattern);
@@ -107,6 +110,7 @@ void BM_IdleAtMenuPrompt(benchmark::State& state) {
   platform::ClearScriptedKeys();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  UseKit(nullptr);
 }
 BENCHMARK(BM_IdleAtMenuPrompt)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 

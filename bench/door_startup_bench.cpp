@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screenkit/kit_context.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void MakeDoorDirectory() {
 }
 
 void BM_StartupToIntroWith32767Players(benchmark::State& state) {
+  KitContext kit;
+  UseKit(&kit);
   std::filesystem::path home = std::filesystem::current_path();
   char pattern[] = "/tmp/fw_startup_bench_XXXXXX";
   std::filesystem::path dir = mkdtemp(pattern);
@@ -108,6 +111,7 @@ void BM_StartupToIntroWith32767Players(benchmark::State& state) {
   platform::UseRealClock();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  UseKit(nullptr);
 }
 BENCHMARK(BM_StartupToIntroWith32767Players)->UseManualTime()->Unit(benchmark::kMillisecond);
 

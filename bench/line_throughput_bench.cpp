@@ -24,6 +24,7 @@
 #include "door/fossil_link.h"
 #include "platform/caller_line.h"
 #include "platform/console.h"
+#include "screenkit/kit_context.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ void BM_LineTelnetPerCharacter(benchmark::State& state) {
 BENCHMARK(BM_LineTelnetPerCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_DoorDisplayPerCharacter(benchmark::State& state) {
+  KitContext kit;
+  UseKit(&kit);
   LoopbackCaller caller;
   DoorInitSession();
   platform::SetConsoleSink(platform::ConsoleSink::kNowhere);  // headless: the model only
@@ -143,6 +146,7 @@ void BM_DoorDisplayPerCharacter(benchmark::State& state) {
   FossilChooseLine(CallerLine::kSocket, caller.DoorSide());
   if (!FossilInit(1)) {
     state.SkipWithError("the door's line did not open");
+    UseKit(nullptr);
     return;
   }
   caller.ForgetDoorSide();
@@ -160,6 +164,7 @@ void BM_DoorDisplayPerCharacter(benchmark::State& state) {
   state.counters["writes_per_file"] = writes / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   FossilDeinit(1);
+  UseKit(nullptr);
 }
 BENCHMARK(BM_DoorDisplayPerCharacter)->Unit(benchmark::kMillisecond);
 

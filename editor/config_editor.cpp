@@ -63,8 +63,8 @@ std::string ValueText(GameConfig& config, int entry) {
 void DrawEntries(GameConfig& config) {
   for (int entry = 1; entry <= kConfigItems; ++entry) {
     int line = 4 + entry;
-    WriteAt(12, line, Kit.NormalColors, kConfigEntries[entry - 1].label);
-    if (entry != kReturnItem) WriteAt(kValueCol, line, Kit.AccentColors, ValueText(config, entry));
+    WriteAt(12, line, Kit().NormalColors, kConfigEntries[entry - 1].label);
+    if (entry != kReturnItem) WriteAt(kValueCol, line, Kit().AccentColors, ValueText(config, entry));
   }
 }
 
@@ -102,7 +102,7 @@ void RunConfigEntry(GameConfig& config, int entry) {
 
 void RunForm(GameConfig& config) {
   SaveWindow(10, 4, 72, 14);
-  DrawBox(10, 4, 71, 13, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(10, 4, 71, 13, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(12, 4, " Edit Configuration ");
   DrawEntries(config);
   for (;;) {

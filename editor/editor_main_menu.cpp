@@ -78,9 +78,9 @@ void RunMainEntry(int entry) {
 }  // namespace
 
 void PaintEditorDesktop() {
-  Kit.ScreenTitle = "Frothwit Editor Version 1.10";
+  Kit().ScreenTitle = "Frothwit Editor Version 1.10";
   FillDesktop(15, 1);
-  ShowHelpLine("", Kit.NormalColors.fore, Kit.NormalColors.back);
+  ShowHelpLine("", Kit().NormalColors.fore, Kit().NormalColors.back);
 }
 
 bool OpenEditorFiles() {
@@ -100,9 +100,9 @@ bool OpenEditorFiles() {
 }
 
 void DrawMainMenuBox() {
-  DrawBox(10, 5, 30, 10, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(10, 5, 30, 10, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(12, 5, " Edit ");
-  for (int i = 0; i < kMainItems; ++i) WriteAt(12, 6 + i, Kit.NormalColors, kMainEntries[i].text);
+  for (int i = 0; i < kMainItems; ++i) WriteAt(12, 6 + i, Kit().NormalColors, kMainEntries[i].text);
 }
 
 void MainMenu() {
@@ -116,7 +116,7 @@ void MainMenu() {
     if (IsEscKey(key)) {
       Ed.mainItem = kExitItem;
       enter = true;
-    } else if (!Kit.ExtendedKey) {
+    } else if (!Kit().ExtendedKey) {
       for (int i = 0; i < kMainItems; ++i)
         if (UpperKey(key) == kMainEntries[i].key) {
           Ed.mainItem = i + 1;
@@ -132,13 +132,13 @@ void MainMenu() {
 void EndEditor() {
   CloseQuestionFile(Ed.questionFile);
   ClosePlayerFile(Ed.playerFile);
-  SetColors(Kit.NormalColors);
-  platform::ClearScreenCells(AttrOf(Kit.NormalColors));
+  SetColors(Kit().NormalColors);
+  platform::ClearScreenCells(AttrOf(Kit().NormalColors));
   GotoXY(1, 1);
   MakerBanner();
   WriteLn();
   WriteLn();
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   for (const char* line : kClosingLines) WriteCenterLn(line);
   SetCursorShape(7, 8);
 }

@@ -3,13 +3,15 @@
 #include "editor/editor_main_menu.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
-#include "screenkit/kit_state.h"
+#include "screenkit/kit_context.h"
 
 int main() {
   platform::EnterRawMode();
   platform::BracketedPasteOn();  // a paste is typed into a field, never taken for keys
   platform::InstallTerminationHandlers();
   platform::InitConsole();
+  KitContext kit;
+  UseKit(&kit);
   InitKit();
   int code = RunEditor();
   platform::ShutdownConsole();

@@ -49,9 +49,9 @@ void InsertPlayer() {
   int result = AppendNewPlayer(Ed.player);
   Ed.lastResult = static_cast<int16_t>(result);
   if (result != platform::kDosOk) {
-    uint8_t key = Kit.LastKey;
+    uint8_t key = Kit().LastKey;
     ReportError(10, "Error #" + std::to_string(result) + " adding the player", "Player NOT added.");
-    Kit.LastKey = key;
+    Kit().LastKey = key;
   }
 }
 

@@ -66,8 +66,8 @@ std::string ValueText(const PlayerRec& p, int entry) {
 
 void DrawForm(const PlayerRec& p) {
   for (int entry = 1; entry <= kFormItems; ++entry) {
-    WriteAt(3, LineOf(entry), Kit.NormalColors, kEntries[entry - 1].label);
-    if (entry < kSaveItem) WriteAt(kValueCol, LineOf(entry), Kit.AccentColors, ValueText(p, entry));
+    WriteAt(3, LineOf(entry), Kit().NormalColors, kEntries[entry - 1].label);
+    if (entry < kSaveItem) WriteAt(kValueCol, LineOf(entry), Kit().AccentColors, ValueText(p, entry));
   }
 }
 
@@ -169,7 +169,7 @@ void PlayerEditor(PlayerRec& player) {
   HelpTopicScope topic("PEdit");
   const PlayerRec original = player;
   SaveWindow(1, 4, 80, 17);
-  DrawBox(1, 4, 80, 16, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(1, 4, 80, 16, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(3, 4, " Edit player ");
   int entry = 1;
   for (;;) {

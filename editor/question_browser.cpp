@@ -45,9 +45,9 @@ void OpenQuestion(int32_t p) {
 
 // Error boxes of our own keep the list's key cell as it was.
 void ReportKeepingKey(const std::string& heading, const std::string& message) {
-  uint8_t key = Kit.LastKey;
+  uint8_t key = Kit().LastKey;
   ReportError(10, heading, message);
-  Kit.LastKey = key;
+  Kit().LastKey = key;
 }
 
 void InsertQuestion() {

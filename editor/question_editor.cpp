@@ -58,8 +58,8 @@ std::string ValueText(QuestionRec& q, int entry) {
 
 void DrawForm(QuestionRec& q) {
   for (int entry = 1; entry <= kFormItems; ++entry) {
-    WriteAt(3, LineOf(entry), Kit.NormalColors, kEntries[entry - 1].label);
-    if (entry < kSaveItem) WriteAt(ValueCol(entry), LineOf(entry), Kit.AccentColors, ValueText(q, entry));
+    WriteAt(3, LineOf(entry), Kit().NormalColors, kEntries[entry - 1].label);
+    if (entry < kSaveItem) WriteAt(ValueCol(entry), LineOf(entry), Kit().AccentColors, ValueText(q, entry));
   }
 }
 
@@ -116,7 +116,7 @@ void QuestionEditor(QuestionRec& question) {
   HelpTopicScope topic("QEdit");
   const QuestionRec original = question;
   SaveWindow(1, 4, 80, 17);
-  DrawBox(1, 4, 80, 16, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(1, 4, 80, 16, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(3, 4, " Edit Question ");
   int entry = 1;
   for (;;) {
@@ -128,7 +128,7 @@ void QuestionEditor(QuestionRec& question) {
     if (IsEscKey(key)) {
       entry = kDiscardItem;
       enter = true;
-    } else if (!Kit.ExtendedKey && EntryForHotKey(key) != 0) {
+    } else if (!Kit().ExtendedKey && EntryForHotKey(key) != 0) {
       entry = EntryForHotKey(key);
       enter = true;
     }

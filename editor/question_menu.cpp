@@ -45,9 +45,9 @@ void RunEntry(int entry) {
 void QuestionMenu() {
   HelpTopicScope topic("Questions");
   SaveWindow(10, 4, 48, 11);
-  DrawBox(10, 4, 46, 9, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(10, 4, 46, 9, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(12, 4, " Edit Question File ");
-  for (int i = 0; i < kMenuItems; ++i) WriteAt(12, 5 + i, Kit.NormalColors, kEntries[i].text);
+  for (int i = 0; i < kMenuItems; ++i) WriteAt(12, 5 + i, Kit().NormalColors, kEntries[i].text);
   for (;;) {
     if (Ed.questionMenuItem < 1 || Ed.questionMenuItem > kMenuItems) Ed.questionMenuItem = 1;
     ShowBarHelp(kEntries[Ed.questionMenuItem - 1].help);
@@ -57,7 +57,7 @@ void QuestionMenu() {
     if (IsEscKey(key)) {
       Ed.questionMenuItem = kCancelItem;
       enter = true;
-    } else if (!Kit.ExtendedKey) {
+    } else if (!Kit().ExtendedKey) {
       for (int i = 0; i < kMenuItems; ++i)
         if (UpperKey(key) == kEntries[i].key) {
           Ed.questionMenuItem = i + 1;

@@ -34,11 +34,11 @@ const ModeEntry kModes[kModeItems] = {
 // after Esc), with the prompt's window already closed.
 bool AskTextFileName(const char* title) {
   SaveWindow(1, 3, 80, 6);
-  DrawBox(1, 3, 79, 5, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(1, 3, 79, 5, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(3, 3, title);
-  WriteAt(3, 4, Kit.NormalColors, "Enter name of text file: ");
+  WriteAt(3, 4, Kit().NormalColors, "Enter name of text file: ");
   GotoXY(28, 4);
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   InputText(Ed.textFileName, 51);
   if (!Ed.textFileName.empty()) return true;
   RestoreWindow(1, 3, 80, 6);
@@ -77,9 +77,9 @@ void ExportProgress(int64_t done, int64_t total, void* context) {
 // The mode box; the chosen entry (1-3) is remembered for the next import.
 int AskImportMode() {
   SaveWindow(9, 9, 53, 16);
-  DrawBox(9, 9, 49, 15, Kit.NormalColors.fore, Kit.NormalColors.back);
-  WriteAt(10, 10, Kit.ScrollBarColors, " Incoming Questions Should:             ");
-  for (int i = 0; i < kModeItems; ++i) WriteAt(12, 12 + i, Kit.NormalColors, kModes[i].text);
+  DrawBox(9, 9, 49, 15, Kit().NormalColors.fore, Kit().NormalColors.back);
+  WriteAt(10, 10, Kit().ScrollBarColors, " Incoming Questions Should:             ");
+  for (int i = 0; i < kModeItems; ++i) WriteAt(12, 12 + i, Kit().NormalColors, kModes[i].text);
   for (;;) {
     if (Ed.importModeItem < 1 || Ed.importModeItem > kModeItems) Ed.importModeItem = 1;
     ShowBarHelp(kModes[Ed.importModeItem - 1].help);
@@ -89,7 +89,7 @@ int AskImportMode() {
     if (IsEscKey(key)) {
       Ed.importModeItem = kCancelMode;
       enter = true;
-    } else if (!Kit.ExtendedKey) {
+    } else if (!Kit().ExtendedKey) {
       for (int i = 0; i < kModeItems; ++i)
         if (UpperKey(key) == kModes[i].key) {
           Ed.importModeItem = i + 1;

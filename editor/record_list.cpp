@@ -27,28 +27,28 @@ std::string FitRow(const std::string& text) { return text.substr(0, kListRowWidt
 void DrawRowAt(const RecordListKind& kind, int32_t p, int line) {
   std::vector<std::string> texts;
   kind.rowTexts(p, 1, texts);
-  WriteAt(kRowCol, line, Kit.NormalColors, texts.empty() ? std::string() : FitRow(texts[0]));
+  WriteAt(kRowCol, line, Kit().NormalColors, texts.empty() ? std::string() : FitRow(texts[0]));
 }
 
 void DrawFrame(const RecordListKind& kind) {
-  DrawBox(3, 2, 78, 22, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(3, 2, 78, 22, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(5, 2, kind.title);
   WriteFrameTitle(60, 2, "       /       ");
-  WriteAt(4, 3, Kit.ScrollBarColors, kind.header);
-  WriteAt(4, 20, Kit.ScrollBarColors, kind.legend1);
-  WriteAt(4, 21, Kit.ScrollBarColors, kind.legend2);
+  WriteAt(4, 3, Kit().ScrollBarColors, kind.header);
+  WriteAt(4, 20, Kit().ScrollBarColors, kind.legend1);
+  WriteAt(4, 21, Kit().ScrollBarColors, kind.legend2);
 }
 
 void DrawPositionDisplay(const RecordListKind& kind) {
   std::string text = RightAligned(ListPosition(Ed.list), 5) + " / " + RightAligned(kind.count(), 5);
-  WriteAt(61, 2, Kit.AccentColors, text);
+  WriteAt(61, 2, Kit().AccentColors, text);
 }
 
 // The small box of "go to" and the number of shuffle passes.
 void OpenNumberBox(const char* label, const char* help) {
   SaveWindow(10, 10, 31, 14);
-  DrawBox(10, 10, 30, 13, Kit.NormalColors.fore, Kit.NormalColors.back);
-  WriteAt(11, 11, Kit.ScrollBarColors, label);
+  DrawBox(10, 10, 30, 13, Kit().NormalColors.fore, Kit().NormalColors.back);
+  WriteAt(11, 11, Kit().ScrollBarColors, label);
   ShowBarHelp(help);
 }
 
@@ -57,7 +57,7 @@ void CloseNumberBox() { RestoreWindow(10, 10, 31, 14); }
 std::string AskNumberText() {
   std::string text;
   GotoXY(17, 12);
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   InputText(text, 5);
   return text;
 }
@@ -84,10 +84,10 @@ void Find(const RecordListKind& kind) {
   int32_t start = ListPosition(Ed.list);
   ShowBarHelp(" Searching Database...");
   SaveWindow(5, 5, 55, 8);
-  DrawBox(5, 5, 54, 7, Kit.NormalColors.fore, Kit.NormalColors.back);
-  WriteAt(6, 6, Kit.NormalColors, " Search String: ");
+  DrawBox(5, 5, 54, 7, Kit().NormalColors.fore, Kit().NormalColors.back);
+  WriteAt(6, 6, Kit().NormalColors, " Search String: ");
   GotoXY(22, 6);
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   InputText(Ed.searchText, 31);
   RestoreWindow(5, 5, 55, 8);
   Ed.searchText = ProperName(Ed.searchText);
@@ -130,13 +130,13 @@ void Shuffle(const RecordListKind& kind) {
   int result = ShuffleQuestionBank(passes, done, DrawShuffleProgress, &progress);
   if (result != 0) {
     Ed.lastResult = static_cast<int16_t>(result);
-    Kit.AbortFlag = true;
+    Kit().AbortFlag = true;
     // The confirmation key stays in LastKey, the list's key cell: Esc there
     // closes the list too.
     ReportError(10, "Error #" + std::to_string(result) + " occured during randomization", "");
     DrawProgressBar(10, done + 1, passes);
   }
-  Kit.AbortFlag = false;
+  Kit().AbortFlag = false;
   ProgressClose(10);
   CloseNumberBox();
   Ed.list = ListWindowRec{};
@@ -161,20 +161,20 @@ void Insert(const RecordListKind& kind) {
 
 void WrappedDown(const RecordListKind& kind) {
   if (!ListWrappedDown(Ed.list, kind.count())) return;
-  ScrollUp(kRowCol - 1, kFirstRowLine - 1, 76, kLastRowLine - 1, AttrOf(Kit.NormalColors));
+  ScrollUp(kRowCol - 1, kFirstRowLine - 1, 76, kLastRowLine - 1, AttrOf(Kit().NormalColors));
   DrawRowAt(kind, Ed.list.top + kListRows, kLastRowLine);
 }
 
 void WrappedUp(const RecordListKind& kind) {
   if (!ListWrappedUp(Ed.list)) return;
-  ScrollDown(kRowCol - 1, kFirstRowLine - 1, 76, kLastRowLine - 1, AttrOf(Kit.NormalColors));
+  ScrollDown(kRowCol - 1, kFirstRowLine - 1, 76, kLastRowLine - 1, AttrOf(Kit().NormalColors));
   DrawRowAt(kind, Ed.list.top + 1, kFirstRowLine);
 }
 
 // One key of the list. Ins and Del are the letters I and D; no other
 // extended key counts as a letter (Home has the code of G, PgUp that of I).
 void HandleKey(const RecordListKind& kind, uint8_t key) {
-  if (Kit.ExtendedKey) {
+  if (Kit().ExtendedKey) {
     if (key == platform::kScanDown && Ed.list.row == 1) WrappedDown(kind);
     if (key == platform::kScanUp && Ed.list.row == kListRows) WrappedUp(kind);
     if (key == platform::kScanPgDn) {
@@ -214,7 +214,7 @@ void DrawListRows(const RecordListKind& kind) {
   std::vector<std::string> texts;
   kind.rowTexts(Ed.list.top + 1, kListRows, texts);
   for (int i = 0; i < kListRows && i < static_cast<int>(texts.size()); ++i)
-    WriteAt(kRowCol, kFirstRowLine + i, Kit.NormalColors, FitRow(texts[static_cast<size_t>(i)]));
+    WriteAt(kRowCol, kFirstRowLine + i, Kit().NormalColors, FitRow(texts[static_cast<size_t>(i)]));
 }
 
 void RunRecordList(const RecordListKind& kind) {
@@ -225,15 +225,15 @@ void RunRecordList(const RecordListKind& kind) {
   for (;;) {
     DrawListRows(kind);
     ShowBarHelp(" ");
-    // Kit.LastKey is the list's key cell (an error box's Enter prompt leaves
+    // Kit().LastKey is the list's key cell (an error box's Enter prompt leaves
     // its key there).
     for (;;) {
       DrawPositionDisplay(kind);
-      MenuStep(Ed.list.row, Kit.LastKey, kRowCol, kFirstRowLine, 5, kListRows);
-      HandleKey(kind, Kit.LastKey);
-      if (IsEnterKey(Kit.LastKey) || IsEscKey(Kit.LastKey)) break;
+      MenuStep(Ed.list.row, Kit().LastKey, kRowCol, kFirstRowLine, 5, kListRows);
+      HandleKey(kind, Kit().LastKey);
+      if (IsEnterKey(Kit().LastKey) || IsEscKey(Kit().LastKey)) break;
     }
-    if (IsEscKey(Kit.LastKey)) break;
+    if (IsEscKey(Kit().LastKey)) break;
     kind.open(ListPosition(Ed.list));
   }
   RestoreWindow(3, 2, 79, 23);

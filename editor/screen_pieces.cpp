@@ -9,12 +9,12 @@ void WriteAt(int col, int line, ColorPair colors, std::string_view text) {
 }
 
 void WriteFrameTitle(int col, int line, std::string_view title) {
-  WriteAt(col, line, Kit.NormalColors, "[");
-  WriteAt(col + 1, line, Kit.AccentColors, title);
-  WriteAt(col + 1 + static_cast<int>(title.size()), line, Kit.NormalColors, "]");
+  WriteAt(col, line, Kit().NormalColors, "[");
+  WriteAt(col + 1, line, Kit().AccentColors, title);
+  WriteAt(col + 1 + static_cast<int>(title.size()), line, Kit().NormalColors, "]");
 }
 
-void ShowBarHelp(std::string_view text) { ShowHelpLine(text, Kit.BarColors.fore, Kit.BarColors.back); }
+void ShowBarHelp(std::string_view text) { ShowHelpLine(text, Kit().BarColors.fore, Kit().BarColors.back); }
 
 bool PromptNumber(const std::string& text, int32_t& value) { return ParseWholeNumber(text, value); }
 
@@ -30,6 +30,6 @@ std::string NumberMask(const std::string& valueText, size_t width) {
 
 uint8_t UpperKey(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
-HelpTopicScope::HelpTopicScope(const char* topic) : previous(Kit.HelpTopic) { Kit.HelpTopic = topic; }
+HelpTopicScope::HelpTopicScope(const char* topic) : previous(Kit().HelpTopic) { Kit().HelpTopic = topic; }
 
-HelpTopicScope::~HelpTopicScope() { Kit.HelpTopic = previous; }
+HelpTopicScope::~HelpTopicScope() { Kit().HelpTopic = previous; }

@@ -2,8 +2,11 @@
 #include "game/main_flow.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
+#include "screenkit/kit_context.h"
 
 int main(int argc, char** argv) {
+  KitContext kit;
+  UseKit(&kit);
   platform::InstallTerminationHandlers();
   platform::EnterRawMode();
   platform::InitConsole();

@@ -204,16 +204,16 @@ bool EditField(std::string& value, uint8_t& key, char fieldType, std::string_vie
   Draw(field);
 
   for (;;) {
-    Kit.PasteWanted = true;
+    Kit().PasteWanted = true;
     GetKey(key);
-    Kit.PasteWanted = false;
-    SetColors(Kit.AccentColors);
-    if (Kit.ExtendedKey && key == platform::kScanPasteStart) {
-      TypePastedText(field, Kit.PastedText);
-      Kit.ExtendedKey = false;
+    Kit().PasteWanted = false;
+    SetColors(Kit().AccentColors);
+    if (Kit().ExtendedKey && key == platform::kScanPasteStart) {
+      TypePastedText(field, Kit().PastedText);
+      Kit().ExtendedKey = false;
       key = kNoKey;
     }
-    bool extended = Kit.ExtendedKey;
+    bool extended = Kit().ExtendedKey;
     if (field.numeric && !extended && !NumericKeyAllowed(key)) key = kNoKey;
     if (!field.started && StartsWithoutReplacing(key, extended)) field.started = true;
 
@@ -250,7 +250,7 @@ void InputField(std::string& value, char fieldType, std::string_view mask) {
   uint8_t key = kNoKey;
   do {
     if (!EditField(value, key, fieldType, mask)) return;
-  } while (Kit.ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
+  } while (Kit().ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
 }
 
 void InputText(std::string& value, int width) {
@@ -258,6 +258,6 @@ void InputText(std::string& value, int width) {
   uint8_t key = kNoKey;
   do {
     if (!EditField(value, key, 'S', mask)) return;
-  } while (Kit.ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
+  } while (Kit().ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
   if (key == kKeyEsc) value.clear();
 }

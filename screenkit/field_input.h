@@ -16,7 +16,7 @@
 constexpr size_t kMaxFieldLength = 79;
 
 // Edits `value` until a leaving key: Enter, Esc, Tab, Shift+Tab (15), Up,
-// Down, PgUp, PgDn or F2-F10 (Kit.ExtendedKey tells a scan code). The key
+// Down, PgUp, PgDn or F2-F10 (Kit().ExtendedKey tells a scan code). The key
 // comes back in `key`. Returns at once, reading no key and changing
 // nothing, for a mask with no input position or 80 or more, or a value of
 // 80 characters or more; the result is false then. A value longer than the

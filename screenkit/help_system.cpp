@@ -38,17 +38,17 @@ void WriteAt(int col, int line, std::string_view text) {
 
 // "[", the title in the accent colours, "]" on a box's top line.
 void WriteBoxTitle(int col, int line, std::string_view title) {
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   WriteAt(col, line, "[");
-  SetColors(Kit.AccentColors);
+  SetColors(Kit().AccentColors);
   WriteText(title);
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   WriteText("]");
 }
 
 // The help menu; the chosen item (1-3), or 0 after Esc.
 int RunHelpMenu() {
-  DrawBox(19, 5, 35, 9, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(19, 5, 35, 9, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteBoxTitle(20, 5, " Help on: ");
   WriteAt(21, 6, "Current Area");
   WriteAt(21, 7, "Input Prompts");
@@ -57,7 +57,8 @@ int RunHelpMenu() {
   uint8_t key = kNoKey;
   bool enter = false;
   do {
-    ShowHelpLine(kMenuHelp[std::clamp(selection, 1, 3) - 1], Kit.NormalColors.fore, Kit.NormalColors.back);
+    ShowHelpLine(kMenuHelp[std::clamp(selection, 1, 3) - 1], Kit().NormalColors.fore,
+                 Kit().NormalColors.back);
     MenuStep(selection, key, 20, 6, 15, 3);
     // The key value alone is compared, so F9, PgUp and PgDn (same codes as
     // C, I and Q) act as those letters.
@@ -67,7 +68,7 @@ int RunHelpMenu() {
     if (key == 'Q' || key == 'E') selection = 3;
     if (key == 'C' || key == 'I' || key == 'Q' || key == 'E') enter = true;
   } while (!enter && !IsEscKey(key));
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   for (int line = 5; line <= 10; ++line) WriteAt(19, line, std::string(33, ' '));
   return enter ? selection : 0;
 }
@@ -95,7 +96,7 @@ struct Viewer {
 
 void DrawRecord(Viewer& viewer, int32_t record, int line) {
   std::string text = record <= viewer.last ? ReadHelpLine(viewer.file, record) : std::string();
-  FastWrite(kTextCol - 1, line - 1, AttrOf(Kit.NormalColors), PadRight(text, kHelpLineWidth));
+  FastWrite(kTextCol - 1, line - 1, AttrOf(Kit().NormalColors), PadRight(text, kHelpLineWidth));
 }
 
 void DrawPage(Viewer& viewer) {
@@ -106,7 +107,7 @@ void LineDown(Viewer& viewer) {
   if (viewer.top + kPageLines > viewer.last) return;
   ++viewer.top;
   ScrollUp(kTextCol - 1, kFirstTextLine - 1, kBarCol - 1, kFirstTextLine + kPageLines - 2,
-           AttrOf(Kit.NormalColors));
+           AttrOf(Kit().NormalColors));
   DrawRecord(viewer, viewer.top + kPageLines - 1, kFirstTextLine + kPageLines - 1);
 }
 
@@ -114,23 +115,23 @@ void LineUp(Viewer& viewer) {
   if (viewer.top <= 1) return;
   --viewer.top;
   ScrollDown(kTextCol - 1, kFirstTextLine - 1, kBarCol - 1, kFirstTextLine + kPageLines - 2,
-             AttrOf(Kit.NormalColors));
+             AttrOf(Kit().NormalColors));
   DrawRecord(viewer, viewer.top, kFirstTextLine);
 }
 
 void RunViewer(HelpFileRec& file) {
   Viewer viewer{file, std::max(file.records - 1, 0)};
-  SetColors(Kit.ScrollBarColors);
+  SetColors(Kit().ScrollBarColors);
   WriteAt(5, 23, " \x18\x19 = Up/Dn  PgUp/Pg = Up/Dn  [HOME]/[END] = Top/End of File  [ESC]/Q  ");
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   DrawPage(viewer);
   for (;;) {
     DrawScrollBar(kBarCol, kFirstTextLine, kBarLength, viewer.top + kPageLines - 1, viewer.last);
     // Keys straight from the keyboard: no clock line, saver or F1 here.
     uint8_t key = platform::ReadKeyByte();
-    Kit.ExtendedKey = key == 0;
-    if (Kit.ExtendedKey) key = platform::ReadKeyByte();
-    bool extended = Kit.ExtendedKey;
+    Kit().ExtendedKey = key == 0;
+    if (Kit().ExtendedKey) key = platform::ReadKeyByte();
+    bool extended = Kit().ExtendedKey;
     if (key == platform::kScanDown || key == kKeyEnter || key == kKeyTab) {
       LineDown(viewer);
     } else if (key == platform::kScanUp || key == kKeyShiftTab) {
@@ -156,7 +157,7 @@ void RunViewer(HelpFileRec& file) {
 std::string HelpFileName(const std::string& topic) { return ProperName(topic + ".HLP"); }
 
 void DrawScrollBar(int col, int topLine, int length, int32_t position, int32_t total) {
-  uint8_t attr = AttrOf(Kit.ScrollBarColors);
+  uint8_t attr = AttrOf(Kit().ScrollBarColors);
   FastWrite(col - 1, topLine - 1, attr, "\x1E");
   for (int i = 1; i < length; ++i) FastWrite(col - 1, topLine - 1 + i, attr, "\xB0");
   FastWrite(col - 1, topLine - 1 + length, attr, "\x1F");
@@ -172,7 +173,7 @@ void HelpSystem(const std::string& topic) {
   SaveWindow(1, 2, 80, 25);
   uint16_t shape = SaveCursorShape();
   HideCursor();
-  DrawBox(4, 2, 76, 24, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(4, 2, 76, 24, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteBoxTitle(6, 2, " Help System ");
 
   int selection = RunHelpMenu();

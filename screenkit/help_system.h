@@ -8,7 +8,7 @@
 #include <string>
 
 // Runs the help menu and viewer for the topic (the caller passes
-// Kit.HelpTopic; "Current Area" is ProperName(topic + ".HLP"), "Input
+// Kit().HelpTopic; "Current Area" is ProperName(topic + ".HLP"), "Input
 // Prompts" is 0.hlp). The screen and cursor are as before when it returns.
 // Does not open when the window stack has no free entry, so repeated F1
 // presses can never leave a help window on screen.

@@ -62,10 +62,10 @@ std::string ReadPastedText() {
 }  // namespace
 
 void DrawClockLine() {
-  SetColors(Kit.BarColors);
-  std::string line = " " + Kit.ScreenTitle;
+  SetColors(Kit().BarColors);
+  std::string line = " " + Kit().ScreenTitle;
   line = PadRight(line, kTitleWidth) + "Time: " + Time12Str() + " ";
-  FastWrite(0, 0, AttrOf(Kit.BarColors), line);
+  FastWrite(0, 0, AttrOf(Kit().BarColors), line);
 }
 
 void ScreenSaver() {
@@ -87,15 +87,15 @@ void ScreenSaver() {
 
 void GetKey(uint8_t& key) {
   key = kNoKey;
-  Kit.ExtendedKey = false;
-  if (platform::ClockMillis() - Kit.KeyReturnedAt > kBusyMs) platform::FlushKeys();
+  Kit().ExtendedKey = false;
+  if (platform::ClockMillis() - Kit().KeyReturnedAt > kBusyMs) platform::FlushKeys();
   uint8_t idleSeconds = 0;  // wraps after 255, as the saver's counter always has
   while (key == kNoKey) {
     bool idle = true;
     if (SecondTick()) {
       idle = false;
       ++idleSeconds;
-      if (idleSeconds == Kit.SaverDelay) {
+      if (idleSeconds == Kit().SaverDelay) {
         ScreenSaver();
         idleSeconds = 0;
       }
@@ -103,29 +103,29 @@ void GetKey(uint8_t& key) {
     }
     if (platform::KeyPressed() || NoKeyCanCome()) {
       idle = false;
-      key = ReadPcKey(Kit.ExtendedKey);
-      if (Kit.ExtendedKey && key == platform::kScanF1) {
-        Kit.ExtendedKey = false;
+      key = ReadPcKey(Kit().ExtendedKey);
+      if (Kit().ExtendedKey && key == platform::kScanF1) {
+        Kit().ExtendedKey = false;
         key = kNoKey;
-        HelpSystem(Kit.HelpTopic);
-        Kit.ExtendedKey = false;
+        HelpSystem(Kit().HelpTopic);
+        Kit().ExtendedKey = false;
         key = kNoKey;
-        Kit.AbortFlag = false;
-      } else if (Kit.ExtendedKey && key == platform::kScanPasteStart) {
+        Kit().AbortFlag = false;
+      } else if (Kit().ExtendedKey && key == platform::kScanPasteStart) {
         // A paste is offered to a field that asked for one; anywhere else
         // (a menu, a prompt) it does nothing.
-        Kit.PastedText = ReadPastedText();
-        if (!Kit.PasteWanted) {
-          Kit.ExtendedKey = false;
+        Kit().PastedText = ReadPastedText();
+        if (!Kit().PasteWanted) {
+          Kit().ExtendedKey = false;
           key = kNoKey;
         }
-      } else if (Kit.ExtendedKey && key == platform::kScanPasteEnd) {
-        Kit.ExtendedKey = false;  // the end of a paste whose start was dropped
+      } else if (Kit().ExtendedKey && key == platform::kScanPasteEnd) {
+        Kit().ExtendedKey = false;  // the end of a paste whose start was dropped
         key = kNoKey;
       }
     }
     if (idle) platform::WaitForEvent();
   }
-  Kit.KeyReturnedAt = platform::ClockMillis();
-  SetColors(Kit.NormalColors);
+  Kit().KeyReturnedAt = platform::ClockMillis();
+  SetColors(Kit().NormalColors);
 }

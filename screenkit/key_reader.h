@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-// Waits for one key and returns it; Kit.ExtendedKey tells whether it is a
+// Waits for one key and returns it; Kit().ExtendedKey tells whether it is a
 // scan code. F1 and Ctrl+A (1) are never returned. Keys already waiting are
 // kept when the program asked for this key within a quarter of a second of
 // the last one (a burst typed or sent at once), and dropped after a longer
 // task. A paste comes back as the extended key kScanPasteStart with its text
-// in Kit.PastedText when Kit.PasteWanted is set; otherwise it is dropped.
+// in Kit().PastedText when Kit().PasteWanted is set; otherwise it is dropped.
 // Leaves the current colours at the normal colours.
 void GetKey(uint8_t& key);
 

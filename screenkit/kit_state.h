@@ -1,5 +1,6 @@
 // The utility's screen kit: its shared settings and key state, one instance
-// per program, which the editor's screens read and set.
+// per program (held in the program's KitContext), which the editor's screens
+// read and set.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,8 @@ struct KitStateRec {
   std::string PastedText;
 };
 
-extern KitStateRec Kit;
+// The kit record of the program's screen kit state (screenkit/kit_context.h).
+KitStateRec& Kit();
 
 // Sets the defaults above, empties the window stack and clears the screen.
 void InitKit();

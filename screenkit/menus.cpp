@@ -28,8 +28,8 @@ void DrawItem(int col, int line, std::string_view text, ColorPair colors) {
 
 }  // namespace
 
-bool IsEnterKey(uint8_t key) { return !Kit.ExtendedKey && key == kKeyEnter; }
-bool IsEscKey(uint8_t key) { return !Kit.ExtendedKey && key == kKeyEsc; }
+bool IsEnterKey(uint8_t key) { return !Kit().ExtendedKey && key == kKeyEnter; }
+bool IsEscKey(uint8_t key) { return !Kit().ExtendedKey && key == kKeyEsc; }
 
 void ShowHelpLine(std::string_view text, int fore, int back) {
   FastWrite(0, platform::kScreenRows - 1, MakeAttr(fore, back), PadRight(text, platform::kScreenCols));
@@ -41,12 +41,12 @@ void MenuStep(int& selection, uint8_t& key, int col, int firstLine, int width, i
   if (selection > count || selection < 1) selection = 1;
   int line = firstLine + selection - 1;
   std::string item = ReadScreenText(col, line, width);
-  DrawItem(col, line, item, Kit.BarColors);
+  DrawItem(col, line, item, Kit().BarColors);
   GotoXY(col, line);
 
   GetKey(key);
 
-  if (Kit.ExtendedKey) {
+  if (Kit().ExtendedKey) {
     if (key == platform::kScanDown) ++selection;
     if (key == platform::kScanUp) --selection;
     if (key == platform::kScanHome) selection = 1;
@@ -59,7 +59,7 @@ void MenuStep(int& selection, uint8_t& key, int col, int firstLine, int width, i
   } else if (key == kKeyEnter) {
     RestoreCursorShape(shape);
   }
-  DrawItem(col, line, item, Kit.NormalColors);
+  DrawItem(col, line, item, Kit().NormalColors);
   if (IsEnterKey(key)) GotoXY(col, firstLine + selection - 1);
 }
 

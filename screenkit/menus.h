@@ -20,7 +20,7 @@ void MenuStep(int& selection, uint8_t& key, int col, int firstLine, int width, i
 // MenuStep until Enter or Esc; after Esc the selection is 0.
 void MenuSelect(int& selection, int col, int firstLine, int width, int count);
 
-// True when the key just read (Kit.ExtendedKey tells) is the plain Enter or
+// True when the key just read (Kit().ExtendedKey tells) is the plain Enter or
 // the plain Esc.
 bool IsEnterKey(uint8_t key);
 bool IsEscKey(uint8_t key);

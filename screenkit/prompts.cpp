@@ -56,7 +56,7 @@ void PressEnter(int col, int line) {
   WriteText(kPressEnterText);
   int selection = 1;
   MenuSelect(selection, col, line, static_cast<int>(kPressEnterText.size()), 1);
-  Kit.LastKey = selection == 0 ? kKeyEsc : kNoKey;
+  Kit().LastKey = selection == 0 ? kKeyEsc : kNoKey;
 }
 
 // The pop-ups give back the cursor shape they found as well: their bar menus
@@ -64,8 +64,8 @@ void PressEnter(int col, int line) {
 void ReportError(int topLine, std::string_view heading, std::string_view message) {
   uint16_t shape = SaveCursorShape();
   SaveWindow(1, topLine, 80, topLine + 5);
-  DrawBox(3, topLine, 78, topLine + 4, Kit.ErrorColors.fore, Kit.ErrorColors.back);
-  SetColors(Kit.ErrorColors);
+  DrawBox(3, topLine, 78, topLine + 4, Kit().ErrorColors.fore, Kit().ErrorColors.back);
+  SetColors(Kit().ErrorColors);
   WriteCentredOnLine(topLine + 1, heading);
   WriteCentredOnLine(topLine + 2, message);
   ErrorBeep();
@@ -79,13 +79,13 @@ std::string AskYesNo(std::string_view question) {
   uint16_t shape = SaveCursorShape();
   SaveWindow(20, 10, 61, 20);
   ErrorBeep();
-  DrawBox(21, 10, 60, 16, Kit.NormalColors.fore, Kit.NormalColors.back);
-  SetColors(Kit.ErrorColors);
+  DrawBox(21, 10, 60, 16, Kit().NormalColors.fore, Kit().NormalColors.back);
+  SetColors(Kit().ErrorColors);
   std::string first, second;
   SplitQuestion(question, first, second);
   WriteQuestionLine(11, first);
   if (!second.empty()) WriteQuestionLine(12, second);
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   GotoXY(1, 14);
   WriteCenterLn(" No");
   WriteCenterLn("Yes");
@@ -94,14 +94,14 @@ std::string AskYesNo(std::string_view question) {
   uint8_t key = kNoKey;
   do {
     MenuStep(selection, key, 37, 14, 5, 2);
-    if (!Kit.ExtendedKey && (key == 'y' || key == 'Y')) {
+    if (!Kit().ExtendedKey && (key == 'y' || key == 'Y')) {
       selection = 2;
       key = kKeyEnter;
-    } else if (!Kit.ExtendedKey && (key == 'n' || key == 'N')) {
+    } else if (!Kit().ExtendedKey && (key == 'n' || key == 'N')) {
       selection = 1;
       key = kKeyEnter;
     }
-  } while (selection != 0 && !(key == kKeyEnter && !Kit.ExtendedKey));
+  } while (selection != 0 && !(key == kKeyEnter && !Kit().ExtendedKey));
 
   RestoreWindow(20, 10, 61, 20);
   SetCursorPos(cursor);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // " Press ENTER to Continue " at the 1-based column and line in the current
-// colours, highlighted until Enter or Esc; Kit.LastKey becomes 1 after
+// colours, highlighted until Enter or Esc; Kit().LastKey becomes 1 after
 // Enter, 27 after Esc.
 void PressEnter(int col, int line);
 

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/screen_model.h"
+#include "screenkit/kit_context.h"
 
 namespace {
 
@@ -16,19 +17,6 @@ constexpr int kScreenCells = kScreenCols * kScreenRows;
 constexpr int kMaxFastWrite = 80;
 constexpr uint8_t kHiddenScanLine = 255;
 constexpr unsigned char kShade = 0xB0;
-
-// One saved window: the cells of its rectangle, each at its own screen
-// position, and where the cursor stood. The rectangle is kept as well so a
-// restore never writes a cell that the save did not read.
-struct SavedWindow {
-  uint16_t cursorPos = 0;
-  int col1 = 0, line1 = 0, col2 = -1, line2 = -1;  // 1-based, clamped
-  ScreenCell cells[kScreenRows][kScreenCols];
-};
-
-SavedWindow g_windows[kWindowStackSize];
-int g_depth = 0;
-int g_ignoredSaves = 0;
 
 void ClampRect(int& col1, int& line1, int& col2, int& line2) {
   col1 = std::max(col1, 1);
@@ -107,11 +95,12 @@ uint8_t ReadCharAtCursor() {
 }
 
 void SaveWindow(int col1, int line1, int col2, int line2) {
-  if (g_depth == kWindowStackSize) {
-    ++g_ignoredSaves;
+  KitContext& kit = CurrentKit();
+  if (kit.windowDepth == kWindowStackSize) {
+    ++kit.ignoredSaves;
     return;
   }
-  SavedWindow& entry = g_windows[g_depth++];
+  SavedWindow& entry = kit.windows[kit.windowDepth++];
   entry.cursorPos = GetCursorPos();
   ClampRect(col1, line1, col2, line2);
   entry.col1 = col1;
@@ -124,12 +113,13 @@ void SaveWindow(int col1, int line1, int col2, int line2) {
 }
 
 void RestoreWindow(int col1, int line1, int col2, int line2) {
-  if (g_ignoredSaves > 0) {
-    --g_ignoredSaves;
+  KitContext& kit = CurrentKit();
+  if (kit.ignoredSaves > 0) {
+    --kit.ignoredSaves;
     return;
   }
-  if (g_depth == 0) return;
-  const SavedWindow& entry = g_windows[g_depth - 1];
+  if (kit.windowDepth == 0) return;
+  const SavedWindow& entry = kit.windows[kit.windowDepth - 1];
   uint16_t shape = SaveCursorShape();
   HideCursor();
   ClampRect(col1, line1, col2, line2);
@@ -144,15 +134,15 @@ void RestoreWindow(int col1, int line1, int col2, int line2) {
     }
   SetCursorPos(entry.cursorPos);
   RestoreCursorShape(shape);
-  --g_depth;
+  --kit.windowDepth;
 }
 
-int WindowDepth() { return g_depth; }
-int IgnoredWindowSaves() { return g_ignoredSaves; }
+int WindowDepth() { return CurrentKit().windowDepth; }
+int IgnoredWindowSaves() { return CurrentKit().ignoredSaves; }
 
 void ResetWindowStack() {
-  g_depth = 0;
-  g_ignoredSaves = 0;
+  CurrentKit().windowDepth = 0;
+  CurrentKit().ignoredSaves = 0;
 }
 
 void DrawBox(int col1, int line1, int col2, int line2, int fore, int back) {

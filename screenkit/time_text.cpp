@@ -3,11 +3,9 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "screenkit/kit_context.h"
 
 namespace {
-
-// No clock shows second 255, so the first SecondTick answers true.
-uint8_t g_seenSecond = 255;
 
 std::string TwoDigits(int value) {
   std::string text = std::to_string(value);
@@ -19,8 +17,9 @@ std::string TwoDigits(int value) {
 
 bool SecondTick() {
   uint8_t second = static_cast<uint8_t>(platform::ReadClock().second);
-  bool changed = second != g_seenSecond;
-  g_seenSecond = second;
+  uint8_t& seen = CurrentKit().seenSecond;
+  bool changed = second != seen;
+  seen = second;
   return changed;
 }
 

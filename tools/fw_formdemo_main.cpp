@@ -10,7 +10,7 @@
 #include "platform/screen_model.h"
 #include "platform/terminal.h"
 #include "screenkit/field_input.h"
-#include "screenkit/kit_state.h"
+#include "screenkit/kit_context.h"
 #include "screenkit/maker_banner.h"
 #include "screenkit/menus.h"
 #include "screenkit/progress_box.h"
@@ -47,20 +47,20 @@ void WriteAt(int col, int line, const std::string& text) {
 }
 
 void BoxTitle(int col, int line, const std::string& title) {
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   WriteAt(col, line, "[");
-  SetColors(Kit.AccentColors);
+  SetColors(Kit().AccentColors);
   WriteText(title);
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   WriteText("]");
 }
 
 void DrawValues(const FormRec& form) {
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   WriteAt(42, 6, "Name : ");
   WriteAt(42, 7, "Date : ");
   WriteAt(42, 8, "Count: ");
-  SetColors(Kit.AccentColors);
+  SetColors(Kit().AccentColors);
   WriteAt(49, 6, PadRight(form.name, 20));
   WriteAt(49, 7, PadRight(form.date, 20));
   WriteAt(49, 8, PadRight(form.count, 20));
@@ -68,12 +68,12 @@ void DrawValues(const FormRec& form) {
 
 void DrawScreen(const FormRec& form) {
   FillDesktop(15, 1);
-  ShowHelpLine(" ", Kit.NormalColors.fore, Kit.NormalColors.back);
-  DrawBox(10, 5, 34, 12, Kit.NormalColors.fore, Kit.NormalColors.back);
+  ShowHelpLine(" ", Kit().NormalColors.fore, Kit().NormalColors.back);
+  DrawBox(10, 5, 34, 12, Kit().NormalColors.fore, Kit().NormalColors.back);
   BoxTitle(12, 5, " Form Demo ");
-  SetColors(Kit.NormalColors);
+  SetColors(Kit().NormalColors);
   for (int i = 0; i < kMenuItems; ++i) WriteAt(12, 6 + i, PadRight(kEntries[i], 21));
-  DrawBox(40, 5, 72, 9, Kit.NormalColors.fore, Kit.NormalColors.back);
+  DrawBox(40, 5, 72, 9, Kit().NormalColors.fore, Kit().NormalColors.back);
   BoxTitle(42, 5, " Values ");
   DrawValues(form);
 }
@@ -133,14 +133,14 @@ int EntryForHotKey(uint8_t key) {
 void RunMenu(FormRec& form) {
   int selection = 1;
   for (;;) {
-    ShowHelpLine(kHelpLines[selection - 1], Kit.BarColors.fore, Kit.BarColors.back);
+    ShowHelpLine(kHelpLines[selection - 1], Kit().BarColors.fore, Kit().BarColors.back);
     uint8_t key = kNoKey;
     MenuStep(selection, key, 11, 6, 23, kMenuItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
       selection = kMenuItems;
       enter = true;
-    } else if (!Kit.ExtendedKey && EntryForHotKey(key)) {
+    } else if (!Kit().ExtendedKey && EntryForHotKey(key)) {
       selection = EntryForHotKey(key);
       enter = true;
     }
@@ -156,9 +156,11 @@ int main() {
   platform::EnterRawMode();
   platform::InstallTerminationHandlers();
   platform::InitConsole();
+  KitContext kit;
+  UseKit(&kit);
   InitKit();
-  Kit.ScreenTitle = "Frothwit Screen Kit Form Demo";
-  Kit.HelpTopic = "Main";
+  Kit().ScreenTitle = "Frothwit Screen Kit Form Demo";
+  Kit().HelpTopic = "Main";
   FormRec form;
   DrawScreen(form);
   RunMenu(form);

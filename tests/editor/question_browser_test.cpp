@@ -409,7 +409,7 @@ TEST_F(QuestionBrowserTest, ShuffleOfAnEmptyBankFailsAtOnce) {
   EXPECT_EQ(TextAt(Shot(error), 40 - 20, 11, static_cast<int>(heading.size())), heading);
   EXPECT_EQ(TextAt(Shot(gotoBox), 11, 11, 19), " Goto Question #   ");
   EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes({}));
-  EXPECT_FALSE(Kit.AbortFlag);
+  EXPECT_FALSE(Kit().AbortFlag);
 }
 
 TEST_F(QuestionBrowserTest, EscInTheShuffleErrorBoxClosesTheListToo) {

@@ -122,7 +122,7 @@ TEST_F(FieldInput, EditFieldRules) {
     ASSERT_TRUE(EditField(value, key, c.type, c.mask)) << c.name;
     EXPECT_EQ(value, c.result) << c.name;
     EXPECT_EQ(key, static_cast<uint8_t>(c.leavingKey.back())) << c.name;
-    EXPECT_EQ(Kit.ExtendedKey, c.leavingKey.size() == 2) << c.name;
+    EXPECT_EQ(Kit().ExtendedKey, c.leavingKey.size() == 2) << c.name;
     // The final picture, in the accent colours, with the cursor at the
     // field's start and the shape it had before.
     EXPECT_EQ(TextAt(kCol, kLine, c.mask.size()), FillMask(c.result, c.mask)) << c.name;

@@ -243,7 +243,9 @@ TEST_F(Help, F1NestsUpToTheStackAndUnwindsExactly) {
   EXPECT_TRUE(ScreenIs(before, 2));
 }
 
-TEST(HelpScrollBar, MarkPosition) {
+using HelpScrollBar = FreshKitTest;
+
+TEST_F(HelpScrollBar, MarkPosition) {
   struct Case {
     int32_t position, total;
     int markLine;

@@ -20,7 +20,7 @@ TEST_F(KeyReader, DropsKeysTypedDuringALongTaskAndSwallowsCtrlA) {
   uint8_t key = 0;
   GetKey(key);
   EXPECT_EQ(key, 'y');
-  EXPECT_FALSE(Kit.ExtendedKey);
+  EXPECT_FALSE(Kit().ExtendedKey);
 }
 
 TEST_F(KeyReader, KeepsABurstOfKeysInOrder) {
@@ -31,7 +31,7 @@ TEST_F(KeyReader, KeepsABurstOfKeysInOrder) {
   for (int i = 0; i < 6; ++i) {
     uint8_t key = 0;
     GetKey(key);
-    got += Kit.ExtendedKey ? "<" + std::to_string(key) + ">" : std::string(1, static_cast<char>(key));
+    got += Kit().ExtendedKey ? "<" + std::to_string(key) + ">" : std::string(1, static_cast<char>(key));
     platform::AdvanceSimulatedClock(200);  // handled within the quarter second
   }
   EXPECT_EQ(got, "Paris<80>");
@@ -43,24 +43,24 @@ TEST_F(KeyReader, PasteGoesOnlyToAReaderThatWantsIt) {
   uint8_t key = 0;
   GetKey(key);  // a menu or a prompt: the paste does nothing
   EXPECT_EQ(key, 'k');
-  EXPECT_FALSE(Kit.ExtendedKey);
+  EXPECT_FALSE(Kit().ExtendedKey);
 
   platform::PushKeys(paste);
-  Kit.PasteWanted = true;
+  Kit().PasteWanted = true;
   GetKey(key);
-  Kit.PasteWanted = false;
-  EXPECT_TRUE(Kit.ExtendedKey);
+  Kit().PasteWanted = false;
+  EXPECT_TRUE(Kit().ExtendedKey);
   EXPECT_EQ(key, platform::kScanPasteStart);
-  EXPECT_EQ(Kit.PastedText, "two\r\nlines");
+  EXPECT_EQ(Kit().PastedText, "two\r\nlines");
 }
 
 TEST_F(KeyReader, ExtendedKeyIsItsScanCodeAndColoursEndNormal) {
   Type({kDown});
-  SetColors(Kit.ErrorColors);
+  SetColors(Kit().ErrorColors);
   uint8_t key = 0;
   GetKey(key);
   EXPECT_EQ(key, platform::kScanDown);
-  EXPECT_TRUE(Kit.ExtendedKey);
+  EXPECT_TRUE(Kit().ExtendedKey);
   EXPECT_EQ(platform::Screen().textAttr, 0x07);
 }
 
@@ -68,11 +68,11 @@ TEST_F(KeyReader, EscWhenNoKeyCanComeAnyMore) {
   uint8_t key = 0;
   GetKey(key);  // no keyboard, no scripted keys: no wait for ever
   EXPECT_EQ(key, 27);
-  EXPECT_FALSE(Kit.ExtendedKey);
+  EXPECT_FALSE(Kit().ExtendedKey);
 }
 
 TEST_F(KeyReader, ClockLineTicksOnlyWhileWaiting) {
-  Kit.ScreenTitle = "Frothwit Editor Version 1.10";
+  Kit().ScreenTitle = "Frothwit Editor Version 1.10";
   TypeAfter(1500, "a");
   uint8_t key = 0;
   GetKey(key);
@@ -91,7 +91,7 @@ TEST_F(KeyReader, ClockLineTicksOnlyWhileWaiting) {
 }
 
 TEST_F(KeyReader, LongTitlePushesTimeToTheEdge) {
-  Kit.ScreenTitle = std::string(70, 'T');
+  Kit().ScreenTitle = std::string(70, 'T');
   TypeAfter(1500, "a");
   uint8_t key = 0;
   GetKey(key);
@@ -126,7 +126,7 @@ TEST_F(KeyReader, SaverAfter120IdleSecondsRestoresScreenExactly) {
 }
 
 TEST_F(KeyReader, SaverNeverStartsAbove255Seconds) {
-  Kit.SaverDelay = 300;
+  Kit().SaverDelay = 300;
   Pattern();
   platform::ScreenState before = platform::Screen();
   size_t shot = SnapshotAfter(301000);
@@ -141,15 +141,15 @@ TEST_F(KeyReader, F1OpensHelpAndKeepsWaiting) {
   Pattern();
   GotoXY(20, 12);
   platform::ScreenState before = platform::Screen();
-  Kit.AbortFlag = true;
+  Kit().AbortFlag = true;
   int64_t f1 = TypeAfter(500, kF1);
   size_t help = SnapshotAt(f1);
   Type({"\x1b", "z"});  // Esc leaves the help menu; z is the key delivered
   uint8_t key = 0;
   GetKey(key);
   EXPECT_EQ(key, 'z');
-  EXPECT_FALSE(Kit.ExtendedKey);
-  EXPECT_FALSE(Kit.AbortFlag);
+  EXPECT_FALSE(Kit().ExtendedKey);
+  EXPECT_FALSE(Kit().AbortFlag);
   EXPECT_EQ(TextAt(Shot(help), 6, 2, 15), "[ Help System ]");
   EXPECT_EQ(TextAt(Shot(help), 21, 6, 12), "Current Area");
   EXPECT_TRUE(ScreenIs(before, 2));

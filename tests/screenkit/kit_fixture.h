@@ -13,7 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen_model.h"
 #include "platform/wait.h"
-#include "screenkit/kit_state.h"
+#include "screenkit/kit_context.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 
@@ -90,11 +90,23 @@ inline const std::string kUp = Ext(platform::kScanUp), kDown = Ext(platform::kSc
                          kF1 = Ext(platform::kScanF1), kF2 = Ext(59 + 1), kF10 = Ext(platform::kScanF10),
                          kShiftTab = Ext(platform::kScanShiftTab);
 
-class KitTest : public ::testing::Test {
+// Each test with its own screen kit state (kit record, windows, clock
+// second), in use from SetUp to TearDown.
+class FreshKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseKit(&kit_); }
+  void TearDown() override { UseKit(nullptr); }
+
+ private:
+  KitContext kit_;
+};
+
+class KitTest : public FreshKitTest {
  protected:
   static constexpr int kKeyGapMs = 500;
 
   void SetUp() override {
+    FreshKitTest::SetUp();
     platform::UseSimulatedClock(2024, 5, 17, 13, 5, 0);
     platform::SetKeyboardDescriptor(-1);  // scripted keys only, never the real terminal
     platform::ClearScriptedKeys();
@@ -114,6 +126,7 @@ class KitTest : public ::testing::Test {
     platform::ClearScriptedKeys();
     platform::FlushKeys();
     platform::UseRealClock();
+    FreshKitTest::TearDown();
   }
 
   // Types each key (one PC key: a character or 0 + scan code) half a

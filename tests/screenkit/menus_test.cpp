@@ -44,7 +44,7 @@ TEST_F(Menus, StepMovesAndWrapsTheBar) {
     MenuStep(selection, key, 11, 6, 5, 3);
     EXPECT_EQ(selection, c.selection) << c.start << " " << int(c.key.back());
     EXPECT_EQ(key, static_cast<uint8_t>(c.key.back()));
-    EXPECT_EQ(Kit.ExtendedKey, c.key.size() == 2);
+    EXPECT_EQ(Kit().ExtendedKey, c.key.size() == 2);
 
     // While waiting the bar covered the (normalised) selected item.
     int highlighted = c.start < 1 || c.start > 3 ? 1 : c.start;
@@ -102,7 +102,7 @@ TEST_F(Prompts, PressEnterOnlyEndsWithEnterOrEsc) {
     Type(c.keys);
     size_t shot = SnapshotAfter(0);
     PressEnter(26, 13);
-    EXPECT_EQ(Kit.LastKey, c.lastKey);
+    EXPECT_EQ(Kit().LastKey, c.lastKey);
     EXPECT_EQ(TextAt(26, 13, 25), " Press ENTER to Continue ");
     EXPECT_EQ(AttrAt(Shot(shot), 26, 13), 0x70);
     EXPECT_EQ(AttrAt(50, 13), 0x07);
@@ -132,7 +132,7 @@ TEST_F(Prompts, ReportErrorShowsBoxBeepsAndRestores) {
   EXPECT_EQ(AttrAt(box, 80, 11), before.cells[10][79].attr);
 
   EXPECT_TRUE(ScreenIs(before, 2));
-  EXPECT_EQ(Kit.LastKey, 1);
+  EXPECT_EQ(Kit().LastKey, 1);
 }
 
 TEST_F(Prompts, AskYesNoSplitsTheQuestion) {

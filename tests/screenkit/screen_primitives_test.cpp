@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/screen_model.h"
+#include "tests/screenkit/kit_fixture.h"
 
 namespace {
 
@@ -12,9 +13,10 @@ using platform::GetCell;
 using platform::RowText;
 using platform::Screen;
 
-class ScreenPrimitives : public ::testing::Test {
+class ScreenPrimitives : public kit_test::FreshKitTest {
  protected:
   void SetUp() override {
+    FreshKitTest::SetUp();
     platform::ResetScreen();
     ResetWindowStack();
   }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "tests/screenkit/kit_fixture.h"
 
 namespace {
 
-class ClockTexts : public ::testing::Test {
+class ClockTexts : public kit_test::FreshKitTest {
  protected:
-  void TearDown() override { platform::UseRealClock(); }
+  void TearDown() override {
+    platform::UseRealClock();
+    FreshKitTest::TearDown();
+  }
 };
 
 TEST_F(ClockTexts, Time12StrIsATwelveHourClockInSixCharacters) {

@@ -4,12 +4,16 @@
 
 #include "platform/clock.h"
 #include "screenkit/time_text.h"
+#include "tests/screenkit/kit_fixture.h"
 
 namespace {
 
-class Tones : public ::testing::Test {
+class Tones : public kit_test::FreshKitTest {
  protected:
-  void TearDown() override { platform::UseRealClock(); }
+  void TearDown() override {
+    platform::UseRealClock();
+    FreshKitTest::TearDown();
+  }
 };
 
 TEST_F(Tones, BeepBlocksTwoToThreeSecondsAndErrorBeep150Ms) {

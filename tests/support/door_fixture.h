@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/screen_model.h"
+#include "screenkit/kit_context.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 
@@ -30,6 +31,7 @@ class DoorFixture : public ::testing::Test {
   static constexpr int64_t kNever = INT64_C(1) << 60;
 
   void SetUp() override {
+    UseKit(&kit_);
     home_ = std::filesystem::current_path();
     char pattern[] = "/tmp/fw_door_test_XXXXXX";
     dir_ = mkdtemp(pattern);
@@ -61,6 +63,7 @@ class DoorFixture : public ::testing::Test {
     platform::UseRealClock();
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(dir_);
+    UseKit(nullptr);
   }
 
   // When the door next waits after `prompt` has appeared on the console
@@ -181,6 +184,7 @@ class DoorFixture : public ::testing::Test {
   }
 
   static inline DoorFixture* current_ = nullptr;
+  KitContext kit_;  // this test's own screen kit state (windows, clock second)
   std::filesystem::path home_;
   std::string dir_;
   std::vector<Step> steps_;
