@@ -2,6 +2,8 @@
 // door with MS-DOS ANSI.SYS semantics, plus where that console goes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -66,5 +68,17 @@ std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, b
 
 // CP437 to UTF-8 for one character (the glyph, also for 01h-1Fh and 7Fh).
 const char* Cp437ToUtf8(unsigned char ch);
+
+// One UTF-8 character at the start of `bytes`: kComplete sets the code
+// point and the length; kIncomplete when the bytes end inside it; kInvalid
+// for a byte that cannot start one (a stray continuation byte, an overlong
+// form, a surrogate).
+enum class Utf8Scan { kComplete, kIncomplete, kInvalid };
+Utf8Scan ScanUtf8(std::string_view bytes, uint32_t& codePoint, size_t& length);
+
+// The CP437 character 80h-FFh with that code point, or -1 when code page
+// 437 has none there (the glyphs of 01h-1Fh and 7Fh are not looked at:
+// those bytes are controls on a line).
+int Cp437FromCodePoint(uint32_t codePoint);
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 // also for 01h-1Fh and 7Fh (the smileys, card suits, arrows and the house),
 // which terminal output must never send as control characters.
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -82,8 +85,77 @@ constexpr std::array<Utf8Glyph, 256> BuildUtf8Table() {
 
 constexpr std::array<Utf8Glyph, 256> kCp437Utf8 = BuildUtf8Table();
 
+// The characters 80h-FFh by code point, for the way back from UTF-8.
+struct HighCharacter {
+  char16_t codePoint;
+  unsigned char ch;
+};
+
+constexpr std::array<HighCharacter, 128> BuildHighCharacters() {
+  std::array<HighCharacter, 128> table{};
+  for (int i = 0; i < 128; ++i) table[i] = {kCp437CodePoints[0x80 + i], static_cast<unsigned char>(0x80 + i)};
+  // Sorted by code point, so a lookup is a binary search.
+  for (size_t i = 1; i < table.size(); ++i)
+    for (size_t j = i; j > 0 && table[j - 1].codePoint > table[j].codePoint; --j) {
+      HighCharacter held = table[j];
+      table[j] = table[j - 1];
+      table[j - 1] = held;
+    }
+  return table;
+}
+
+constexpr std::array<HighCharacter, 128> kHighCharacters = BuildHighCharacters();
+
+size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 }  // namespace
 
 const char* Cp437ToUtf8(unsigned char ch) { return kCp437Utf8[ch].data(); }
+
+Utf8Scan ScanUtf8(std::string_view bytes, uint32_t& codePoint, size_t& length) {
+  length = 0;
+  if (bytes.empty()) return Utf8Scan::kIncomplete;
+  unsigned char lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) {
+    codePoint = lead;
+    length = 1;
+    return Utf8Scan::kComplete;
+  }
+  size_t need = Utf8SequenceLength(lead);
+  if (need == 0) return Utf8Scan::kInvalid;
+  uint32_t value = lead & (0x7F >> need);
+  for (size_t i = 1; i < need; ++i) {
+    if (i == bytes.size()) return Utf8Scan::kIncomplete;
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if ((c & 0xC0) != 0x80) return Utf8Scan::kInvalid;
+    value = (value << 6) | (c & 0x3F);
+  }
+  static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kShortest[need] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return Utf8Scan::kInvalid;
+  codePoint = value;
+  length = need;
+  return Utf8Scan::kComplete;
+}
+
+int Cp437FromCodePoint(uint32_t codePoint) {
+  size_t low = 0, high = kHighCharacters.size();
+  while (low < high) {
+    size_t mid = (low + high) / 2;
+    if (kHighCharacters[mid].codePoint < codePoint) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  if (low < kHighCharacters.size() && kHighCharacters[low].codePoint == codePoint)
+    return kHighCharacters[low].ch;
+  return -1;
+}
 
 }  // namespace platform
