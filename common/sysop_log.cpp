@@ -59,6 +59,12 @@ std::string FileReason(std::string_view path, int err) {
   return std::string(path) + ": " + platform::SystemErrorText(err);
 }
 
+std::string FileCodeReason(std::string_view path, int dosCode) {
+  int err = platform::LastErrnoFor(dosCode);
+  if (err != 0) return FileReason(path, err);
+  return std::string(path) + ": " + platform::DosErrorText(dosCode);
+}
+
 const SysopLogRec& CurrentSysopLog() { return g_log; }
 
 void ResetSysopLog() { g_log = SysopLogRec{}; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "common/records.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
@@ -62,9 +63,10 @@ int64_t NextNumber(DropReader& reader, int64_t low, int64_t high) {
 }
 
 // The drop file's name rule: proper case, and a name above 34 characters
-// keeps its first 33.
+// keeps its first 33. Control characters go first: the name is shown to
+// other callers.
 std::string DropName(const std::string& name) {
-  std::string proper = ProperName(name);
+  std::string proper = ProperName(NameWithoutControls(name));
   if (proper.size() > 34) proper.resize(33);
   return proper;
 }

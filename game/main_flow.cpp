@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "common/player_save.h"
 #include "common/player_scan.h"
+#include "common/sysop_log.h"
 #include "door/command_line.h"
 #include "door/display_file.h"
 #include "door/door_console.h"
@@ -117,6 +119,14 @@ bool WelcomeNewPlayer() {
   DoorWriteLn("This game contains some material of an adult nature.");
   DoorWrite("Are you sure that you wish to play? (y/N): ");
   if (FirstUpper(ReadEntry(), "N") != "Y") {
+    Game.Player = PlayerRec{};
+    return false;
+  }
+  if (PlayerFileFull(Game.Players)) {
+    common::LogSysopF("%s: new player \"%s\" turned away: the file holds 32767 players, its limit",
+                      kPlayersFileName, DoorSession.UserName.c_str());
+    TellPlayerFileFull();
+    DoorPressAnyKey();
     Game.Player = PlayerRec{};
     return false;
   }
@@ -347,7 +357,7 @@ int RunFrothwit(int argc, char** argv) {
   if (!ReadConfig()) return 1;
   int started = DoorStart();
   if (started != kDoorContinue) return started;
-  DoorSession.UserName = ProperName(DoorSession.UserName);
+  DoorSession.UserName = ProperName(NameWithoutControls(DoorSession.UserName));
   DoorLocalWriteLn(" \026 Opening support files.");
   if (!OpenGameFiles()) return 1;
   ShowIntroScreen();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/player_scan.h"
+#include "common/sysop_log.h"
 #include "door/display_file.h"
 #include "door/door_console.h"
 #include "game/game_screens.h"
@@ -12,11 +13,17 @@
 
 namespace {
 
+// A bulletin that cannot be written keeps its old contents; the sysop's log
+// says why.
 void WriteBulletin(const std::string& path, const std::string& text) {
   platform::TextWriter writer;
-  if (platform::TextCreate(writer, path) != 0) return;
-  platform::TextWrite(writer, text);
-  platform::TextCommit(writer);
+  int result = platform::TextCreate(writer, path);
+  if (result == 0) {
+    platform::TextWrite(writer, text);
+    result = platform::TextCommit(writer);
+  }
+  if (result != 0)
+    common::LogSysopF("rankings bulletin not written: %s", common::FileCodeReason(path, result).c_str());
 }
 
 }  // namespace

@@ -11,7 +11,19 @@
 
 namespace platform {
 
-int DosErrorFromErrno(int err) {
+namespace {
+
+// The errno behind the last code this layer made from one, for the log.
+int g_lastErrno = 0;
+int g_lastErrnoCode = 0;
+
+int Remember(int code, int err) {
+  g_lastErrno = err;
+  g_lastErrnoCode = code;
+  return code;
+}
+
+int MapErrno(int err) {
   switch (err) {
     case 0:
       return kDosOk;
@@ -60,6 +72,8 @@ int DosErrorFromErrno(int err) {
   }
 }
 
+}  // namespace
+
 const char* DosErrorText(int code) {
   switch (code) {
     case kDosOk:
@@ -103,9 +117,17 @@ const char* DosErrorText(int code) {
   }
 }
 
-int DosReadErrorFromErrno(int err) { return err == EIO ? kDosShortRead : DosErrorFromErrno(err); }
+int DosErrorFromErrno(int err) { return Remember(MapErrno(err), err); }
 
-int DosWriteErrorFromErrno(int err) { return err == EIO ? kDosShortWrite : DosErrorFromErrno(err); }
+int DosReadErrorFromErrno(int err) {
+  return err == EIO ? Remember(kDosShortRead, err) : DosErrorFromErrno(err);
+}
+
+int DosWriteErrorFromErrno(int err) {
+  return err == EIO ? Remember(kDosShortWrite, err) : DosErrorFromErrno(err);
+}
+
+int LastErrnoFor(int code) { return code != kDosOk && code == g_lastErrnoCode ? g_lastErrno : 0; }
 
 namespace {
 

@@ -45,6 +45,10 @@ int DosErrorFromErrno(int err);
 // The same for a failed read or write: EIO becomes 100 or 101.
 int DosReadErrorFromErrno(int err);
 int DosWriteErrorFromErrno(int err);
+// The errno the last of these mappings turned into `code`, or 0 when the
+// last mapping made another code (a short read at the end of a file has no
+// errno): the system's reason that a log line names beside the code.
+int LastErrnoFor(int code);
 // The code for a failed open or create of `linuxPath`: ENOENT is 2 when the
 // file's directory exists and 3 when it does not.
 int DosOpenErrorFromErrno(int err, const std::string& linuxPath);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos_files.h"
+#include "platform/file_faults.h"
 
 namespace platform {
 
@@ -67,7 +68,7 @@ int ReadAt(int fd, uint8_t* data, size_t size, off_t offset) {
 
 int WriteAt(int fd, const uint8_t* data, size_t size, off_t offset) {
   while (size > 0) {
-    ssize_t put = pwrite(fd, data, size, offset);
+    ssize_t put = FaultyPwrite(fd, data, size, offset);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return DosWriteErrorFromErrno(errno);
     if (put == 0) return kDosShortWrite;
@@ -111,9 +112,9 @@ int PlaceNewFile(const std::string& path, const uint8_t* placeholder, int32_t si
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   int result = WriteAt(fd, placeholder, static_cast<size_t>(size), 0);
-  if (result == kDosOk && fsync(fd) != 0 && errno != EINVAL) result = DosWriteErrorFromErrno(errno);
+  if (result == kDosOk && FaultyFsync(fd) != 0 && errno != EINVAL) result = DosWriteErrorFromErrno(errno);
   close(fd);
-  if (result == kDosOk && link(temp.c_str(), path.c_str()) != 0) {
+  if (result == kDosOk && FaultyLink(temp.c_str(), path.c_str()) != 0) {
     if (errno == EEXIST) {
       result = kDosFileExists;
     } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
@@ -249,10 +250,19 @@ int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
   int32_t count;
   result = RecordCount(file, count);
   if (result == kDosOk && count > kMaxRecordPosition) result = kDosShortWrite;
+  struct stat before;
+  if (result == kDosOk && fstat(file.fd, &before) != 0) result = DosErrorFromErrno(errno);
   if (result == kDosOk) {
     if (stamp) stamp(record, count);
     result = RecordWrite(file, count, record);
-    if (result == kDosOk) position = count;
+    if (result == kDosOk) {
+      position = count;
+    } else {
+      // A full disk may have taken part of the record: the file goes back to
+      // its old length, so it never ends in a torn record.
+      if (ftruncate(file.fd, before.st_size) != 0) {
+      }
+    }
   }
   RecordUnlockFile(file);
   return result;

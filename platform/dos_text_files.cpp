@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/file_faults.h"
 
 namespace platform {
 
@@ -57,7 +58,7 @@ void SkipByte(TextReader& r) {
 
 int WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t put = write(fd, data, size);
+    ssize_t put = FaultyWrite(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return DosWriteErrorFromErrno(errno);
     if (put == 0) return kDosShortWrite;
@@ -198,7 +199,7 @@ int TextWriteLine(TextWriter& writer, std::string_view text) {
 int TextCommit(TextWriter& writer, CommitOnError onError) {
   if (writer.fd < 0) return kDosFileNotOpen;
   FlushWriter(writer);
-  if (fsync(writer.fd) != 0 && writer.error == 0 && errno != EINVAL)
+  if (FaultyFsync(writer.fd) != 0 && writer.error == 0 && errno != EINVAL)
     writer.error = DosWriteErrorFromErrno(errno);
   if (close(writer.fd) != 0 && writer.error == 0) writer.error = DosWriteErrorFromErrno(errno);
   writer.fd = -1;
@@ -208,7 +209,7 @@ int TextCommit(TextWriter& writer, CommitOnError onError) {
     // Written in place: there is nothing to rename.
   } else if (result != kDosOk && onError == CommitOnError::kKeepOld) {
     unlink(writer.tempPath.c_str());
-  } else if (rename(writer.tempPath.c_str(), writer.targetPath.c_str()) != 0) {
+  } else if (FaultyRename(writer.tempPath.c_str(), writer.targetPath.c_str()) != 0) {
     if (result == kDosOk) result = DosErrorFromErrno(errno);
     unlink(writer.tempPath.c_str());
   }

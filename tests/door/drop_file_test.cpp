@@ -85,8 +85,14 @@ std::vector<DropCase> DropCases() {
                    kDoorContinue, 1, false, 2400, "X" + std::string(32, 'x'), 1, 45, 24});
   cases.push_back({"34-character name stays whole", "DOOR.SYS", doorSys(10, std::string(34, 'y')), 0,
                    kDoorContinue, 1, false, 2400, "Y" + std::string(33, 'y'), 1, 45, 24});
-  cases.push_back({"control characters kept", "DOOR.SYS", doorSys(10, "A\033B\001"), 0, kDoorContinue, 1,
-                   false, 2400, "A\033b\001", 1, 45, 24});
+  // The name is shown to other callers: nothing in it may reach their
+  // terminals as a control (ESC, BEL, BS, DEL, the 8-bit CSI 155); CP437
+  // letters stay.
+  cases.push_back({"control characters removed", "DOOR.SYS", doorSys(10, "A\033B\001"), 0, kDoorContinue, 1,
+                   false, 2400, "Ab", 1, 45, 24});
+  cases.push_back({"title OSC, blink and bell removed", "DOOR.SYS",
+                   doorSys(10, "eve\033]0;pwned\007 \233[5m\b\177\216\224"), 0, kDoorContinue, 1, false, 2400,
+                   "Eve]0;pwned [5m\216\224", 1, 45, 24});
   cases.push_back({"configured 30, BBS 45", "DOOR.SYS", Join(DoorSysLines()), 30, kDoorContinue, 1, false,
                    2400, "John Q Public", 1, 30, 24});
   cases.push_back({"configured 30, BBS 20", "DOOR.SYS", doorSys(19, "20"), 30, kDoorContinue, 1, false, 2400,
