@@ -1,7 +1,7 @@
 #include "common/player_save.h"
 
 #include "common/player_scan.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/process/clock.h"
 
 namespace common {
 

@@ -1,6 +1,6 @@
 #include "door/caller_charset.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "door/door_session.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
+#include "platform/line/caller_line.h"
+#include "platform/process/clock.h"
 
 namespace {
 

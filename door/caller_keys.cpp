@@ -13,8 +13,8 @@
 // - NUL alone is padding, not a key.
 #include "door/caller_keys.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

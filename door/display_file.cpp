@@ -7,8 +7,8 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
+#include "platform/files/dos_files.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

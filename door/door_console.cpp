@@ -5,9 +5,9 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/console.h"
-#include "platform/screen_model.h"
-#include "platform/wait.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 
 void DoorFatalExit(int code) {
   platform::FlushConsole();

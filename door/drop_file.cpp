@@ -7,7 +7,7 @@
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
 #include "screenkit/tones.h"

@@ -8,9 +8,9 @@
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "screenkit/tones.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // frothwit: the door program.
 #include "game/main_flow.h"
-#include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 #include "screenkit/kit_context.h"
 
 int main(int argc, char** argv) {

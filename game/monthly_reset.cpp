@@ -6,7 +6,7 @@
 #include "common/player_scan.h"
 #include "common/sysop_log.h"
 #include "game/game_state.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/time_text.h"
 
 bool SameMonth(std::string_view stamp, std::string_view today) {

@@ -12,7 +12,7 @@
 #include "game/drunk_text.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
-#include "platform/random.h"
+#include "platform/process/random.h"
 
 namespace {
 

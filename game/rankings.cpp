@@ -9,7 +9,7 @@
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/rankings_table.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/question_text.h"
 #include "common/record_file.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

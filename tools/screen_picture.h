@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "platform/terminal/screen_model.h"
 
 // A dump of the cells: character and attribute of each cell, row by row,
 // the layout of the PC's text video memory (4000 bytes).

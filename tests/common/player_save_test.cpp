@@ -15,7 +15,7 @@
 
 #include "common/player_scan.h"
 #include "common/question_counts.h"
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "tests/support/door_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/intro_cartoon.h"
 #include "game/maker_texts.h"
 #include "game/rankings_table.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "screenkit/text_helpers.h"
 #include "tests/support/door_fixture.h"
 

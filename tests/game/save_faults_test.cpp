@@ -12,7 +12,7 @@
 
 #include "common/sysop_log.h"
 #include "game/game_state.h"
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 #include "tests/game/game_fixture.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/tty_output.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/tty_output.h"
 
 namespace platform {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 // and has not been read since does not end the next wait. The line module
 // says when it reads (NoteLineInputTaken); until it first does, the line is
 // watched plainly.
-#include "platform/wait.h"
+#include "platform/process/wait.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -19,10 +19,9 @@
 
 #include <algorithm>
 
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/input_internal.h"
-#include "platform/keyboard.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/input_internal.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 
@@ -34,6 +33,7 @@ int g_lineReportedBytes = -1;   // bytes waiting when line input last ended a wa
 bool g_lineReadsNoted = false;  // the line module reports its reads
 bool g_lineReadSinceReport = true;
 void (*g_beforeBlock)() = nullptr;
+void (*g_lineBeforeBlock)() = nullptr;
 
 int BytesWaiting(int fd) {
   int count = 0;
@@ -82,7 +82,7 @@ bool PollInputs(int timeoutMs, bool withLine) {
 
 void Wait(int maxMs, bool withLine) {
   if (g_beforeBlock) g_beforeBlock();
-  LineBeforeBlock();  // the caller sees queued output while the program waits
+  if (g_lineBeforeBlock) g_lineBeforeBlock();  // the caller sees queued output while the program waits
   if (GatherKeys()) return;
   int64_t limit = std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond());
   int64_t due = NextScriptedKeyDue();
@@ -111,5 +111,7 @@ void NoteLineInputTaken() {
 }
 
 void SetBeforeBlockHook(void (*hook)()) { g_beforeBlock = hook; }
+
+void SetLineBeforeBlockHook(void (*hook)()) { g_lineBeforeBlock = hook; }
 
 }  // namespace platform

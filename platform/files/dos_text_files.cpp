@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos_files.h"
-#include "platform/file_faults.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_faults.h"
 
 namespace platform {
 

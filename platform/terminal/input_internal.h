@@ -2,6 +2,8 @@
 // other inside the platform layer; nothing outside platform/ uses this.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // Takes what has arrived into the keyboard buffer (terminal input and the
@@ -14,6 +16,12 @@ bool KeyboardBufferFull();
 
 // The keyboard descriptor hung up or failed: stop watching it.
 void NoteKeyboardLost();
+
+// The first byte of the keyboard buffer, taken without waiting; false when
+// the buffer is empty after gathering what has arrived.
+bool TakeKeyByte(uint8_t& byte);
+// No keyboard to read and no scripted key left: no key can come any more.
+bool KeysExhausted();
 
 // Read end of the pipe the termination handlers write to, so that a signal
 // arriving just before a wait still ends it; -1 before the handlers are

@@ -2,7 +2,7 @@
 // from standard input's terminal and given back on every way out: a normal
 // exit (atexit), LeaveRawMode, and a fatal signal, whose handler restores
 // the mode and then lets the signal take its course.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/input_internal.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/input_internal.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 

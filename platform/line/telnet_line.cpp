@@ -7,7 +7,7 @@
 // CR LF and CR NUL from the caller arrive as a single CR.
 #include <string_view>
 
-#include "platform/line_internal.h"
+#include "platform/line/caller_line_internal.h"
 
 #ifdef FW_HAVE_LIBTELNET
 #include <libtelnet.h>

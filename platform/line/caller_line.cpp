@@ -1,6 +1,6 @@
 // The caller's line, common part: the output queue and its batches, the
 // receive queue, carrier, and putting descriptors back as they were found.
-#include "platform/caller_line.h"
+#include "platform/line/caller_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,10 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/line_internal.h"
-#include "platform/terminal.h"
-#include "platform/wait.h"
+#include "platform/line/caller_line_internal.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 namespace line_detail {
@@ -280,6 +280,7 @@ void ResetLineState() { g_line = line_detail::LineState(); }
 void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocket) {
   CloseLine();
   InstallTerminationHandlers();
+  SetLineBeforeBlockHook(LineBeforeBlock);
   g_line.kind = kind;
   g_line.inFd = inFd;
   g_line.outFd = outFd;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/caller_line.h"
-#include "platform/line_internal.h"
+#include "platform/line/caller_line.h"
+#include "platform/line/caller_line_internal.h"
 
 namespace platform {
 namespace {

@@ -30,5 +30,9 @@ void NoteLineInputTaken();
 // Run before every block, so output is on screen before the program waits
 // (the renderer registers its flush here).
 void SetBeforeBlockHook(void (*hook)());
+// Run after that one: the caller's line sends its queued output (what its
+// pacing allows), so the caller sees it while the program waits. The line
+// registers it when it first opens; the wait knows nothing else of it.
+void SetLineBeforeBlockHook(void (*hook)());
 
 }  // namespace platform

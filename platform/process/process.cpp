@@ -2,7 +2,7 @@
 // in its own state and taken back afterwards, the program started with the
 // signal dispositions we were started with, and the interrupt keys left to
 // it while we wait, as system() does.
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,11 +12,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/files/dos_files.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 

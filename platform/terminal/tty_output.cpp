@@ -1,6 +1,6 @@
-#include "platform/tty_output.h"
+#include "platform/terminal/tty_output.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 

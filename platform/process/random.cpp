@@ -1,8 +1,8 @@
-#include "platform/random.h"
+#include "platform/process/random.h"
 
 #include <random>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 // since terminals differ on the pending wrap there.
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 

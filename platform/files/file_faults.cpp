@@ -1,4 +1,4 @@
-#include "platform/file_faults.h"
+#include "platform/files/file_faults.h"
 
 #include <unistd.h>
 

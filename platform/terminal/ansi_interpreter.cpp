@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/tty_output.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/tty_output.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The local keyboard: terminal bytes read without blocking, decoded into
 // the PC key stream, and kept in a buffer like the BIOS keyboard buffer;
 // scripted keys for tests join the same buffer when they fall due.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -11,10 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input_internal.h"
-#include "platform/terminal.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/input_internal.h"
 
 namespace platform {
 
@@ -155,19 +153,14 @@ bool KeyPressed() {
   return !g_buffer.empty();
 }
 
-uint8_t ReadKeyByte() {
-  for (;;) {
-    if (KeyPressed()) {
-      uint8_t byte = static_cast<uint8_t>(g_buffer.front());
-      g_buffer.erase(0, 1);
-      return byte;
-    }
-    // Nothing can come any more (no keyboard, no script) or the program
-    // has been told to end: Esc, so that no reader waits for ever.
-    if (TerminationSignal() != 0 || (ActiveFd() < 0 && g_script.empty())) return 27;
-    WaitForKeyEvent();
-  }
+bool TakeKeyByte(uint8_t& byte) {
+  if (!KeyPressed()) return false;
+  byte = static_cast<uint8_t>(g_buffer.front());
+  g_buffer.erase(0, 1);
+  return true;
 }
+
+bool KeysExhausted() { return ActiveFd() < 0 && g_script.empty(); }
 
 void FlushKeys() {
   int fd = ActiveFd();

@@ -1,5 +1,5 @@
 // DOS result codes from errno, and DOS-style paths.
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/line_internal.h"
+#include "platform/line/caller_line_internal.h"
 
 namespace platform::line_detail {
 namespace {
