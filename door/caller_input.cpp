@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kReadChunk = 256;
+// Keys decoded and not yet taken, beyond which the line is left unread.
+constexpr size_t kMostWaitingKeys = 64;
 
 CallerKeyReader g_reader;
 
@@ -18,7 +20,7 @@ bool Utf8() { return DoorSession.Charset == CallerCharset::kUtf8; }
 
 bool GatherCallerBytes() {
   bool arrived = false;
-  if (g_reader.keys.empty()) {
+  if (g_reader.keys.size() < kMostWaitingKeys) {
     uint8_t buffer[kReadChunk];
     int count = platform::LineRead(buffer, kReadChunk);
     if (count > 0) {
@@ -32,6 +34,14 @@ bool GatherCallerBytes() {
 }
 
 bool NextCallerKey(CallerKey& key) { return TakeCallerKey(g_reader, key); }
+
+bool NextCursorReport(int& row, int& col) {
+  CallerKey report;
+  if (!TakeCursorReport(g_reader, report)) return false;
+  row = report.row;
+  col = report.col;
+  return true;
+}
 
 int64_t SettleCallerInput() {
   int64_t now = platform::ClockMillis();

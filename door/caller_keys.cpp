@@ -294,3 +294,14 @@ bool TakeCallerKey(CallerKeyReader& reader, CallerKey& key) {
   reader.keys.pop_front();
   return true;
 }
+
+bool TakeCursorReport(CallerKeyReader& reader, CallerKey& report) {
+  for (auto it = reader.keys.begin(); it != reader.keys.end(); ++it) {
+    if (it->kind == CallerKeyKind::kCursorReport) {
+      report = *it;
+      reader.keys.erase(it);
+      return true;
+    }
+  }
+  return false;
+}

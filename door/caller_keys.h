@@ -50,3 +50,7 @@ int64_t CallerKeysSettleInMs(const CallerKeyReader& reader, int64_t nowMs);
 
 // The next key, when one is decoded.
 bool TakeCallerKey(CallerKeyReader& reader, CallerKey& key);
+
+// The first cursor report among the decoded keys, taken out of them; the
+// keys around it stay in order.
+bool TakeCursorReport(CallerKeyReader& reader, CallerKey& report);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "door/charset_probe.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
@@ -132,5 +133,6 @@ int DoorStart() {
     FossilDeinit(DoorSession.ComPort);
     return 0;
   }
+  ChooseCallerCharset();
   return kDoorContinue;
 }

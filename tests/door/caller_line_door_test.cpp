@@ -73,6 +73,7 @@ class CallerLineDoor : public DoorFixture {
   }
   int Start(std::vector<std::string> args) {
     args.insert(args.begin(), "frothwit");
+    args.push_back("/CP437");  // these callers' terminals are not asked their character set
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     ParseCommandLine(static_cast<int>(argv.size()), argv.data());
@@ -301,9 +302,9 @@ TEST_F(CallerLineDoor, AnUnusableLineIsTheFossilError) {
 TEST_F(CallerLineDoor, WithTheDriverLeftAloneTheLineServesSilently) {
   WriteDoor32(2, DoorEnd());
   ParseCommandLine(0, nullptr);
-  char arg0[] = "frothwit", arg1[] = "DOOR32.SYS";
-  char* argv[] = {arg0, arg1};
-  ParseCommandLine(2, argv);
+  char arg0[] = "frothwit", arg1[] = "DOOR32.SYS", arg2[] = "/CP437";
+  char* argv[] = {arg0, arg1, arg2};
+  ParseCommandLine(3, argv);
   DoorInitSession();
   DoorSession.FossilEnabled = false;
   ASSERT_EQ(DoorStart(), kDoorContinue);
