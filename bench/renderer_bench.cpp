@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/terminal/console.h"
+#include "platform/console.h"
 
 namespace {
 

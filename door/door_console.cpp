@@ -1,13 +1,12 @@
 #include "door/door_console.h"
 
-#include "door/caller_input.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/process/wait.h"
-#include "platform/terminal/console.h"
-#include "platform/terminal/screen_model.h"
+#include "platform/console.h"
+#include "platform/screen_model.h"
+#include "platform/wait.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 
@@ -68,10 +67,7 @@ int LocalCursorRow() { return WhereY(); }
 
 void DoorIdle() {
   if (g_idleObserver) g_idleObserver();
-  // A lone ESC from the caller becomes the Esc key after a short pause: the
-  // wait ends in time for it.
-  int64_t keyDue = DoorSession.LocalMode ? -1 : SettleCallerInput();
-  platform::WaitForEvent(keyDue > 0 ? static_cast<int>(keyDue) : 1000);
+  platform::WaitForEvent();
 }
 
 void DoorSetIdleObserver(void (*observer)()) { g_idleObserver = observer; }
@@ -138,7 +134,7 @@ void DoorPressAnyKey() {
   for (;;) {
     key = 0;
     DoorReadKey(key);
-    if (!DoorSession.LocalMode) FossilReadAnyKey(key);
+    if (!DoorSession.LocalMode) FossilReadChar(key);
     if (DoorSession.TimeLeft < 1) key = ' ';
     if (key > 1 || DoorSession.EndRequest) break;
     DoorIdle();

@@ -2,16 +2,17 @@
 
 #include <cstdint>
 
-#include "door/charset_probe.h"
+#include "common/sysop_log.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
+#include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/terminal/keyboard.h"
-#include "platform/terminal/terminal.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
 #include "screenkit/tones.h"
 
 namespace {
@@ -100,8 +101,9 @@ int DoorStart() {
   if (PlainParamCount() == 0 && !local) {
     DoorStatusLine(" A path to your door drop file MUST be specified on the command line.");
     DoorLocalWriteLn("   This door cannot operate without it!  Halting door operation.");
+    common::LogSysop("no drop file named on the command line (frothwit DROPFILE [NODE] [/switches], or /L)");
     Beep();
-    return 1;
+    return kExitStartupError;
   }
   std::string dropPath = PlainParam(1);
   std::string node = PlainParam(2);
@@ -109,8 +111,10 @@ int DoorStart() {
     if (!ReadNodeNumber(node, DoorSession.NodeNumber)) {
       DoorStatusLine(" The node number passed to this door is invalid.  Please");
       DoorLocalWriteLn("   correct and retry.");
+      common::LogSysop("the node number '" + node +
+                       "' on the command line is not a whole number up to 32767");
       Beep();
-      return 1;
+      return kExitStartupError;
     }
     DoorStatusLine(" Operating as node #" + node + ".");
   }
@@ -125,14 +129,15 @@ int DoorStart() {
   }
   if (!DoorSession.LocalMode) {
     DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession.ComPort) + ":");
-    if (!FossilInit(DoorSession.ComPort)) return 1;
+    if (!FossilInit(DoorSession.ComPort)) return kExitStartupError;
     FossilSetBaud(DoorSession.ComPort, DoorSession.BaudRate);
   }
   if (!DoorSession.LocalMode && !CarrierDetected()) {
     DoorStatusLine(" Carrier lost on COM" + std::to_string(DoorSession.ComPort) + ":");
+    common::LogSysop("no carrier at start on COM" + std::to_string(DoorSession.ComPort) +
+                     ": the caller was gone before the door began");
     FossilDeinit(DoorSession.ComPort);
-    return 0;
+    return kExitCarrierLost;
   }
-  ChooseCallerCharset();
   return kDoorContinue;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/process/random.h"
+#include "platform/random.h"
 
 namespace {
 

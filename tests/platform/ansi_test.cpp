@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/console.h"
+#include "platform/console.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/terminal/keyboard.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/console.h"
+#include "platform/console.h"
 
 namespace platform {
 namespace {
