@@ -14,9 +14,9 @@
 #include "common/record_file.h"
 #include "door/door_console.h"
 #include "game/main_flow.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "screenkit/kit_context.h"
 
 namespace {

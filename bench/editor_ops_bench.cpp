@@ -17,7 +17,7 @@
 #include "common/record_file.h"
 #include "editor/editor_state.h"
 #include "editor/record_operations.h"
-#include "platform/random.h"
+#include "platform/process/random.h"
 
 namespace fs = std::filesystem;
 

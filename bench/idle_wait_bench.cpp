@@ -8,9 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 

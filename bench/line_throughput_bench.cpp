@@ -22,8 +22,8 @@
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
-#include "platform/caller_line.h"
-#include "platform/console.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
 #include "screenkit/kit_context.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Reading and stamping GAMEINFO.FW.
 #include "common/game_info.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 std::string ReadGameInfo(std::string_view path) {
   platform::TextReader reader;

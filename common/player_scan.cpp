@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 
@@ -78,16 +78,22 @@ int ScanPlayerScores(
 }
 
 bool FindPlayerByName(const PlayerFile& f, std::string_view name, PlayerRec& found) {
-  bool matched = false;
+  return FindPlayerPosition(f, name, found) > 0;
+}
+
+int32_t FindPlayerPosition(const PlayerFile& f, std::string_view name, PlayerRec& found) {
+  int32_t position = 0;
+  int32_t at = 0;
   ForEachPlayerRecord(f, [&](const uint8_t* record) {
+    ++at;
     // Compared in place (length byte, then the characters); only the match
     // is decoded.
     if (NameAt(record) != name) return true;
     found = DecodeAt(record);
-    matched = true;
+    position = at;
     return false;
   });
-  return matched;
+  return position;
 }
 
 int ClearMonthlyCounters(PlayerFile& f) {

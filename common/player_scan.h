@@ -24,6 +24,9 @@ int ScanPlayerScores(
 // counts) into `found`; false when there is none or the file cannot be read
 // up to it.
 bool FindPlayerByName(const PlayerFile& f, std::string_view name, PlayerRec& found);
+// The same, giving the position the player was found at (0 for none): the
+// record's own RecordNo may be wrong in a damaged file.
+int32_t FindPlayerPosition(const PlayerFile& f, std::string_view name, PlayerRec& found);
 
 // Sets BeersToday, Score, TotalBeers and RightInARow to 0 in players
 // 1 .. count - 1, leaving every other byte as it was, while holding the

@@ -1,9 +1,13 @@
 #include "common/question_counts.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kTimesRightAt = 459;
 constexpr int kTimesWrongAt = 461;
+constexpr int32_t kFindChunk = 256;
 
 int16_t GetInt16(const uint8_t* at) { return static_cast<int16_t>(at[0] | (at[1] << 8)); }
 
@@ -27,6 +31,46 @@ int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRi
   if (result == 0) {
     timesRight = GetInt16(bytes.data() + kTimesRightAt);
     timesWrong = GetInt16(bytes.data() + kTimesWrongAt);
+  }
+  UnlockQuestionFile(f);
+  return result;
+}
+
+bool SameQuestion(const QuestionRec& a, const QuestionRec& b) {
+  return a.QuestionLine1 == b.QuestionLine1 && a.QuestionLine2 == b.QuestionLine2 &&
+         a.CorrectAnswer == b.CorrectAnswer && std::equal(a.Answers, a.Answers + 4, b.Answers);
+}
+
+namespace {
+
+// Where the asked question is now, with the file locked; 0 when nowhere.
+int32_t FindAsked(const QuestionFile& f, const QuestionRec& asked) {
+  QuestionRec onDisk;
+  if (asked.RecordNo > 0 && ReadQuestion(f, asked.RecordNo, onDisk) == 0 && SameQuestion(onDisk, asked))
+    return asked.RecordNo;
+  int32_t count = 0;
+  if (QuestionRecordCount(f, count) != 0) return 0;
+  std::vector<QuestionRec> chunk;
+  for (int32_t first = 1; first < count; first += kFindChunk) {
+    if (ReadQuestions(f, first, std::min(kFindChunk, count - first), chunk) != 0) return 0;
+    for (size_t i = 0; i < chunk.size(); ++i) {
+      if (SameQuestion(chunk[i], asked)) return first + static_cast<int32_t>(i);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CountAnswerOn(QuestionFile& f, const QuestionRec& asked, bool answeredRight, int16_t& timesRight,
+                  int16_t& timesWrong, int32_t& countedAt) {
+  countedAt = 0;
+  int result = LockQuestionFile(f);
+  if (result != 0) return result;
+  int32_t at = FindAsked(f, asked);
+  if (at > 0) {
+    result = CountAnswer(f, at, answeredRight, timesRight, timesWrong);
+    if (result == 0) countedAt = at;
   }
   UnlockQuestionFile(f);
   return result;

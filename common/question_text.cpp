@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/whole_number.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

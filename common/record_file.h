@@ -1,7 +1,7 @@
 // PLAYERS.DAT and QUESTION.DAT as open files of PlayerRec / QuestionRec.
 //
 // Every operation returns a DOS result code (0 = success, 2 = file not
-// found, 100 = short read, 101 = short write, ...; platform/dos_files.h).
+// found, 100 = short read, 101 = short write, ...; platform/files/dos_files.h).
 // Reads and writes are whole records and safe against other processes using
 // the file at the same moment. Record counts include the placeholder record
 // 0: the players (questions) are the records 1 .. count - 1.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/records.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 inline constexpr const char* kPlayersFileName = "PLAYERS.DAT";
 inline constexpr const char* kQuestionFileName = "QUESTION.DAT";

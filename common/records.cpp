@@ -133,3 +133,14 @@ QuestionRec DecodeQuestion(const QuestionBytes& bytes) {
   std::memcpy(q.Reserved.data(), b + kQuestionReserved, kQuestionReservedSize);
   return q;
 }
+
+std::string NameWithoutControls(std::string_view name) {
+  std::string kept;
+  kept.reserve(name.size());
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || byte == 155 || byte == 255) continue;
+    kept.push_back(c);
+  }
+  return kept;
+}

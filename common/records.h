@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int kPlayerRecSize = 65;
 constexpr int kQuestionRecSize = 483;
@@ -69,3 +70,9 @@ QuestionBytes EncodeQuestion(const QuestionRec& question);
 // A length byte above the field's capacity is taken as the capacity.
 PlayerRec DecodePlayer(const PlayerBytes& bytes);
 QuestionRec DecodeQuestion(const QuestionBytes& bytes);
+
+// A caller's name with every byte removed that a terminal could take as a
+// control (0-31, 127, the 8-bit CSI 155, 255): names are shown to other
+// callers, in the rankings and the bulletins, and must not drive their
+// terminals. The CP437 glyphs 128-254 other than 155 stay.
+std::string NameWithoutControls(std::string_view name);

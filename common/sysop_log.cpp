@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/process/clock.h"
 
 namespace common {
 
@@ -57,6 +57,12 @@ void LogSysopF(const char* format, ...) {
 
 std::string FileReason(std::string_view path, int err) {
   return std::string(path) + ": " + platform::SystemErrorText(err);
+}
+
+std::string FileCodeReason(std::string_view path, int dosCode) {
+  int err = platform::LastErrnoFor(dosCode);
+  if (err != 0) return FileReason(path, err);
+  return std::string(path) + ": " + platform::DosErrorText(dosCode);
 }
 
 const SysopLogRec& CurrentSysopLog() { return g_log; }

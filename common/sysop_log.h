@@ -34,6 +34,11 @@ void LogSysopF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "PATH: reason" for an errno value, the usual shape of a log line's tail.
 std::string FileReason(std::string_view path, int err);
 
+// The same for a failed file operation known by its DOS result code: the
+// system's reason behind the code when the platform saw one, else the
+// code's own description ("PLAYERS.DAT: No space left on device").
+std::string FileCodeReason(std::string_view path, int dosCode);
+
 // The log's state, for tests: what is set and the last failure.
 const SysopLogRec& CurrentSysopLog();
 // Forgets the settings: nothing is logged until the next StartSysopLog.

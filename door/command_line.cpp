@@ -14,7 +14,7 @@ std::string UpperText(std::string text) { return UpperStr(text); }
 std::vector<std::string> g_plain;
 
 // Switches a "/" may introduce.
-const char* const kKnownSwitches[] = {"L", "F", "NS", "NB", "H", "?", "STDIO", "SOCKET:"};
+const char* const kKnownSwitches[] = {"L", "F", "NS", "NB", "H", "?", "STDIO", "SOCKET:", "UTF8", "CP437"};
 
 void StoreSwitch(std::string name) {
   if (g_switches.size() < kMaxStored) g_switches.push_back(UpperText(name));

@@ -7,8 +7,8 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
+#include "platform/files/dos_files.h"
+#include "platform/terminal/keyboard.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ bool KeyHit() {
   }
   if (!DoorSession.LocalMode && CarrierDetected()) {
     uint8_t key = 0;
-    FossilReadChar(key);
+    FossilReadAnyKey(key);
     return key > 1;
   }
   return false;
@@ -94,7 +94,7 @@ bool PagePromptStops() {
   uint8_t key = 0;
   for (;;) {
     key = 0;
-    if (!DoorSession.LocalMode && CarrierDetected()) FossilReadChar(key);
+    if (!DoorSession.LocalMode && CarrierDetected()) FossilReadAnyKey(key);
     if (key <= 1) DoorReadKey(key);
     if (DoorSession.TimeLeft < 1) key = 'S';
     if (key > 1 || DoorSession.EndRequest) break;

@@ -1,12 +1,13 @@
 #include "door/door_console.h"
 
+#include "door/caller_input.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/console.h"
-#include "platform/screen_model.h"
-#include "platform/wait.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 
@@ -67,7 +68,10 @@ int LocalCursorRow() { return WhereY(); }
 
 void DoorIdle() {
   if (g_idleObserver) g_idleObserver();
-  platform::WaitForEvent();
+  // A lone ESC from the caller becomes the Esc key after a short pause: the
+  // wait ends in time for it.
+  int64_t keyDue = DoorSession.LocalMode ? -1 : SettleCallerInput();
+  platform::WaitForEvent(keyDue > 0 ? static_cast<int>(keyDue) : 1000);
 }
 
 void DoorSetIdleObserver(void (*observer)()) { g_idleObserver = observer; }
@@ -134,7 +138,7 @@ void DoorPressAnyKey() {
   for (;;) {
     key = 0;
     DoorReadKey(key);
-    if (!DoorSession.LocalMode) FossilReadChar(key);
+    if (!DoorSession.LocalMode) FossilReadAnyKey(key);
     if (DoorSession.TimeLeft < 1) key = ' ';
     if (key > 1 || DoorSession.EndRequest) break;
     DoorIdle();

@@ -1,5 +1,6 @@
 #include "door/door_session.h"
 
+#include "door/caller_input.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 
@@ -21,5 +22,6 @@ void DoorInitSession() {
   GetClockTexts(DoorSession.StartTime, date);
   for (int color = 0; color < 16; ++color) DoorSession.AnsiFore[color] = kAnsiForeTable[color];
   for (int color = 0; color < 8; ++color) DoorSession.AnsiBack[color] = kAnsiBackTable[color];
+  ResetCallerInput();
   FossilUseLineSwitches();  // with /STDIO the local output goes nowhere
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/caller_charset.h"
+
 struct DoorSessionRec {
   std::string UserName;     // the caller's name (at most 255 characters)
   int32_t BaudRate = 0;     // connection speed in bits per second
@@ -12,13 +14,14 @@ struct DoorSessionRec {
   int16_t TimeLeft = 100;   // minutes the caller has left
   uint8_t PageLength = 23;  // lines per page of a display file
   int16_t NodeNumber = 0;
-  bool EndRequest = false;    // the session must end
-  bool LocalMode = false;     // no serial link: local keyboard and screen only
-  bool Snoop = true;          // mirror the caller's output locally
-  uint8_t Graphics = 0;       // 1 = ANSI, 0 = plain text
-  std::string StartTime;      // HH:MM at kit start
-  bool FossilEnabled = true;  // initialise, set and release the line
-  int16_t IdleMinutes = 0;    // minute ticks since the last key
+  bool EndRequest = false;                        // the session must end
+  bool LocalMode = false;                         // no serial link: local keyboard and screen only
+  bool Snoop = true;                              // mirror the caller's output locally
+  uint8_t Graphics = 0;                           // 1 = ANSI, 0 = plain text
+  CallerCharset Charset = CallerCharset::kCp437;  // what the caller's terminal takes
+  std::string StartTime;                          // HH:MM at kit start
+  bool FossilEnabled = true;                      // initialise, set and release the line
+  int16_t IdleMinutes = 0;                        // minute ticks since the last key
   int16_t StatusBarType = 0;
   int16_t AltStatusBarType = 0;
   int16_t BottomRow = 23;       // last local row scrolling text may use

@@ -5,7 +5,7 @@
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/status_bar.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 #include "screenkit/screen_primitives.h"
 
 int32_t SwapSize = 0;

@@ -1,16 +1,13 @@
 #include "door/drop_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
-#include "common/sysop_log.h"
+#include "common/records.h"
 #include "door/door_console.h"
-#include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
-#include "door/startup_log.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
 #include "screenkit/tones.h"
@@ -66,9 +63,10 @@ int64_t NextNumber(DropReader& reader, int64_t low, int64_t high) {
 }
 
 // The drop file's name rule: proper case, and a name above 34 characters
-// keeps its first 33.
+// keeps its first 33. Control characters go first: the name is shown to
+// other callers.
 std::string DropName(const std::string& name) {
-  std::string proper = ProperName(name);
+  std::string proper = ProperName(NameWithoutControls(name));
   if (proper.size() > 34) proper.resize(33);
   return proper;
 }
@@ -147,18 +145,6 @@ int ReadDoor32(DropReader& reader) {
   return 0;
 }
 
-const char* LayoutName(DropLayout layout) {
-  switch (layout) {
-    case DropLayout::kDoorSys:
-      return "DOOR.SYS";
-    case DropLayout::kDorInfo:
-      return "DORINFO";
-    case DropLayout::kDoor32:
-      return "DOOR32.SYS";
-  }
-  return "a drop file";
-}
-
 void WaitSeconds(int seconds) {
   int ticks = 0;
   SecondTick();
@@ -207,13 +193,11 @@ DropLayout ChooseDropLayout(const std::string& path) {
 int LoadDropFile(const std::string& path) {
   DropLayout layout = ChooseDropLayout(path);
   platform::TextReader probe;
-  errno = 0;
-  if (int code = platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf); code != 0) {
-    common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
+  if (platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf) != 0) {
     DoorLocalWriteLn(" \026 Cannot find " + path);
     Beep();
     WaitSeconds(3);
-    return kExitStartupError;
+    return 1;
   }
   platform::TextClose(probe);
   return ReadDropFile(layout, path);
@@ -222,12 +206,10 @@ int LoadDropFile(const std::string& path) {
 int ReadDropFile(DropLayout layout, const std::string& path) {
   DoorSession.LocalMode = false;
   DropReader reader;
-  errno = 0;
-  if (int code = platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf); code != 0) {
-    common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
+  if (platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf) != 0) {
     ClearLocalScreen();
     DoorStatusLine(" Error opening " + path);
-    return kExitStartupError;
+    return 0;
   }
   DoorStatusLine(" Reading door drop file " + path + ".");
   int valResult = 0;
@@ -245,11 +227,8 @@ int ReadDropFile(DropLayout layout, const std::string& path) {
   if (reader.text.error != 0) reader.failed = true;
   platform::TextClose(reader.text);
   if (reader.failed || valResult == 1) {
-    common::LogSysop("cannot read the drop file " + FullLinuxPath(path) + " as " + LayoutName(layout) +
-                     (reader.text.error != 0 ? std::string(": ") + platform::DosErrorText(reader.text.error)
-                                             : ": a line is missing, or a number or the port is not valid"));
     DoorLocalWriteLn("Error reading " + path + ".");
-    return kExitStartupError;
+    return 0;
   }
   return kDoorContinue;
 }

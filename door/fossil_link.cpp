@@ -3,13 +3,14 @@
 
 #include <string>
 
+#include "door/caller_input.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/line/caller_line.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "screenkit/tones.h"
 
 namespace {
@@ -131,13 +132,27 @@ void FossilSetBaud(int16_t /*port*/, int32_t rate) {
 
 bool CarrierDetected() { return DoorSession.LocalMode || platform::LineCarrier(); }
 
-void FossilReadChar(uint8_t& keyCell) {
-  if (platform::LineByteWaiting()) {
-    DoorSession.IdleMinutes = 0;
-    uint8_t ch = 0;
-    if (platform::LineReadByte(ch)) keyCell = ch;
+// The next key the caller typed. Cursor and function keys come as a blank
+// when any key will do, and are dropped otherwise (they are never text);
+// cursor reports are always dropped (a late answer to the start's probe).
+// Bytes arriving, or a key read earlier and taken now, count as the caller
+// being there.
+void ReadCallerKey(uint8_t& keyCell, bool anyKey) {
+  bool heard = GatherCallerBytes();
+  CallerKey key;
+  while (NextCallerKey(key)) {
+    if (key.kind == CallerKeyKind::kText || (key.kind == CallerKeyKind::kExtended && anyKey)) {
+      keyCell = key.kind == CallerKeyKind::kText ? key.code : ' ';
+      heard = true;
+      break;
+    }
   }
+  if (heard) DoorSession.IdleMinutes = 0;
   if (!CarrierDetected()) DoorSession.EndRequest = true;
 }
+
+void FossilReadChar(uint8_t& keyCell) { ReadCallerKey(keyCell, false); }
+
+void FossilReadAnyKey(uint8_t& keyCell) { ReadCallerKey(keyCell, true); }
 
 void FossilTransmit(uint8_t ch) { platform::LineTransmit(ch); }

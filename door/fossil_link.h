@@ -31,9 +31,14 @@ void FossilSetBaud(int16_t port, int32_t rate);
 bool CarrierDetected();
 
 // A character from the caller into the key cell when one is waiting
-// (IdleMinutes := 0 then); the cell is left as it was otherwise. A lost
-// carrier sets EndRequest.
+// (IdleMinutes := 0 when bytes arrive); the cell is left as it was
+// otherwise. A lost carrier sets EndRequest. The caller's keys are read
+// through the key table: CR LF is one Enter, DEL is Backspace, a cursor or
+// function key is never a character (door/caller_keys.h).
 void FossilReadChar(uint8_t& keyCell);
+// The same where any key will do: a cursor or function key arrives as a
+// blank.
+void FossilReadAnyKey(uint8_t& keyCell);
 
 // One character to the caller; blocks while the line takes no more.
 void FossilTransmit(uint8_t ch);

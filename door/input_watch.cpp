@@ -5,9 +5,9 @@
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/status_bar.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 

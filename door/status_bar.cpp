@@ -6,8 +6,8 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/sysop_chat.h"
-#include "platform/keyboard.h"
-#include "platform/screen_model.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/text_helpers.h"
 

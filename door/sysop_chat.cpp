@@ -8,9 +8,9 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/keyboard.h"
-#include "platform/screen_model.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen_model.h"
+#include "platform/terminal/terminal.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 

@@ -4,7 +4,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/screen_pieces.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/field_input.h"
 #include "screenkit/menus.h"
 #include "screenkit/prompts.h"

@@ -8,10 +8,9 @@
 #include "editor/player_browser.h"
 #include "editor/question_menu.h"
 #include "editor/screen_pieces.h"
-#include "frothwit_version.h"
-#include "platform/dos_files.h"
-#include "platform/random.h"
-#include "platform/screen_model.h"
+#include "platform/files/dos_files.h"
+#include "platform/process/random.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/maker_banner.h"
 #include "screenkit/menus.h"
 #include "screenkit/prompts.h"
@@ -79,7 +78,7 @@ void RunMainEntry(int entry) {
 }  // namespace
 
 void PaintEditorDesktop() {
-  Kit().ScreenTitle = "Frothwit Editor Version " FW_VERSION;
+  Kit().ScreenTitle = "Frothwit Editor Version 1.10";
   FillDesktop(15, 1);
   ShowHelpLine("", Kit().NormalColors.fore, Kit().NormalColors.back);
 }

@@ -1,7 +1,7 @@
 #include "editor/editor_state.h"
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 EditorStateRec Ed;
 

@@ -7,7 +7,7 @@
 #include "editor/record_list.h"
 #include "editor/record_operations.h"
 #include "editor/screen_pieces.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/prompts.h"
 #include "screenkit/text_helpers.h"
 

@@ -5,7 +5,7 @@
 #include "common/question_text.h"
 #include "editor/editor_state.h"
 #include "editor/screen_pieces.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/field_input.h"
 #include "screenkit/menus.h"
 #include "screenkit/progress_box.h"

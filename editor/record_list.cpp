@@ -7,7 +7,7 @@
 #include "editor/list_window.h"
 #include "editor/record_operations.h"
 #include "editor/screen_pieces.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "screenkit/field_input.h"
 #include "screenkit/menus.h"
 #include "screenkit/progress_box.h"

@@ -5,8 +5,8 @@
 
 #include "common/record_file.h"
 #include "editor/editor_state.h"
-#include "platform/dos_files.h"
-#include "platform/random.h"
+#include "platform/files/dos_files.h"
+#include "platform/process/random.h"
 #include "screenkit/text_helpers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "door/door_console.h"
 #include "game/game_state.h"
-#include "platform/random.h"
+#include "platform/process/random.h"
 
 namespace {
 constexpr size_t kMaxText = 255;

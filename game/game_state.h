@@ -8,10 +8,8 @@
 #include "common/game_config.h"
 #include "common/record_file.h"
 #include "common/records.h"
-#include "frothwit_version.h"
 
-// The product line carries the project's version.
-inline constexpr const char* kProductLine = "Frothwit Door Ver " FW_VERSION;
+inline constexpr const char* kProductLine = "Frothwit Door Ver 1.10";
 
 struct GameStateRec {
   GameConfig Config;
@@ -19,8 +17,9 @@ struct GameStateRec {
   std::string NoticeLine;
   PlayerFile Players;
   QuestionFile Questions;
-  PlayerRec Player;          // RecordNo 0: there is no current player
-  bool PlayerIsNew = false;  // not in PLAYERS.DAT yet: the first save adds it
+  PlayerRec Player;              // RecordNo 0: there is no current player
+  bool PlayerIsNew = false;      // not in PLAYERS.DAT yet: the first save adds it
+  bool SaveFailureTold = false;  // the caller has been told the last save failed
   QuestionRec Question;
   std::string Choice;  // the menu choice, one upper-case character
 };
@@ -30,9 +29,15 @@ extern GameStateRec Game;
 // Everything back to the start of a run (files closed).
 void ResetGameState();
 
-// Writes the current player to PLAYERS.DAT at its RecordNo; a new player's
-// first save adds it after the last record, its position chosen under the
-// file's lock (so two nodes adding players at once never share a record),
-// and RecordNo becomes that position. No current player: nothing happens.
-// Errors are not reported.
+// Writes the current player to PLAYERS.DAT where its record is now (records
+// move when the sysop deletes a player in the utility); a new player's first
+// save looks for its name once more and otherwise adds it after the last
+// record, under the file's lock (so two nodes adding the same name, or any
+// two players, never share or duplicate a record). No current player:
+// nothing happens. A player deleted meanwhile stays deleted (the session is
+// no longer saved); a failed save or a full file is logged and the caller is
+// told once.
 void SaveCurrentPlayer();
+
+// The caller's notice that PLAYERS.DAT has no room for another player.
+void TellPlayerFileFull();

@@ -4,13 +4,25 @@
 
 #include "common/game_info.h"
 #include "common/player_scan.h"
+#include "common/sysop_log.h"
 #include "game/game_state.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "screenkit/time_text.h"
 
 bool SameMonth(std::string_view stamp, std::string_view today) {
   return stamp.substr(0, 2) == today.substr(0, 2);
 }
+
+namespace {
+
+// GAMEINFO.FW stamped with today; a failure keeps the old file and is logged.
+void StampToday(const std::string& today) {
+  int result = WriteGameInfo(today);
+  if (result != 0)
+    common::LogSysopF("game date not stamped: %s", common::FileCodeReason(kGameInfoFileName, result).c_str());
+}
+
+}  // namespace
 
 void CheckNewMonth() {
   // The month lock: PLAYERS.DAT's whole-file lock, which every node's check
@@ -19,7 +31,7 @@ void CheckNewMonth() {
   std::string today = DateStr();
   if (!SameMonth(ReadGameInfo(), today)) {
     if (Game.Config.MonthlyReset) MonthlyResetScores();
-    WriteGameInfo(today);
+    StampToday(today);
   }
   if (locked) UnlockPlayerFile(Game.Players);
 }
@@ -38,7 +50,7 @@ void StampGameInfo() {
   bool opened = OpenPlayerFile(lockHolder) == 0;
   bool locked = opened && LockPlayerFile(lockHolder) == 0;
   std::string today = DateStr();
-  if (!Game.Config.MonthlyReset || SameMonth(ReadGameInfo(), today)) WriteGameInfo(today);
+  if (!Game.Config.MonthlyReset || SameMonth(ReadGameInfo(), today)) StampToday(today);
   if (locked) UnlockPlayerFile(lockHolder);
   if (opened) ClosePlayerFile(lockHolder);
 }

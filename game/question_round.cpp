@@ -5,13 +5,14 @@
 #include <string>
 
 #include "common/question_counts.h"
+#include "common/sysop_log.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/input_watch.h"
 #include "game/drunk_text.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
-#include "platform/random.h"
+#include "platform/process/random.h"
 
 namespace {
 
@@ -110,14 +111,29 @@ char AskForAnswer() {
   }
 }
 
-// The question's counter goes up on disk under its lock; the copy in
-// memory takes the counters as written.
+// The question's counter goes up on disk under its lock, on the record that
+// holds this question now (the sysop may have deleted or shuffled questions
+// while it was on screen); the copy in memory takes the counters as written
+// and the player goes on from where the question is now.
 void CountOnQuestion(bool right) {
   if (Game.Question.RecordNo < 1) return;  // no question was ever read
   int16_t timesRight = 0, timesWrong = 0;
-  if (CountAnswer(Game.Questions, Game.Question.RecordNo, right, timesRight, timesWrong) == 0) {
-    Game.Question.TimesRight = timesRight;
-    Game.Question.TimesWrong = timesWrong;
+  int32_t countedAt = 0;
+  int result = CountAnswerOn(Game.Questions, Game.Question, right, timesRight, timesWrong, countedAt);
+  if (result != 0) {
+    common::LogSysopF("answer not counted: %s", common::FileCodeReason(kQuestionFileName, result).c_str());
+    return;
+  }
+  if (countedAt == 0) {
+    common::LogSysopF("%s: question %d is no longer in the bank (deleted?); the answer is not counted",
+                      kQuestionFileName, Game.Question.RecordNo);
+    return;
+  }
+  Game.Question.TimesRight = timesRight;
+  Game.Question.TimesWrong = timesWrong;
+  if (countedAt != Game.Question.RecordNo) {
+    Game.Question.RecordNo = static_cast<int16_t>(countedAt);
+    Game.Player.LastQuestion = countedAt;
   }
 }
 

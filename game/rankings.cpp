@@ -3,20 +3,27 @@
 #include <string>
 
 #include "common/player_scan.h"
+#include "common/sysop_log.h"
 #include "door/display_file.h"
 #include "door/door_console.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/rankings_table.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 
+// A bulletin that cannot be written keeps its old contents; the sysop's log
+// says why.
 void WriteBulletin(const std::string& path, const std::string& text) {
   platform::TextWriter writer;
-  if (platform::TextCreate(writer, path) != 0) return;
-  platform::TextWrite(writer, text);
-  platform::TextCommit(writer);
+  int result = platform::TextCreate(writer, path);
+  if (result == 0) {
+    platform::TextWrite(writer, text);
+    result = platform::TextCommit(writer);
+  }
+  if (result != 0)
+    common::LogSysopF("rankings bulletin not written: %s", common::FileCodeReason(path, result).c_str());
 }
 
 }  // namespace

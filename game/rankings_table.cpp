@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/records.h"
+
 namespace {
 
 constexpr const char* kHeader = "Name                                     Score     Beers   Percent";
@@ -51,7 +53,9 @@ void OfferToRanking(RankingTable& table, std::string_view name, int32_t score, i
   // Only a score above the tenth entry's can move up from the spare entry.
   if (score <= table.Entries[kRankedPlayers - 1].Score) return;
   RankEntry& spare = table.Entries[kRankedPlayers];
-  spare.Name.assign(name);
+  // A name stored before control characters were refused is listed
+  // without them, so it cannot drive the terminal of whoever reads the list.
+  spare.Name = NameWithoutControls(name);
   spare.Score = score;
   spare.Beers = static_cast<int16_t>(static_cast<uint16_t>(totalBeers & 0xFFFF));
   for (int j = kRankedPlayers - 1; j >= 0; --j) {

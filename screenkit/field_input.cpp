@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/keyboard.h"
-#include "platform/screen_model.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/key_reader.h"
 #include "screenkit/kit_state.h"
 #include "screenkit/screen_primitives.h"

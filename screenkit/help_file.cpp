@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 

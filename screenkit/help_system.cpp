@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/keyboard.h"
 #include "screenkit/help_file.h"
 #include "screenkit/kit_state.h"
 #include "screenkit/menus.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/screen_model.h"
-#include "platform/terminal.h"
-#include "platform/wait.h"
-#include "screenkit/help_system.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen_model.h"
+#include "platform/terminal/terminal.h"
+#include "screenkit/kit_context.h"
 #include "screenkit/kit_state.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/text_helpers.h"
@@ -107,7 +107,7 @@ void GetKey(uint8_t& key) {
       if (Kit().ExtendedKey && key == platform::kScanF1) {
         Kit().ExtendedKey = false;
         key = kNoKey;
-        HelpSystem(Kit().HelpTopic);
+        if (CurrentKit().helpKey) CurrentKit().helpKey(Kit().HelpTopic);
         Kit().ExtendedKey = false;
         key = kNoKey;
         Kit().AbortFlag = false;

@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "platform/screen_model.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/kit_state.h"
 #include "screenkit/screen_primitives.h"
 
@@ -26,6 +27,10 @@ struct KitContext {
   int windowDepth = 0;
   int ignoredSaves = 0;      // saves above a full stack, each undone by a restore
   uint8_t seenSecond = 255;  // no clock shows second 255: the first tick is true
+  // What F1 in GetKey opens: HelpSystem, set by the program; none, and F1
+  // is passed over. The key reader stays below the help system, whose menu
+  // reads its keys with GetKey.
+  void (*helpKey)(const std::string& topic) = nullptr;
 };
 
 // Makes `kit` the program's screen kit state (nullptr: none). The object

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/screen_model.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/kit_context.h"
 #include "screenkit/screen_primitives.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
 #include "screenkit/kit_context.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "screenkit/kit_context.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "screenkit/tones.h"
 
-#include "platform/clock.h"
-#include "platform/terminal.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/terminal.h"
 #include "screenkit/time_text.h"
 
 namespace {

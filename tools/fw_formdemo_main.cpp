@@ -5,11 +5,12 @@
 // and the screen saver.
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/screen_model.h"
-#include "platform/terminal.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
+#include "platform/terminal/terminal.h"
 #include "screenkit/field_input.h"
+#include "screenkit/help_system.h"
 #include "screenkit/kit_context.h"
 #include "screenkit/maker_banner.h"
 #include "screenkit/menus.h"
@@ -157,6 +158,7 @@ int main() {
   platform::InstallTerminationHandlers();
   platform::InitConsole();
   KitContext kit;
+  kit.helpKey = HelpSystem;
   UseKit(&kit);
   InitKit();
   Kit().ScreenTitle = "Frothwit Screen Kit Form Demo";

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/wait.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "door/input_watch.h"
 #include "door/status_bar.h"
 #include "door/sysop_chat.h"
-#include "platform/caller_line.h"
+#include "platform/line/caller_line.h"
 #include "screenkit/text_helpers.h"
 #include "tests/support/door_fixture.h"
 

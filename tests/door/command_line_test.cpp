@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--help"}, {"H"}, {}, {}},
         CommandLineCase{{"--HELP", "door.sys"}, {"H"}, {}, {"door.sys"}},
         CommandLineCase{{"C:\\BBS\\DOOR.SYS", "1", "/NS"}, {"NS"}, {}, {"C:\\BBS\\DOOR.SYS", "1"}},
+        // The caller's character set.
+        CommandLineCase{{"DOOR.SYS", "/utf8"}, {"UTF8"}, {"CP437"}, {"DOOR.SYS"}},
+        CommandLineCase{{"/CP437", "DOOR.SYS"}, {"CP437"}, {"UTF8"}, {"DOOR.SYS"}},
         CommandLineCase{{}, {}, {"L", "H"}, {}}));
 
 TEST(CommandLine, KeepsAtMostThirtyOfEachKind) {

@@ -17,9 +17,9 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/status_bar.h"
-#include "platform/caller_line.h"
-#include "platform/process.h"
-#include "platform/terminal.h"
+#include "platform/line/caller_line.h"
+#include "platform/process/process.h"
+#include "platform/terminal/terminal.h"
 #include "tests/support/door_fixture.h"
 
 namespace {

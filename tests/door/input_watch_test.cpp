@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "door/status_bar.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "tests/support/door_fixture.h"
 
 namespace {

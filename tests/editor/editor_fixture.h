@@ -16,7 +16,7 @@
 #include "common/records.h"
 #include "editor/editor_main_menu.h"
 #include "editor/editor_state.h"
-#include "platform/random.h"
+#include "platform/process/random.h"
 #include "screenkit/text_helpers.h"
 #include "tests/screenkit/kit_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/maker_texts.h"
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
 
 namespace {
 

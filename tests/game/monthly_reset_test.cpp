@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "game/game_state.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "tests/game/game_fixture.h"
 
 namespace {

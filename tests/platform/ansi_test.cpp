@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 namespace {

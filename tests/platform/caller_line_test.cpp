@@ -1,6 +1,6 @@
 // The caller's line over real descriptors: pty pairs for serial devices and
 // standard I/O, socket pairs for telnet framing.
-#include "platform/caller_line.h"
+#include "platform/line/caller_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
 
 namespace {
 

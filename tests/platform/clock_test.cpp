@@ -1,6 +1,6 @@
 // The simulated clock: dates across day, month, year and leap-day changes,
 // hundredths, the distance to the next second, and delays that cost no time.
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where the local console goes: the bytes that reach standard output in
 // each sink, captured through a pipe.
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 // DOS-style files: result codes, path translation and lookup, the text line
 // reader and writer, copying with the time stamp, record file basics.
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
 // The local keyboard: scripted keys, terminal bytes through a pipe standing
 // in for the terminal, the escape delay, type-ahead and the Insert toggle.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace fs = std::filesystem;
 

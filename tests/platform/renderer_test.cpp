@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace platform {
 namespace {

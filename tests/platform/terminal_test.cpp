@@ -2,7 +2,7 @@
 // (LeaveRawMode, a normal exit, SIGTERM through the program's own end, a
 // fatal signal). Each case runs the program side in a forked child whose
 // standard input is the pty; the test reads the mode from its own end.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform {
 namespace {

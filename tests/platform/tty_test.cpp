@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/tty_output.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/tty_output.h"
 
 namespace platform {
 namespace {

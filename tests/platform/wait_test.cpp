@@ -1,6 +1,6 @@
 // The wait primitive under the simulated clock: where time moves to, what
 // ends a wait, and that input nobody reads does not end every wait.
-#include "platform/wait.h"
+#include "platform/process/wait.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 namespace {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/screen_model.h"
-#include "platform/wait.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen_model.h"
+#include "screenkit/help_system.h"
 #include "screenkit/kit_context.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
@@ -94,7 +95,10 @@ inline const std::string kUp = Ext(platform::kScanUp), kDown = Ext(platform::kSc
 // second), in use from SetUp to TearDown.
 class FreshKitTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseKit(&kit_); }
+  void SetUp() override {
+    kit_.helpKey = HelpSystem;  // F1 opens the help, as in the programs
+    UseKit(&kit_);
+  }
   void TearDown() override { UseKit(nullptr); }
 
  private:

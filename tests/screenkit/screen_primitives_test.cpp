@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/screen_model.h"
+#include "platform/terminal/screen_model.h"
 #include "tests/screenkit/kit_fixture.h"
 
 namespace {

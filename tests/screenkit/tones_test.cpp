@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 #include "screenkit/time_text.h"
 #include "tests/screenkit/kit_fixture.h"
 

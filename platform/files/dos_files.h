@@ -1,0 +1,220 @@
+// DOS-style files on Linux: result codes, paths, text files and fixed-record
+// files.
+//
+// Every operation returns a DOS result code (0 = success) instead of raising
+// an error, so callers test it right after the call and show it as "Error #n".
+// Every path argument is a DOS-style path: backslashes and drive letters are
+// translated (TranslateDosPath) and existing names are found whatever their
+// letter case (ResolveDosPath), so "QUESTION.DAT" opens an existing
+// question.dat. A new file gets its name exactly as given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Result codes. The DOS function codes as DOS reports them, plus the Turbo
+// Pascal run-time I/O codes (100 and up) for what DOS itself does not report.
+constexpr int kDosOk = 0;
+constexpr int kDosInvalidFunction = 1;    // EINVAL, ENOSYS, EOPNOTSUPP
+constexpr int kDosFileNotFound = 2;       // ENOENT (the directory exists)
+constexpr int kDosPathNotFound = 3;       // ENOENT in a missing directory, ENOTDIR, ENAMETOOLONG, ELOOP
+constexpr int kDosTooManyOpenFiles = 4;   // EMFILE, ENFILE
+constexpr int kDosAccessDenied = 5;       // EACCES, EPERM, EISDIR, EROFS, ETXTBSY
+constexpr int kDosInvalidHandle = 6;      // EBADF (a file that is not open)
+constexpr int kDosNotEnoughMemory = 8;    // ENOMEM
+constexpr int kDosInvalidDrive = 15;      // ENODEV, ENXIO
+constexpr int kDosNotSameDevice = 17;     // EXDEV
+constexpr int kDosSharingViolation = 32;  // EBUSY
+constexpr int kDosLockViolation = 33;     // EDEADLK, ENOLCK, EAGAIN
+constexpr int kDosFileExists = 80;        // EEXIST
+constexpr int kDosShortRead = 100;        // fewer bytes than asked for; EIO while reading
+constexpr int kDosShortWrite = 101;       // fewer bytes written; ENOSPC, EDQUOT, EFBIG, EIO while writing
+constexpr int kDosFileNotOpen = 103;      // an operation on a closed file object
+constexpr int kDosInvalidNumber = 106;    // a text line that holds no number where one is expected
+constexpr int kDosGeneralFailure = 31;    // any other errno
+
+// A short English description of a code ("file not found"), for messages.
+const char* DosErrorText(int code);
+
+// The code for an errno value, as listed above (ENOENT gives 2).
+int DosErrorFromErrno(int err);
+// The same for a failed read or write: EIO becomes 100 or 101.
+int DosReadErrorFromErrno(int err);
+int DosWriteErrorFromErrno(int err);
+// The errno the last of these mappings turned into `code`, or 0 when the
+// last mapping made another code (a short read at the end of a file has no
+// errno): the system's reason that a log line names beside the code.
+int LastErrnoFor(int code);
+// The code for a failed open or create of `linuxPath`: ENOENT is 2 when the
+// file's directory exists and 3 when it does not.
+int DosOpenErrorFromErrno(int err, const std::string& linuxPath);
+
+// ---------------------------------------------------------------------------
+// Paths.
+//
+// TranslateDosPath turns a DOS path into a Linux path without looking at the
+// disk: backslashes become slashes, and a drive letter ("C:") is replaced by
+// the directory named in the environment variable FROTHWIT_DRIVE_<letter>
+// (upper case letter, for example FROTHWIT_DRIVE_C=/srv/bbs), so
+// "C:\BBS\BULLET10.ASC" becomes "/srv/bbs/BBS/BULLET10.ASC". A drive letter
+// without such a setting stands for the Linux file system itself, as if the
+// files had been copied over with their directories: "C:\BBS\BULLET10.ASC"
+// becomes "/BBS/BULLET10.ASC", and "C:BULL.ASC" (the drive's current
+// directory) becomes "BULL.ASC" in the working directory. Plain Linux paths
+// pass through unchanged.
+std::string TranslateDosPath(std::string_view dosPath);
+
+// TranslateDosPath, then each component that does not exist with exactly this
+// spelling is looked up case-insensitively (letters A-Z) in its directory;
+// among several matches the first in byte order wins. Components that exist
+// nowhere are kept as given, so a file to be created gets the name as given.
+std::string ResolveDosPath(std::string_view dosPath);
+
+// True when the (resolved) path names an existing file or directory.
+bool DosFileExists(std::string_view dosPath);
+
+// Removes the file; returns its code (2 when there was none).
+int DosDeleteFile(std::string_view dosPath);
+
+// ---------------------------------------------------------------------------
+// Text files, read line by line.
+enum class LineEnds {
+  kCr,      // DOS text: CR ends a line, an LF right after it belongs to the
+            // line end, an LF alone is an ordinary character
+  kCrOrLf,  // as kCr, and an LF alone ends a line too (files edited on Linux)
+};
+
+// In both modes a Ctrl-Z (26) or the physical end ends the file, a line keeps
+// its first kMaxTextLine characters (the rest up to the line end is
+// skipped), and reading at the end gives empty lines without an error.
+constexpr size_t kMaxTextLine = 255;
+
+struct TextReader {
+  int fd = -1;
+  LineEnds ends = LineEnds::kCr;
+  std::string buffer;  // bytes read ahead
+  size_t pos = 0;      // next unread byte in buffer
+  bool physicalEnd = false;
+  bool ctrlZ = false;
+  int error = 0;         // first read error (kept)
+  int64_t consumed = 0;  // bytes taken from the file so far
+  int64_t size = 0;      // file size when opened
+};
+
+int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends);
+// True when nothing is left to read (end of the file or a Ctrl-Z next).
+bool TextEof(TextReader& reader);
+// Reads one line into `line`; returns 0 or the read's error code. At the end
+// of the file `line` is empty and the result 0.
+int TextReadLine(TextReader& reader, std::string& line);
+void TextClose(TextReader& reader);
+
+// ---------------------------------------------------------------------------
+// Text files, written whole. The text goes to a temporary file beside the
+// target; TextCommit makes it the target in one rename, so a reader sees the
+// old file or the new one, never half a file.
+struct TextWriter {
+  int fd = -1;
+  std::string targetPath;  // Linux path of the file being replaced or created
+  std::string tempPath;    // empty when the target is written in place
+  std::string buffer;
+  int error = 0;  // first write error (kept)
+};
+
+// Creates the temporary file. A target that exists but may not be written
+// (read-only file) fails with 5, as DOS refuses to re-create it. A writable
+// target in a directory where no file may be added is rewritten in place
+// instead (then a reader may see it half written, as on DOS).
+int TextCreate(TextWriter& writer, std::string_view dosPath);
+// Both return the writer's first error so far (0 while all went well).
+int TextWrite(TextWriter& writer, std::string_view text);
+int TextWriteLine(TextWriter& writer, std::string_view text);  // text + CR LF
+// Flushes, syncs and renames over the target; returns the first error of the
+// whole write. After an error the target keeps its old contents (kKeepOld)
+// or gets what could be written (kKeepWritten, as a DOS program left it).
+enum class CommitOnError { kKeepOld, kKeepWritten };
+int TextCommit(TextWriter& writer, CommitOnError onError = CommitOnError::kKeepOld);
+// Drops the temporary file; the target stays as it was.
+void TextAbandon(TextWriter& writer);
+
+// Appends `line` and a line feed to the (Linux) file `path` in one write,
+// creating it when missing: several processes may append to one log without
+// their lines interleaving. A symbolic link is not followed. Returns 0 or the
+// errno of the failure (not a DOS code: a log names the system's reason).
+int AppendLogLine(const std::string& path, std::string_view line);
+
+// The system's own words for an errno value ("No space left on device").
+std::string SystemErrorText(int err);
+
+// Copies a file byte for byte and gives the copy the source's modification
+// time. A source that cannot be opened leaves the destination untouched.
+// The copy replaces the destination in one rename, like TextCommit.
+int CopyFileKeepTime(std::string_view sourceDosPath, std::string_view destDosPath);
+
+// ---------------------------------------------------------------------------
+// Fixed-record files: record n lies at byte n * recordSize; the record count
+// is the file size divided by the record size (a partial record at the end
+// is not counted and never read).
+//
+// Several processes may use one file at once. Each record read or write holds
+// an advisory lock on the record's bytes (shared for reads, exclusive for
+// writes), so no record is ever seen half written. RecordLockFile takes an
+// exclusive lock on the whole file for operations that choose positions
+// (append) or move records (renumbering); while a RecordFile holds it, its own
+// record operations need no further locks. The locks are Linux open file
+// description locks where available, so two opens of one file in one process
+// exclude each other as two processes do; otherwise classic POSIX locks.
+// Positions are 0..kMaxRecordPosition (record numbers are 16-bit).
+constexpr int32_t kMaxRecordPosition = 32767;
+
+struct RecordFile {
+  int fd = -1;
+  int32_t recordSize = 0;
+  int fileLockDepth = 0;  // RecordLockFile calls not yet undone
+};
+
+// Opens an existing file for reading and writing.
+int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize);
+// Creates the file when it does not exist yet and writes `placeholder`
+// (recordSize bytes) as record 0, then leaves it open for reading and
+// writing. A file that exists already (another process may just have created
+// it) is opened as it is: this never truncates. `created` tells which.
+int RecordCreate(RecordFile& file, std::string_view dosPath, int32_t recordSize, const uint8_t* placeholder,
+                 bool* created = nullptr);
+void RecordClose(RecordFile& file);
+bool RecordIsOpen(const RecordFile& file);
+
+int RecordCount(const RecordFile& file, int32_t& count);
+// Reads record n; a record that is missing or only partly there gives 100.
+int RecordRead(const RecordFile& file, int32_t n, uint8_t* record);
+// Reads up to `count` whole records from record `first` on into `records`
+// (count * recordSize bytes) under one lock, for sequential passes over the
+// file; `got` tells how many there were (fewer at the end of the file).
+int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records, int32_t& got);
+
+// Writes `count` records from `records` at first .. first + count - 1 under
+// one exclusive lock on their bytes: the whole-file passes (the monthly
+// reset, the utility's renumbering) write a run at a time, not a record.
+int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records);
+// Writes record n (n may be the count: the file grows by one record; a
+// position beyond the count leaves zero-filled records in between).
+// A position outside 0..kMaxRecordPosition gives 101 and writes nothing.
+int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record);
+// Chooses the position (the current count) and writes the record there under
+// one file lock. `stamp` may put the position into the record's bytes first.
+// A full file (count above kMaxRecordPosition) gives 101.
+int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
+                 void (*stamp)(uint8_t* record, int32_t position) = nullptr);
+// Keeps the first `count` records and drops the rest (never grows the file).
+int RecordTruncate(RecordFile& file, int32_t count);
+
+// The whole-file lock; nests (each lock needs its unlock). Blocks while
+// another process reads or writes the file.
+int RecordLockFile(RecordFile& file);
+int RecordUnlockFile(RecordFile& file);
+
+}  // namespace platform

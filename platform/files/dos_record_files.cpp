@@ -1,0 +1,304 @@
+// Fixed-record files shared by several processes: whole-record reads and
+// writes under advisory byte-range locks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/files/dos_files.h"
+#include "platform/files/file_faults.h"
+
+namespace platform {
+
+namespace {
+
+// Open file description locks belong to the open file, not the process, so
+// two opens of one file in one program keep each other out. Kernels or file
+// systems without them get classic POSIX locks.
+bool ofdLocksWork = true;
+
+// Takes (or, with F_UNLCK, drops) a lock; waits while another holds it. A
+// file system without lock support is used without locks, as DOS did.
+int SetLock(int fd, short type, off_t start, off_t length) {
+  for (;;) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    if (fcntl(fd, ofdLocksWork ? F_OFD_SETLKW : F_SETLKW, &lock) == 0) return kDosOk;
+    if (errno == EINTR) continue;
+    if (errno == EINVAL && ofdLocksWork) {
+      ofdLocksWork = false;
+      continue;
+    }
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return kDosOk;
+    return DosErrorFromErrno(errno);
+  }
+}
+
+// The lock of one record, skipped while the whole file is locked by this
+// RecordFile (its own locks would merge with the file lock and the unlock
+// would punch a hole into it).
+int LockRecord(const RecordFile& f, int32_t n, short type) {
+  if (f.fileLockDepth > 0) return kDosOk;
+  return SetLock(f.fd, type, static_cast<off_t>(n) * f.recordSize, f.recordSize);
+}
+
+void UnlockRecord(const RecordFile& f, int32_t n) {
+  if (f.fileLockDepth > 0) return;
+  SetLock(f.fd, F_UNLCK, static_cast<off_t>(n) * f.recordSize, f.recordSize);
+}
+
+int ReadAt(int fd, uint8_t* data, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t got = pread(fd, data, size, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return DosReadErrorFromErrno(errno);
+    if (got == 0) return kDosShortRead;
+    data += got;
+    size -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return kDosOk;
+}
+
+int WriteAt(int fd, const uint8_t* data, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t put = FaultyPwrite(fd, data, size, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return DosWriteErrorFromErrno(errno);
+    if (put == 0) return kDosShortWrite;
+    data += put;
+    size -= static_cast<size_t>(put);
+    offset += put;
+  }
+  return kDosOk;
+}
+
+// Opens `path` for reading and writing; only regular files count as record
+// files (a directory or a device is refused rather than read).
+int OpenRegular(const std::string& path, int& fd) {
+  fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return DosOpenErrorFromErrno(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kDosAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return kDosOk;
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Puts a new file holding only `placeholder` at `path` in one step (written
+// beside it, then linked into place), so no other process ever sees the new
+// file without its record 0. Returns kDosFileExists when the file is there.
+int PlaceNewFile(const std::string& path, const uint8_t* placeholder, int32_t size) {
+  std::string temp = DirName(path) + "/.frothwit-new.XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return DosOpenErrorFromErrno(errno, path);
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  int result = WriteAt(fd, placeholder, static_cast<size_t>(size), 0);
+  if (result == kDosOk && FaultyFsync(fd) != 0 && errno != EINVAL) result = DosWriteErrorFromErrno(errno);
+  close(fd);
+  if (result == kDosOk && FaultyLink(temp.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST) {
+      result = kDosFileExists;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+      // No hard links here: an exclusive create, then the record.
+      result = kDosInvalidFunction;
+    } else {
+      result = DosOpenErrorFromErrno(errno, path);
+    }
+  }
+  unlink(temp.c_str());
+  if (result != kDosInvalidFunction) return result;
+
+  fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : DosOpenErrorFromErrno(errno, path);
+  result = SetLock(fd, F_WRLCK, 0, 0);
+  if (result == kDosOk) result = WriteAt(fd, placeholder, static_cast<size_t>(size), 0);
+  close(fd);
+  return result;
+}
+
+}  // namespace
+
+int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize) {
+  file = RecordFile{};
+  if (recordSize <= 0) return kDosInvalidFunction;
+  int fd;
+  int result = OpenRegular(ResolveDosPath(dosPath), fd);
+  if (result != kDosOk) return result;
+  file.fd = fd;
+  file.recordSize = recordSize;
+  return kDosOk;
+}
+
+int RecordCreate(RecordFile& file, std::string_view dosPath, int32_t recordSize, const uint8_t* placeholder,
+                 bool* created) {
+  file = RecordFile{};
+  if (created) *created = false;
+  if (recordSize <= 0) return kDosInvalidFunction;
+  std::string path = ResolveDosPath(dosPath);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    int result = PlaceNewFile(path, placeholder, recordSize);
+    if (result == kDosOk && created) *created = true;
+    if (result != kDosOk && result != kDosFileExists) return result;
+  }
+  return RecordOpen(file, path, recordSize);
+}
+
+void RecordClose(RecordFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file = RecordFile{};
+}
+
+bool RecordIsOpen(const RecordFile& file) { return file.fd >= 0; }
+
+int RecordCount(const RecordFile& file, int32_t& count) {
+  count = 0;
+  if (file.fd < 0) return kDosFileNotOpen;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return DosErrorFromErrno(errno);
+  off_t records = st.st_size / file.recordSize;
+  count = records > INT32_MAX ? INT32_MAX : static_cast<int32_t>(records);
+  return kDosOk;
+}
+
+int RecordRead(const RecordFile& file, int32_t n, uint8_t* record) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (n < 0) return kDosShortRead;
+  int result = LockRecord(file, n, F_RDLCK);
+  if (result != kDosOk) return result;
+  result =
+      ReadAt(file.fd, record, static_cast<size_t>(file.recordSize), static_cast<off_t>(n) * file.recordSize);
+  UnlockRecord(file, n);
+  return result;
+}
+
+int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records, int32_t& got) {
+  got = 0;
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0) return kDosShortRead;
+  if (count == 0) return kDosOk;
+  const off_t start = static_cast<off_t>(first) * file.recordSize;
+  const off_t length = static_cast<off_t>(count) * file.recordSize;
+  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
+  if (result != kDosOk) return result;
+  size_t total = 0;
+  while (total < static_cast<size_t>(length)) {
+    ssize_t n = pread(file.fd, records + total, static_cast<size_t>(length) - total,
+                      start + static_cast<off_t>(total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = DosReadErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  got = static_cast<int32_t>(total / static_cast<size_t>(file.recordSize));
+  return result;
+}
+
+int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
+    return kDosShortWrite;
+  if (count == 0) return kDosOk;
+  const off_t start = static_cast<off_t>(first) * file.recordSize;
+  const off_t length = static_cast<off_t>(count) * file.recordSize;
+  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  if (result != kDosOk) return result;
+  result = WriteAt(file.fd, records, static_cast<size_t>(length), start);
+  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  return result;
+}
+
+int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (n < 0 || n > kMaxRecordPosition) return kDosShortWrite;
+  int result = LockRecord(file, n, F_WRLCK);
+  if (result != kDosOk) return result;
+  result =
+      WriteAt(file.fd, record, static_cast<size_t>(file.recordSize), static_cast<off_t>(n) * file.recordSize);
+  UnlockRecord(file, n);
+  return result;
+}
+
+int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
+                 void (*stamp)(uint8_t* record, int32_t position)) {
+  position = -1;
+  int result = RecordLockFile(file);
+  if (result != kDosOk) return result;
+  int32_t count;
+  result = RecordCount(file, count);
+  if (result == kDosOk && count > kMaxRecordPosition) result = kDosShortWrite;
+  struct stat before;
+  if (result == kDosOk && fstat(file.fd, &before) != 0) result = DosErrorFromErrno(errno);
+  if (result == kDosOk) {
+    if (stamp) stamp(record, count);
+    result = RecordWrite(file, count, record);
+    if (result == kDosOk) {
+      position = count;
+    } else {
+      // A full disk may have taken part of the record: the file goes back to
+      // its old length, so it never ends in a torn record.
+      if (ftruncate(file.fd, before.st_size) != 0) {
+      }
+    }
+  }
+  RecordUnlockFile(file);
+  return result;
+}
+
+int RecordTruncate(RecordFile& file, int32_t count) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (count < 0) return kDosInvalidFunction;
+  int result = RecordLockFile(file);
+  if (result != kDosOk) return result;
+  struct stat st;
+  off_t keep = static_cast<off_t>(count) * file.recordSize;
+  if (fstat(file.fd, &st) != 0) {
+    result = DosErrorFromErrno(errno);
+  } else if (st.st_size > keep && ftruncate(file.fd, keep) != 0) {
+    result = DosWriteErrorFromErrno(errno);
+  }
+  RecordUnlockFile(file);
+  return result;
+}
+
+int RecordLockFile(RecordFile& file) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (file.fileLockDepth == 0) {
+    int result = SetLock(file.fd, F_WRLCK, 0, 0);
+    if (result != kDosOk) return result;
+  }
+  ++file.fileLockDepth;
+  return kDosOk;
+}
+
+int RecordUnlockFile(RecordFile& file) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (file.fileLockDepth == 0) return kDosOk;
+  if (--file.fileLockDepth == 0) return SetLock(file.fd, F_UNLCK, 0, 0);
+  return kDosOk;
+}
+
+}  // namespace platform

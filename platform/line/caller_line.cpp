@@ -1,0 +1,447 @@
+// The caller's line, common part: the output queue and its batches, the
+// receive queue, carrier, and putting descriptors back as they were found.
+#include "platform/line/caller_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/line/caller_line_internal.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/terminal.h"
+
+namespace platform {
+namespace line_detail {
+
+namespace {
+
+// A batch this big goes out at once; below it, batches close at the end of
+// their clock second or before the program blocks.
+constexpr size_t kBatchLimit = 16384;
+// Hang-up and DCD are looked at this often while the door asks (it asks for
+// every character it sends).
+constexpr int64_t kCarrierCheckMs = 20;
+// How long closing the line waits for a caller who takes no more output.
+constexpr int64_t kCloseFlushMs = 1500;
+// A caller whose line takes no byte for this long is gone (a dead
+// connection the network never reported, or a client that stopped
+// reading): the same five minutes the door gives an idle caller.
+int64_t g_stallLimitMs = 5 * 60 * 1000;
+
+LineState g_line;
+
+struct SavedDescriptor {
+  int fd = -1;
+  bool haveTermios = false;
+  struct termios mode {};
+  int flags = -1;
+};
+SavedDescriptor g_saved[3];
+int g_savedCount = 0;
+bool g_exitHandlerSet = false;
+
+int64_t MonotonicMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The time line batches are measured on: the simulated clock when it runs,
+// else the monotonic clock (cheap to read for every character).
+int64_t BatchNow() { return ClockSimulated() ? ClockMillis() : MonotonicMs(); }
+
+ssize_t WriteSome(const char* data, size_t size) {
+  if (g_line.isSocket) return send(g_line.outFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return write(g_line.outFd, data, size);
+}
+
+ssize_t ReadSome(char* data, size_t size) {
+  if (g_line.isSocket) return recv(g_line.inFd, data, size, MSG_DONTWAIT);
+  return read(g_line.inFd, data, size);
+}
+
+bool HungUp(int fd) {
+  struct pollfd probe {
+    fd, static_cast<short>(g_line.isSocket ? POLLRDHUP : 0), 0
+  };
+  if (poll(&probe, 1, 0) <= 0) return false;
+  return (probe.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
+}
+
+// How much a flush sends: what the clock second still allows on a paced
+// line (the rest waits for a later flush), or everything, waiting for the
+// next seconds if the pacing asks it; closing waits a bounded time, then
+// sends the rest unpaced.
+enum class FlushMode { kAllowance, kAll, kClosing };
+
+// Bytes the wire may still carry in the current clock second.
+int64_t PacingAllowance() {
+  LineState& line = g_line;
+  if (line.pacing <= 0) return INT64_MAX;
+  int64_t second = ClockMillis() / 1000;
+  if (second != line.wireSecond) {
+    line.wireSecond = second;
+    line.wireSentInSecond = 0;
+  }
+  return line.pacing - line.wireSentInSecond;
+}
+
+void FlushQueued(FlushMode mode) {
+  LineState& line = g_line;
+  size_t sent = 0;
+  bool paced = line.pacing > 0;
+  int64_t giveUpAt = mode == FlushMode::kClosing ? MonotonicMs() + kCloseFlushMs : -1;
+  int64_t stalledSince = -1;
+  while (sent < line.out.size() && !line.lost) {
+    size_t chunk = line.out.size() - sent;
+    if (paced) {
+      int64_t allowance = PacingAllowance();
+      if (allowance <= 0) {
+        if (mode == FlushMode::kAllowance || TerminationSignal() != 0) break;
+        if (giveUpAt >= 0 && MonotonicMs() >= giveUpAt) {
+          paced = false;  // the door is ending: the last bytes go out now
+          continue;
+        }
+        DelayMs(MillisToNextSecond());
+        continue;
+      }
+      chunk = std::min<size_t>(chunk, static_cast<size_t>(allowance));
+    }
+    ssize_t n = WriteSome(line.out.data() + sent, chunk);
+    if (n > 0) {
+      stalledSince = -1;
+      sent += static_cast<size_t>(n);
+      line.wireSentInSecond += n;
+      line.stats.writeCalls++;
+      line.stats.bytesWritten += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int signal = TerminationSignal();
+      if (signal == SIGHUP) {
+        MarkLost();
+        return;
+      }
+      int64_t now = MonotonicMs();
+      if (stalledSince < 0) stalledSince = now;
+      if (now - stalledSince >= g_stallLimitMs) {
+        MarkLost();
+        return;
+      }
+      if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) {
+        line.out.clear();  // the session is ending and the caller takes nothing: drop the rest
+        return;
+      }
+      int64_t waitLimit = std::min<int64_t>(1000, g_stallLimitMs - (now - stalledSince));
+      if (giveUpAt >= 0) waitLimit = std::min(waitLimit, giveUpAt - now);
+      int waitMs = static_cast<int>(std::max<int64_t>(1, waitLimit));
+      struct pollfd room {
+        line.outFd, POLLOUT, 0
+      };
+      if (poll(&room, 1, waitMs) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        MarkLost();
+        return;
+      }
+      continue;
+    }
+    MarkLost();  // EPIPE, EIO, ECONNRESET, or a write that takes nothing
+    return;
+  }
+  line.out.erase(0, sent);
+}
+
+void FillReceiveQueue() {
+  LineState& line = g_line;
+  char buffer[4096];
+  // A caller sending nothing but telnet commands is looked at a bounded
+  // number of reads per call; the next call goes on.
+  for (int reads = 0; reads < 16; ++reads) {
+    ssize_t n = ReadSome(buffer, sizeof buffer);
+    NoteLineInputTaken();  // input a wait reported is read: the next wait may block
+    if (n > 0) {
+      if (line.kind == LineKind::kTelnet) {
+        TelnetReceive(buffer, static_cast<size_t>(n));
+      } else {
+        DeliverReceived(buffer, static_cast<size_t>(n));
+      }
+      // A read of telnet negotiation only gives the door nothing; look again.
+      if (line.inPos < line.in.size() || line.lost) return;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    MarkLost();  // end of file or EIO: the caller hung up
+    return;
+  }
+}
+
+void ExitRestore() {
+  if (g_line.kind != LineKind::kClosed && !g_line.lost) FlushQueued(FlushMode::kClosing);
+  RestoreDescriptors();
+}
+
+}  // namespace
+
+LineState& Line() { return g_line; }
+
+void MarkLost() {
+  g_line.lost = true;
+  g_line.out.clear();
+  // A hung-up descriptor is always ready: waits must not wake on it.
+  if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
+  g_line.waitRegistered = false;
+}
+
+void QueueWire(std::string_view bytes) {
+  LineState& line = g_line;
+  if (line.lost) return;
+  int64_t now = BatchNow();
+  if (!line.out.empty() && now >= line.batchDeadline) {
+    FlushQueued(FlushMode::kAllowance);
+    // What the second's pacing held back goes with the next batch.
+    if (!line.out.empty()) line.batchDeadline = now + MillisToNextSecond();
+  }
+  if (line.out.empty()) line.batchDeadline = now + MillisToNextSecond();
+  line.out.append(bytes);
+  if (line.out.size() >= kBatchLimit) FlushQueued(FlushMode::kAll);
+}
+
+void DeliverReceived(const char* data, size_t size) {
+  LineState& line = g_line;
+  if (line.inPos >= line.in.size()) {
+    line.in.clear();
+    line.inPos = 0;
+  }
+  line.in.append(data, size);
+}
+
+void SaveDescriptor(int fd) {
+  for (int i = 0; i < g_savedCount; ++i) {
+    if (g_saved[i].fd == fd) return;
+  }
+  if (g_savedCount == 3) return;
+  SavedDescriptor& saved = g_saved[g_savedCount++];
+  saved.fd = fd;
+  saved.flags = fcntl(fd, F_GETFL);
+  saved.haveTermios = isatty(fd) && tcgetattr(fd, &saved.mode) == 0;
+  if (!g_exitHandlerSet) {
+    g_exitHandlerSet = true;
+    std::atexit(ExitRestore);
+  }
+}
+
+void UpdateSavedSpeed(int fd, speed_t speed) {
+  for (int i = 0; i < g_savedCount; ++i) {
+    if (g_saved[i].fd == fd && g_saved[i].haveTermios) {
+      cfsetispeed(&g_saved[i].mode, speed);
+      cfsetospeed(&g_saved[i].mode, speed);
+    }
+  }
+}
+
+void RestoreDescriptors() {
+  // In reverse order: descriptors sharing one open file (standard input
+  // and output on one terminal) end with the first, untouched, values.
+  for (int i = g_savedCount - 1; i >= 0; --i) {
+    SavedDescriptor& saved = g_saved[i];
+    if (saved.haveTermios) tcsetattr(saved.fd, TCSANOW, &saved.mode);
+    if (saved.flags >= 0) fcntl(saved.fd, F_SETFL, saved.flags);
+  }
+  g_savedCount = 0;
+}
+
+bool SetNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+}  // namespace line_detail
+
+using line_detail::g_line;
+
+namespace {
+
+void ResetLineState() { g_line = line_detail::LineState(); }
+
+// Common start of every open: the old line closed; SIGHUP caught (it means
+// the caller hung up) and SIGPIPE ignored (a write to a line whose far end
+// is gone must come back as EPIPE).
+void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocket) {
+  CloseLine();
+  InstallTerminationHandlers();
+  SetLineBeforeBlockHook(LineBeforeBlock);
+  g_line.kind = kind;
+  g_line.inFd = inFd;
+  g_line.outFd = outFd;
+  g_line.closeAtEnd = closeAtEnd;
+  g_line.isSocket = isSocket;
+}
+
+bool FinishOpen(bool ok) {
+  if (!ok) {
+    line_detail::RestoreDescriptors();
+    if (g_line.closeAtEnd && g_line.inFd >= 0) close(g_line.inFd);
+    ResetLineState();
+    return false;
+  }
+  SetLineWaitDescriptor(g_line.inFd);
+  NoteLineInputTaken();  // this module reports its reads from the start
+  g_line.waitRegistered = true;
+  return true;
+}
+
+bool DescriptorValid(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }
+
+// An inherited descriptor stays out of programs the door starts (the
+// sysop's shell).
+void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+}  // namespace
+
+std::string SerialDevicePath(int comPort) {
+  if (comPort < 1) return std::string();
+  std::string setting = "FROTHWIT_COM" + std::to_string(comPort);
+  const char* mapped = std::getenv(setting.c_str());
+  if (mapped != nullptr && mapped[0] != '\0') return mapped;
+  return "/dev/ttyS" + std::to_string(comPort - 1);
+}
+
+bool OpenSerialLine(const std::string& devicePath) {
+  if (devicePath.empty()) return false;
+  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  BeginOpen(LineKind::kSerial, fd, fd, true, false);
+  return FinishOpen(line_detail::SetUpSerial(fd));
+}
+
+bool OpenSerialDescriptor(int fd) {
+  if (!DescriptorValid(fd)) return false;
+  BeginOpen(LineKind::kSerial, fd, fd, true, false);
+  KeepFromChildren(fd);
+  return FinishOpen(line_detail::SetUpSerial(fd));
+}
+
+bool OpenStdioLine() {
+  BeginOpen(LineKind::kStdio, STDIN_FILENO, STDOUT_FILENO, false, false);
+  return FinishOpen(line_detail::SetUpStdio());
+}
+
+bool OpenTelnetLine(int fd) {
+  int type = 0;
+  socklen_t size = sizeof type;
+  if (!DescriptorValid(fd) || getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) {
+    return false;
+  }
+  BeginOpen(LineKind::kTelnet, fd, fd, true, true);
+  KeepFromChildren(fd);
+  line_detail::SaveDescriptor(fd);
+  return FinishOpen(line_detail::TelnetStart());
+}
+
+void CloseLine() {
+  if (g_line.kind == LineKind::kClosed) return;
+  if (!g_line.lost) line_detail::FlushQueued(line_detail::FlushMode::kClosing);
+  if (g_line.kind == LineKind::kTelnet) line_detail::TelnetStop();
+  if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
+  line_detail::RestoreDescriptors();
+  if (g_line.closeAtEnd) close(g_line.inFd);
+  ResetLineState();
+}
+
+LineKind CurrentLineKind() { return g_line.kind; }
+
+bool LineOpen() { return g_line.kind != LineKind::kClosed; }
+
+namespace {
+bool SameOpenFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+}  // namespace
+
+bool LineIsStandardOutput() {
+  if (g_line.kind == LineKind::kClosed) return false;
+  return g_line.kind == LineKind::kStdio || SameOpenFile(g_line.outFd, STDOUT_FILENO);
+}
+
+bool LineIsStandardInput() {
+  if (g_line.kind == LineKind::kClosed) return false;
+  return g_line.kind == LineKind::kStdio || SameOpenFile(g_line.inFd, STDIN_FILENO);
+}
+
+bool LineCarrier() {
+  if (g_line.kind == LineKind::kClosed || g_line.lost) return false;
+  if (TerminationSignal() == SIGHUP) {
+    line_detail::MarkLost();
+    return false;
+  }
+  int64_t now = line_detail::MonotonicMs();
+  if (now < g_line.nextCarrierCheck) return true;
+  g_line.nextCarrierCheck = now + line_detail::kCarrierCheckMs;
+  bool hungUp =
+      line_detail::HungUp(g_line.inFd) || (g_line.outFd != g_line.inFd && line_detail::HungUp(g_line.outFd));
+  if (!hungUp && g_line.modemLines) hungUp = !line_detail::DcdUp(g_line.inFd);
+  if (hungUp) line_detail::MarkLost();
+  return !g_line.lost;
+}
+
+bool LineByteWaiting() {
+  if (g_line.kind == LineKind::kClosed) return false;
+  if (g_line.inPos < g_line.in.size()) return true;
+  if (g_line.lost) return false;
+  line_detail::FillReceiveQueue();
+  return g_line.inPos < g_line.in.size();
+}
+
+int LineRead(uint8_t* buffer, int max) {
+  if (max <= 0 || !LineByteWaiting()) return 0;
+  size_t count = std::min(static_cast<size_t>(max), g_line.in.size() - g_line.inPos);
+  for (size_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(g_line.in[g_line.inPos + i]);
+  g_line.inPos += count;
+  return static_cast<int>(count);
+}
+
+bool LineReadByte(uint8_t& byte) { return LineRead(&byte, 1) == 1; }
+
+void LineTransmit(uint8_t byte) {
+  char ch = static_cast<char>(byte);
+  LineTransmitBytes(std::string_view(&ch, 1));
+}
+
+void LineTransmitBytes(std::string_view bytes) {
+  if (g_line.kind == LineKind::kClosed || g_line.lost || bytes.empty()) return;
+  if (g_line.kind == LineKind::kTelnet) {
+    line_detail::TelnetQueueOutput(bytes);
+  } else {
+    line_detail::QueueWire(bytes);
+  }
+}
+
+void LineFlush() {
+  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAll);
+}
+
+void LineBeforeBlock() {
+  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAllowance);
+}
+
+void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }
+
+LineStats CurrentLineStats() { return g_line.stats; }
+
+void SetLineStallLimitMs(int64_t ms) { line_detail::g_stallLimitMs = ms > 0 ? ms : 1; }
+
+}  // namespace platform

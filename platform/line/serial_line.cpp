@@ -1,0 +1,102 @@
+// The serial device behind the caller's line: raw 8N1, carrier from DCD,
+// and the speed left as the BBS set it.
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "platform/line/caller_line.h"
+#include "platform/line/caller_line_internal.h"
+
+namespace platform {
+namespace {
+
+struct SpeedEntry {
+  int32_t bitsPerSecond;
+  speed_t code;
+};
+
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+speed_t SpeedCode(int32_t bitsPerSecond) {
+  for (const SpeedEntry& entry : kSpeeds) {
+    if (entry.bitsPerSecond == bitsPerSecond) return entry.code;
+  }
+  return B0;
+}
+
+int32_t SpeedValue(speed_t code) {
+  for (const SpeedEntry& entry : kSpeeds) {
+    if (entry.code == code) return entry.bitsPerSecond;
+  }
+  return 0;
+}
+
+// Raw 8N1: no echo, no line editing, no signals from characters, no
+// software flow control (^S and ^Q are keys, code page 437 passes as is).
+// Hardware flow control and modem-line handling stay as the BBS set them.
+void MakeRawEightNone(struct termios& mode) {
+  speed_t in = cfgetispeed(&mode);
+  speed_t out = cfgetospeed(&mode);
+  cfmakeraw(&mode);
+  mode.c_iflag &= ~(IXOFF | IXANY);
+  mode.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+  mode.c_cflag |= CS8 | CREAD;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  cfsetispeed(&mode, in);
+  cfsetospeed(&mode, out);
+}
+
+}  // namespace
+
+namespace line_detail {
+
+bool SetUpSerial(int fd) {
+  struct termios mode {};
+  if (!isatty(fd) || tcgetattr(fd, &mode) != 0) return false;
+  SaveDescriptor(fd);
+  MakeRawEightNone(mode);
+  if (tcsetattr(fd, TCSANOW, &mode) != 0 || !SetNonBlocking(fd)) return false;
+  // A pty has no modem lines: it counts as carrier present until it hangs up.
+  int bits = 0;
+  Line().modemLines = ioctl(fd, TIOCMGET, &bits) == 0;
+  return true;
+}
+
+bool DcdUp(int fd) {
+  int bits = 0;
+  if (ioctl(fd, TIOCMGET, &bits) != 0) return true;
+  return (bits & TIOCM_CAR) != 0;
+}
+
+}  // namespace line_detail
+
+bool SetLineSpeed(int32_t bitsPerSecond) {
+  line_detail::LineState& line = line_detail::Line();
+  if (line.kind != LineKind::kSerial || line.lost) return false;
+  struct termios mode {};
+  if (tcgetattr(line.outFd, &mode) != 0 || cfgetospeed(&mode) != B0) return false;
+  speed_t code = SpeedCode(bitsPerSecond);
+  if (code == B0) return false;
+  cfsetispeed(&mode, code);
+  cfsetospeed(&mode, code);
+  if (tcsetattr(line.outFd, TCSANOW, &mode) != 0) return false;
+  line_detail::UpdateSavedSpeed(line.outFd, code);
+  return true;
+}
+
+int32_t LineDeviceSpeed() {
+  line_detail::LineState& line = line_detail::Line();
+  struct termios mode {};
+  if (line.kind != LineKind::kSerial || tcgetattr(line.outFd, &mode) != 0) return 0;
+  return SpeedValue(cfgetospeed(&mode));
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+// The wait primitive. The programs' waiting loops poll again and again;
+// an iteration that found nothing blocks here in poll() until the local
+// keyboard or the caller's line has input, a termination signal arrives,
+// or the clock second changes. Under the simulated clock nothing sleeps:
+// time jumps to the next event instead.
+//
+// Input that nobody reads must not end every wait at once (poll() reports
+// a descriptor as long as bytes are waiting), or a loop that only watches
+// the clock (a beep, a pause) would spin. So keyboard input is first taken
+// into the keyboard buffer, and caller-line input that was already reported
+// and has not been read since does not end the next wait. The line module
+// says when it reads (NoteLineInputTaken); until it first does, the line is
+// watched plainly.
+#include "platform/process/wait.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+
+#include "platform/process/clock.h"
+#include "platform/terminal/input_internal.h"
+#include "platform/terminal/keyboard.h"
+
+namespace platform {
+
+namespace {
+
+int g_lineFd = -1;
+bool g_lineHungUp = false;      // a hang-up ends one wait; then the line is left alone
+int g_lineReportedBytes = -1;   // bytes waiting when line input last ended a wait
+bool g_lineReadsNoted = false;  // the line module reports its reads
+bool g_lineReadSinceReport = true;
+void (*g_beforeBlock)() = nullptr;
+void (*g_lineBeforeBlock)() = nullptr;
+
+int BytesWaiting(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0) return -1;
+  return count;
+}
+
+bool LineInputUntouched() {
+  if (!g_lineReadsNoted || g_lineReadSinceReport || g_lineReportedBytes <= 0) return false;
+  return BytesWaiting(g_lineFd) == g_lineReportedBytes;
+}
+
+// One poll() of everything that ends a wait; true when something did.
+bool PollInputs(int timeoutMs, bool withLine) {
+  struct pollfd watch[3];
+  int count = 0;
+  int keyboardAt = -1, lineAt = -1, wakeAt = -1;
+  int keyboard = KeyboardDescriptor();
+  if (keyboard >= 0 && !KeyboardBufferFull()) {
+    keyboardAt = count;
+    watch[count++] = {keyboard, POLLIN, 0};
+  }
+  if (withLine && g_lineFd >= 0 && !g_lineHungUp && !LineInputUntouched()) {
+    lineAt = count;
+    watch[count++] = {g_lineFd, POLLIN, 0};
+  }
+  if (SignalWakeDescriptor() >= 0) {
+    wakeAt = count;
+    watch[count++] = {SignalWakeDescriptor(), POLLIN, 0};
+  }
+  int ready = poll(watch, static_cast<nfds_t>(count), timeoutMs);
+  if (ready < 0) return errno == EINTR;  // a signal: let the caller look
+  if (ready == 0) return false;
+  if (keyboardAt >= 0 && (watch[keyboardAt].revents & POLLNVAL)) NoteKeyboardLost();
+  if (lineAt >= 0) {
+    short events = watch[lineAt].revents;
+    if (events & (POLLHUP | POLLERR | POLLNVAL)) g_lineHungUp = true;
+    if (events & POLLIN) {
+      g_lineReportedBytes = BytesWaiting(g_lineFd);
+      g_lineReadSinceReport = false;
+    }
+  }
+  if (wakeAt >= 0 && watch[wakeAt].revents) DrainSignalWake();
+  return true;
+}
+
+void Wait(int maxMs, bool withLine) {
+  if (g_beforeBlock) g_beforeBlock();
+  if (g_lineBeforeBlock) g_lineBeforeBlock();  // the caller sees queued output while the program waits
+  if (GatherKeys()) return;
+  int64_t limit = std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond());
+  int64_t due = NextScriptedKeyDue();
+  if (due >= 0) limit = std::clamp<int64_t>(due - ClockMillis(), 0, limit);
+  bool simulated = ClockSimulated();
+  bool event = PollInputs(simulated ? 0 : static_cast<int>(limit), withLine);
+  if (simulated && !event) AdvanceSimulatedClock(limit);
+}
+
+}  // namespace
+
+void WaitForEvent(int maxMs) { Wait(maxMs, true); }
+
+void WaitForKeyEvent(int maxMs) { Wait(maxMs, false); }
+
+void SetLineWaitDescriptor(int fd) {
+  g_lineFd = fd < 0 ? -1 : fd;
+  g_lineHungUp = false;
+  g_lineReportedBytes = -1;
+  g_lineReadSinceReport = true;
+}
+
+void NoteLineInputTaken() {
+  g_lineReadsNoted = true;
+  g_lineReadSinceReport = true;
+}
+
+void SetBeforeBlockHook(void (*hook)()) { g_beforeBlock = hook; }
+
+void SetLineBeforeBlockHook(void (*hook)()) { g_lineBeforeBlock = hook; }
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// The wait primitive: every polling loop that found nothing blocks here,
+// until local key input, caller-line input, or the next change of the clock
+// second, so that no loop ever spins.
+#pragma once
+
+namespace platform {
+
+// Blocks until new input arrives (local keyboard, caller's line), a
+// termination signal comes, or the clock second changes, or at most maxMs.
+// Keyboard input is taken into the keyboard buffer first; keys that arrived
+// end the wait at once. Under the simulated clock it moves time on to the
+// next scripted key or second boundary (or by maxMs) instead of sleeping.
+void WaitForEvent(int maxMs = 1000);
+
+// The same, but input on the caller's line does not end it (for readers of
+// the local keyboard alone, which leave the line to others).
+void WaitForKeyEvent(int maxMs = 1000);
+
+// A descriptor whose readability (or hang-up) also ends a wait: the
+// caller's line. -1 for none. A hang-up ends one wait; the descriptor is
+// then not watched again until it is set anew.
+void SetLineWaitDescriptor(int fd);
+
+// The line module calls this whenever it reads from the line descriptor.
+// Line input that already ended a wait and has not been read since then
+// does not end the next one, so a loop that waits for the clock alone does
+// not spin while the caller types.
+void NoteLineInputTaken();
+
+// Run before every block, so output is on screen before the program waits
+// (the renderer registers its flush here).
+void SetBeforeBlockHook(void (*hook)());
+// Run after that one: the caller's line sends its queued output (what its
+// pacing allows), so the caller sees it while the program waits. The line
+// registers it when it first opens; the wait knows nothing else of it.
+void SetLineBeforeBlockHook(void (*hook)());
+
+}  // namespace platform

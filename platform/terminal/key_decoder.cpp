@@ -1,0 +1,514 @@
+// Terminal input to PC key codes. Terminals send escape sequences for the
+// cursor and function keys, in several dialects (xterm, tmux, the Linux
+// console, PuTTY, rxvt); the programs expect what the PC BIOS delivers: an
+// ordinary key as its character, any other key as 0 followed by its scan
+// code. All dialects are described by the tables below.
+//
+// Choices a sysop on a Linux terminal expects:
+// - Backspace sends 7Fh on most terminals and 08h on some: both are the PC
+//   Backspace key, 8. The Delete key (CSI 3~) is 0,83.
+// - Enter sends CR; CR LF and CR NUL (pasted or piped text) are one Enter.
+// - NUL (Ctrl+@) is the PC's Ctrl+2, 0,3, so it can never be mistaken for
+//   the start of an extended key.
+// - ESC in front of a key is ALT with that key; ESC alone, after a short
+//   pause, is the Esc key.
+// - Text typed in a UTF-8 terminal arrives as UTF-8: a character that code
+//   page 437 has (80h-FFh) becomes its CP437 byte, one it lacks is dropped.
+//   Bytes 80h-FFh that are not UTF-8 pass unchanged as CP437 characters,
+//   never as controls.
+// - Sequences nobody maps (focus and mouse reports, keypad 5, F13 and up)
+//   are swallowed whole and never show up as stray characters.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// PC scan codes of one key alone and with Shift, Ctrl and Alt held.
+struct PcKey {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr PcKey kUp{72, 72, 141, 152};
+constexpr PcKey kDown{80, 80, 145, 160};
+constexpr PcKey kLeft{75, 75, 115, 155};
+constexpr PcKey kRight{77, 77, 116, 157};
+constexpr PcKey kHome{71, 71, 119, 151};
+constexpr PcKey kEnd{79, 79, 117, 159};
+constexpr PcKey kPgUp{73, 73, 132, 153};
+constexpr PcKey kPgDn{81, 81, 118, 161};
+constexpr PcKey kIns{82, 82, 146, 162};
+constexpr PcKey kDel{83, 83, 147, 163};
+constexpr PcKey kBackTab{15, 15, 148, 165};
+constexpr PcKey FunctionKey(int n) {  // F1-F10
+  return PcKey{static_cast<uint8_t>(58 + n), static_cast<uint8_t>(83 + n), static_cast<uint8_t>(93 + n),
+               static_cast<uint8_t>(103 + n)};
+}
+constexpr PcKey kF11{133, 135, 137, 139};
+constexpr PcKey kF12{134, 136, 138, 140};
+
+// Keys named by the final letter of CSI (ESC [) sequences.
+struct LetterKey {
+  char final;
+  PcKey key;
+};
+constexpr LetterKey kCsiLetterKeys[] = {
+    {'A', kUp},
+    {'B', kDown},
+    {'C', kRight},
+    {'D', kLeft},
+    {'H', kHome},
+    {'F', kEnd},
+    {'Z', kBackTab},
+    {'P', FunctionKey(1)},
+    {'Q', FunctionKey(2)},
+    {'R', FunctionKey(3)},
+    {'S', FunctionKey(4)},
+};
+
+// Keys named by the final letter of SS3 (ESC O) sequences.
+constexpr LetterKey kSs3Keys[] = {
+    {'A', kUp},  {'B', kDown},          {'C', kRight},         {'D', kLeft},          {'H', kHome},
+    {'F', kEnd}, {'P', FunctionKey(1)}, {'Q', FunctionKey(2)}, {'R', FunctionKey(3)}, {'S', FunctionKey(4)},
+};
+
+// The numeric keypad in application mode sends SS3 and a letter for what
+// are plain characters on the PC.
+struct LetterChar {
+  char final;
+  char ch;
+};
+constexpr LetterChar kSs3Keypad[] = {
+    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
+    {'n', '.'},  {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+// Keys named by the number of CSI n ~ sequences (xterm, PuTTY, Linux
+// console; 7 and 8 are rxvt's Home and End).
+struct NumberKey {
+  int number;
+  PcKey key;
+};
+constexpr NumberKey kCsiNumberKeys[] = {
+    {1, kHome},
+    {2, kIns},
+    {3, kDel},
+    {4, kEnd},
+    {5, kPgUp},
+    {6, kPgDn},
+    {7, kHome},
+    {8, kEnd},
+    {11, FunctionKey(1)},
+    {12, FunctionKey(2)},
+    {13, FunctionKey(3)},
+    {14, FunctionKey(4)},
+    {15, FunctionKey(5)},
+    {17, FunctionKey(6)},
+    {18, FunctionKey(7)},
+    {19, FunctionKey(8)},
+    {20, FunctionKey(9)},
+    {21, FunctionKey(10)},
+    {23, kF11},
+    {24, kF12},
+};
+
+// The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+constexpr PcKey kLinuxConsoleF[] = {FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4),
+                                    FunctionKey(5)};
+
+// ALT with an ordinary key: the PC gives 0 and the key's scan code (US
+// layout; a shifted character gives the code of its key).
+struct AltChar {
+  char ch;
+  uint8_t scan;
+};
+constexpr AltChar kAltChars[] = {
+    {'a', 30},  {'b', 48},  {'c', 46},  {'d', 32},  {'e', 18},  {'f', 33},    {'g', 34},  {'h', 35},
+    {'i', 23},  {'j', 36},  {'k', 37},  {'l', 38},  {'m', 50},  {'n', 49},    {'o', 24},  {'p', 25},
+    {'q', 16},  {'r', 19},  {'s', 31},  {'t', 20},  {'u', 22},  {'v', 47},    {'w', 17},  {'x', 45},
+    {'y', 21},  {'z', 44},  {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123},   {'5', 124}, {'6', 125},
+    {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},   {'[', 26},  {']', 27},
+    {';', 39},  {'\'', 40}, {'`', 41},  {'\\', 43}, {',', 51},  {'.', 52},    {'/', 53},  {'!', 120},
+    {'@', 121}, {'#', 122}, {'$', 123}, {'%', 124}, {'^', 125}, {'&', 126},   {'*', 127}, {'(', 128},
+    {')', 129}, {'_', 130}, {'+', 131}, {'{', 26},  {'}', 27},  {':', 39},    {'"', 40},  {'~', 41},
+    {'|', 43},  {'<', 51},  {'>', 52},  {'?', 53},  {'\b', 14}, {'\x7f', 14}, {'\r', 28}, {'\t', 165},
+};
+constexpr uint8_t kScanAltEsc = 1;
+constexpr uint8_t kScanCtrl2 = 3;
+
+// Bracketed paste: CSI 200 ~ starts the pasted text, CSI 201 ~ ends it.
+constexpr int kPasteStartNumber = 200;
+constexpr std::string_view kPasteEndMarker = "\x1b[201~";
+
+// An unfinished sequence longer than this is noise, not a key.
+constexpr size_t kMaxSequence = 32;
+
+enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
+
+uint8_t ScanWithModifiers(const PcKey& key, unsigned mods) {
+  // The BIOS looks at Alt first, then Ctrl, then Shift.
+  if (mods & (kAlt | kMeta)) return key.alt;
+  if (mods & kCtrl) return key.ctrl;
+  if (mods & kShift) return key.shift;
+  return key.plain;
+}
+
+void EmitScan(std::string& out, uint8_t scan) {
+  out.push_back('\0');
+  out.push_back(static_cast<char>(scan));
+}
+
+const AltChar* FindAltChar(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+  for (const AltChar& entry : kAltChars) {
+    if (static_cast<unsigned char>(entry.ch) == c) return &entry;
+  }
+  return nullptr;
+}
+
+// A CSI or SS3 sequence as read: numeric parameters and the final byte.
+struct Sequence {
+  int params[4] = {0, 0, 0, 0};
+  int paramCount = 0;
+  bool privateMarker = false;  // parameters starting with < = > ?
+  bool intermediates = false;
+  unsigned char final = 0;
+};
+
+// The modifier bits of xterm's "1;m" parameter (m = 1 + bits).
+unsigned ModifiersFrom(int param) { return param > 1 ? static_cast<unsigned>(param - 1) : 0; }
+
+enum class Parse { kComplete, kIncomplete, kMalformed };
+
+// Reads parameter, intermediate and final bytes from `in` at `pos`. On
+// kComplete and kMalformed, `length` is the number of bytes that belong to
+// the sequence (for kMalformed, everything up to the byte that broke it).
+Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& length) {
+  size_t i = pos;
+  bool inParams = true;
+  bool paramStarted = false;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (inParams && c >= '0' && c <= '9') {
+      if (seq.paramCount == 0) seq.paramCount = 1;
+      int& value = seq.params[(seq.paramCount - 1) & 3];
+      if (value < 10000) value = value * 10 + (c - '0');
+      paramStarted = true;
+    } else if (inParams && c == ';') {
+      if (seq.paramCount == 0) seq.paramCount = 1;
+      if (seq.paramCount < 4) seq.paramCount++;
+      paramStarted = true;
+    } else if (inParams && c >= 0x3C && c <= 0x3F) {
+      if (!paramStarted) seq.privateMarker = true;
+      paramStarted = true;
+    } else if (inParams && c == ':') {
+      paramStarted = true;  // sub-parameters: kept out of the values
+    } else if (c == '$' && inParams && !seq.privateMarker) {
+      seq.final = c;  // rxvt's Shift+key ending (ESC [ 5 $), not an intermediate
+      length = i - pos + 1;
+      return Parse::kComplete;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      inParams = false;
+      seq.intermediates = true;
+    } else if (c >= 0x40 && c <= 0x7E) {
+      seq.final = c;
+      length = i - pos + 1;
+      return Parse::kComplete;
+    } else {
+      length = i - pos;
+      return Parse::kMalformed;
+    }
+    ++i;
+  }
+  if (i - pos >= kMaxSequence) {  // no key is this long: noise, not worth waiting for
+    length = i - pos;
+    return Parse::kMalformed;
+  }
+  return Parse::kIncomplete;
+}
+
+// Decodes a CSI sequence whose '[' is at in[pos]; `mods` holds the
+// modifiers already known (ALT from a leading ESC).
+size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, std::string& out,
+                 PasteState& paste) {
+  size_t start = pos + 1;
+  if (start < in.size() && in[start] == '[') {  // Linux console F1-F5
+    if (start + 1 >= in.size()) return timedOut ? in.size() : 0;
+    unsigned char c = static_cast<unsigned char>(in[start + 1]);
+    if (c >= 'A' && c <= 'E') EmitScan(out, ScanWithModifiers(kLinuxConsoleF[c - 'A'], mods));
+    return start + 2;
+  }
+  Sequence seq;
+  size_t length = 0;
+  switch (ReadSequence(in, start, seq, length)) {
+    case Parse::kIncomplete:
+      return timedOut ? in.size() : 0;
+    case Parse::kMalformed:
+      return start + length;
+    case Parse::kComplete:
+      break;
+  }
+  size_t end = start + length;
+  if (seq.privateMarker || seq.intermediates) return end;
+  unsigned char f = seq.final;
+  if (f == '~' && seq.paramCount == 1 && seq.params[0] == kPasteStartNumber) {
+    EmitScan(out, kScanPasteStart);
+    paste.inside = true;
+    paste.discard = false;
+    return end;
+  }
+  if (f == '~' || f == '$' || f == '^' || f == '@') {
+    unsigned all = mods;
+    if (f == '~' && seq.paramCount >= 2) all |= ModifiersFrom(seq.params[1]);
+    if (f == '$') all |= kShift;  // rxvt
+    if (f == '^') all |= kCtrl;
+    if (f == '@') all |= kCtrl | kShift;
+    for (const NumberKey& entry : kCsiNumberKeys) {
+      if (seq.paramCount >= 1 && entry.number == seq.params[0]) {
+        EmitScan(out, ScanWithModifiers(entry.key, all));
+        break;
+      }
+    }
+    return end;
+  }
+  for (const LetterKey& entry : kCsiLetterKeys) {
+    if (static_cast<unsigned char>(entry.final) == f) {
+      unsigned all = mods;
+      if (seq.paramCount >= 2) all |= ModifiersFrom(seq.params[1]);
+      EmitScan(out, ScanWithModifiers(entry.key, all));
+      break;
+    }
+  }
+  return end;
+}
+
+// Decodes an SS3 sequence whose 'O' is at in[pos].
+size_t DecodeSs3(std::string_view in, size_t pos, unsigned mods, bool timedOut, std::string& out) {
+  Sequence seq;
+  size_t length = 0;
+  size_t start = pos + 1;
+  switch (ReadSequence(in, start, seq, length)) {
+    case Parse::kIncomplete:
+      return timedOut ? in.size() : 0;
+    case Parse::kMalformed:
+      return start + length;
+    case Parse::kComplete:
+      break;
+  }
+  size_t end = start + length;
+  if (seq.privateMarker || seq.intermediates) return end;
+  unsigned all = mods;
+  if (seq.paramCount >= 1) all |= ModifiersFrom(seq.params[seq.paramCount - 1]);
+  for (const LetterKey& entry : kSs3Keys) {
+    if (static_cast<unsigned char>(entry.final) == seq.final) {
+      EmitScan(out, ScanWithModifiers(entry.key, all));
+      return end;
+    }
+  }
+  for (const LetterChar& entry : kSs3Keypad) {
+    if (static_cast<unsigned char>(entry.final) == seq.final) {
+      out.push_back(entry.ch);
+      return end;
+    }
+  }
+  return end;
+}
+
+// ESC with what follows it: a sequence, ALT with a key, or the Esc key.
+size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+  if (in.size() < 2) {
+    if (!timedOut) return 0;
+    out.push_back(static_cast<char>(kEsc));
+    return 1;
+  }
+  unsigned char next = static_cast<unsigned char>(in[1]);
+  size_t sequenceAt = 1;
+  unsigned mods = 0;
+  if (next == kEsc) {  // ESC ESC: ALT with a sequence (PuTTY, rxvt), or ALT+Esc
+    if (in.size() < 3) {
+      if (!timedOut) return 0;
+      EmitScan(out, kScanAltEsc);
+      return 2;
+    }
+    unsigned char third = static_cast<unsigned char>(in[2]);
+    if (third != '[' && third != 'O') {
+      EmitScan(out, kScanAltEsc);
+      return 2;
+    }
+    sequenceAt = 2;
+    mods = kAlt;
+    next = third;
+  }
+  if ((next == '[' || next == 'O') && in.size() == sequenceAt + 1) {
+    // ESC [ and ESC O also are ALT+[ and ALT+O; only a pause tells.
+    if (!timedOut) return 0;
+    if (sequenceAt == 2) {
+      EmitScan(out, kScanAltEsc);
+      return 1 + DecodeEscape(in.substr(1), true, out, paste);
+    }
+    EmitScan(out, FindAltChar(next)->scan);
+    return 2;
+  }
+  if (next == '[') return DecodeCsi(in, sequenceAt, mods, timedOut, out, paste);
+  if (next == 'O') return DecodeSs3(in, sequenceAt, mods, timedOut, out);
+  if (next == ' ') {  // ALT+Space is a plain blank on the PC
+    out.push_back(' ');
+    return 2;
+  }
+  if (const AltChar* alt = FindAltChar(next)) {
+    EmitScan(out, alt->scan);
+    return 2;
+  }
+  // Nothing that ALT changes: the Esc key, and the next byte on its own.
+  out.push_back(static_cast<char>(kEsc));
+  return 1;
+}
+
+// UTF-8 back to code page 437: the code points of the characters 80h-FFh,
+// taken from the renderer's table so input and output agree.
+uint32_t g_cp437High[128];
+bool g_cp437Ready = false;
+
+bool DecodeUtf8(std::string_view s, uint32_t& codePoint, size_t& length);
+
+void PrepareCp437Table() {
+  if (g_cp437Ready) return;
+  for (int i = 0; i < 128; ++i) {
+    std::string_view glyph = Cp437ToUtf8(static_cast<unsigned char>(0x80 + i));
+    size_t length = 0;
+    if (!DecodeUtf8(glyph, g_cp437High[i], length)) g_cp437High[i] = 0;
+  }
+  g_cp437Ready = true;
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// A well-formed UTF-8 sequence at the start of `s` (length set), or false.
+bool DecodeUtf8(std::string_view s, uint32_t& codePoint, size_t& length) {
+  if (s.empty()) return false;
+  unsigned char lead = static_cast<unsigned char>(s[0]);
+  length = Utf8Length(lead);
+  if (length == 0 || s.size() < length) return false;
+  uint32_t value = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!IsContinuation(c)) return false;
+    value = (value << 6) | (c & 0x3F);
+  }
+  static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  codePoint = value;
+  return true;
+}
+
+// A byte 80h-FFh: a UTF-8 character, or a CP437 character of its own.
+size_t DecodeHighByte(std::string_view in, bool timedOut, std::string& out) {
+  unsigned char lead = static_cast<unsigned char>(in[0]);
+  size_t need = Utf8Length(lead);
+  if (need == 0) {
+    out.push_back(static_cast<char>(lead));
+    return 1;
+  }
+  size_t have = 1;
+  while (have < need && have < in.size() && IsContinuation(static_cast<unsigned char>(in[have]))) ++have;
+  if (have < need && have == in.size() && !timedOut) return 0;  // the rest may be on its way
+  uint32_t codePoint = 0;
+  size_t length = 0;
+  if (have < need || !DecodeUtf8(in, codePoint, length)) {
+    out.push_back(static_cast<char>(lead));
+    return 1;
+  }
+  PrepareCp437Table();
+  for (int i = 0; i < 128; ++i) {
+    if (g_cp437High[i] == codePoint) {
+      out.push_back(static_cast<char>(0x80 + i));
+      break;
+    }
+  }
+  return length;  // a character the PC cannot type is dropped
+}
+
+// Pre: inside a paste. One pasted character (or the end marker) from the
+// front of `in`; returns the bytes used, 0 when the rest may be on its way.
+size_t DecodePasted(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+  unsigned char c = static_cast<unsigned char>(in[0]);
+  if (c == kEsc) {
+    std::string_view end = kPasteEndMarker;
+    if (in.substr(0, end.size()) == end) {
+      if (!paste.discard) EmitScan(out, kScanPasteEnd);
+      paste.inside = false;
+      paste.discard = false;
+      return end.size();
+    }
+    if (in.size() < end.size() && end.substr(0, in.size()) == in && !timedOut) return 0;
+    return 1;  // an escape inside pasted text is no key: dropped
+  }
+  if (c == 0) return 1;
+  if (c >= 0x80) return DecodeHighByte(in, timedOut, out);
+  out.push_back(static_cast<char>(c));
+  return 1;
+}
+
+// One key (or one swallowed sequence) from the front of `in`; returns the
+// bytes used, 0 when the key is not complete yet.
+size_t DecodeOne(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+  unsigned char c = static_cast<unsigned char>(in[0]);
+  if (c == kEsc) return DecodeEscape(in, timedOut, out, paste);
+  if (c == '\r') {
+    if (in.size() < 2) {
+      if (!timedOut) return 0;  // an LF or NUL may follow
+      out.push_back('\r');
+      return 1;
+    }
+    out.push_back('\r');
+    return (in[1] == '\n' || in[1] == '\0') ? 2 : 1;
+  }
+  if (c == 0x7F || c == '\b') {
+    out.push_back('\b');
+    return 1;
+  }
+  if (c == 0) {
+    EmitScan(out, kScanCtrl2);
+    return 1;
+  }
+  if (c >= 0x80) return DecodeHighByte(in, timedOut, out);
+  out.push_back(static_cast<char>(c));
+  return 1;
+}
+
+}  // namespace
+
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, PasteState& paste) {
+  size_t pos = 0;
+  std::string dropped;
+  while (pos < bytes.size()) {
+    std::string_view rest = std::string_view(bytes).substr(pos);
+    size_t used = paste.inside ? DecodePasted(rest, escapeTimedOut, paste.discard ? dropped : pcOut, paste)
+                               : DecodeOne(rest, escapeTimedOut, pcOut, paste);
+    if (used == 0) break;
+    pos += used;
+  }
+  bytes.erase(0, pos);
+}
+
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut) {
+  PasteState paste;
+  DecodeTerminalInput(bytes, escapeTimedOut, pcOut, paste);
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "platform/terminal/screen_model.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+ScreenState g_screen;
+uint64_t g_generation = 1;
+
+bool OnScreen(int col, int row) { return col >= 0 && col < kScreenCols && row >= 0 && row < kScreenRows; }
+
+void Touch() { ++g_generation; }
+}  // namespace
+
+ScreenState& Screen() { return g_screen; }
+
+uint64_t ScreenGeneration() { return g_generation; }
+
+void ResetScreen() {
+  g_screen = ScreenState{};
+  Touch();
+}
+
+void SetCell(int col, int row, uint8_t ch, uint8_t attr) {
+  if (!OnScreen(col, row)) return;
+  ScreenCell& cell = g_screen.cells[row][col];
+  cell.ch = ch;
+  cell.attr = attr;
+  Touch();
+}
+
+ScreenCell GetCell(int col, int row) {
+  if (!OnScreen(col, row)) return ScreenCell{};
+  return g_screen.cells[row][col];
+}
+
+static void ClampRect(int& left, int& top, int& right, int& bottom) {
+  left = std::clamp(left, 0, kScreenCols - 1);
+  right = std::clamp(right, 0, kScreenCols - 1);
+  top = std::clamp(top, 0, kScreenRows - 1);
+  bottom = std::clamp(bottom, 0, kScreenRows - 1);
+}
+
+void ScrollRegionUp(int left, int top, int right, int bottom, uint8_t attr) {
+  ClampRect(left, top, right, bottom);
+  if (left > right || top > bottom) return;
+  for (int row = top; row < bottom; ++row)
+    for (int col = left; col <= right; ++col) g_screen.cells[row][col] = g_screen.cells[row + 1][col];
+  for (int col = left; col <= right; ++col) g_screen.cells[bottom][col] = ScreenCell{' ', attr};
+  Touch();
+}
+
+void ScrollRegionDown(int left, int top, int right, int bottom, uint8_t attr) {
+  ClampRect(left, top, right, bottom);
+  if (left > right || top > bottom) return;
+  for (int row = bottom; row > top; --row)
+    for (int col = left; col <= right; ++col) g_screen.cells[row][col] = g_screen.cells[row - 1][col];
+  for (int col = left; col <= right; ++col) g_screen.cells[top][col] = ScreenCell{' ', attr};
+  Touch();
+}
+
+void ClearScreenCells(uint8_t attr) {
+  for (auto& row : g_screen.cells)
+    for (auto& cell : row) cell = ScreenCell{' ', attr};
+  Touch();
+}
+
+void MoveCursor(int col, int row) {
+  if (!OnScreen(col, row)) return;
+  g_screen.cursorCol = col;
+  g_screen.cursorRow = row;
+  Touch();
+}
+
+void SetCursorShapeRaw(uint8_t first, uint8_t last) {
+  g_screen.shapeFirst = first;
+  g_screen.shapeLast = last;
+  Touch();
+}
+
+bool CursorHidden() { return (g_screen.shapeFirst & kCursorHiddenFlag) != 0; }
+
+std::string RowText(int row) {
+  std::string text;
+  if (row < 0 || row >= kScreenRows) return text;
+  for (const ScreenCell& cell : g_screen.cells[row]) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+std::string ScreenText() {
+  std::string text;
+  for (int row = 0; row < kScreenRows; ++row) {
+    if (row) text += '\n';
+    text += RowText(row);
+  }
+  return text;
+}
+
+}  // namespace platform
