@@ -7,9 +7,9 @@
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/wait.h"
+#include "platform/line/caller_line.h"
+#include "platform/process/clock.h"
+#include "platform/process/wait.h"
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "common/sysop_log.h"
 #include "door/charset_probe.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
+#include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
@@ -100,8 +102,9 @@ int DoorStart() {
   if (PlainParamCount() == 0 && !local) {
     DoorStatusLine(" A path to your door drop file MUST be specified on the command line.");
     DoorLocalWriteLn("   This door cannot operate without it!  Halting door operation.");
+    common::LogSysop("no drop file named on the command line (frothwit DROPFILE [NODE] [/switches], or /L)");
     Beep();
-    return 1;
+    return kExitStartupError;
   }
   std::string dropPath = PlainParam(1);
   std::string node = PlainParam(2);
@@ -109,8 +112,10 @@ int DoorStart() {
     if (!ReadNodeNumber(node, DoorSession.NodeNumber)) {
       DoorStatusLine(" The node number passed to this door is invalid.  Please");
       DoorLocalWriteLn("   correct and retry.");
+      common::LogSysop("the node number '" + node +
+                       "' on the command line is not a whole number up to 32767");
       Beep();
-      return 1;
+      return kExitStartupError;
     }
     DoorStatusLine(" Operating as node #" + node + ".");
   }
@@ -125,13 +130,15 @@ int DoorStart() {
   }
   if (!DoorSession.LocalMode) {
     DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession.ComPort) + ":");
-    if (!FossilInit(DoorSession.ComPort)) return 1;
+    if (!FossilInit(DoorSession.ComPort)) return kExitStartupError;
     FossilSetBaud(DoorSession.ComPort, DoorSession.BaudRate);
   }
   if (!DoorSession.LocalMode && !CarrierDetected()) {
     DoorStatusLine(" Carrier lost on COM" + std::to_string(DoorSession.ComPort) + ":");
+    common::LogSysop("no carrier at start on COM" + std::to_string(DoorSession.ComPort) +
+                     ": the caller was gone before the door began");
     FossilDeinit(DoorSession.ComPort);
-    return 0;
+    return kExitCarrierLost;
   }
   ChooseCallerCharset();
   return kDoorContinue;

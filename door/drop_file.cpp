@@ -1,12 +1,16 @@
 #include "door/drop_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
 #include "common/records.h"
+#include "common/sysop_log.h"
 #include "door/door_console.h"
+#include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
+#include "door/startup_log.h"
 #include "platform/files/dos_files.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
@@ -145,6 +149,18 @@ int ReadDoor32(DropReader& reader) {
   return 0;
 }
 
+const char* LayoutName(DropLayout layout) {
+  switch (layout) {
+    case DropLayout::kDoorSys:
+      return "DOOR.SYS";
+    case DropLayout::kDorInfo:
+      return "DORINFO";
+    case DropLayout::kDoor32:
+      return "DOOR32.SYS";
+  }
+  return "a drop file";
+}
+
 void WaitSeconds(int seconds) {
   int ticks = 0;
   SecondTick();
@@ -193,11 +209,13 @@ DropLayout ChooseDropLayout(const std::string& path) {
 int LoadDropFile(const std::string& path) {
   DropLayout layout = ChooseDropLayout(path);
   platform::TextReader probe;
-  if (platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf) != 0) {
+  errno = 0;
+  if (int code = platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf); code != 0) {
+    common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
     DoorLocalWriteLn(" \026 Cannot find " + path);
     Beep();
     WaitSeconds(3);
-    return 1;
+    return kExitStartupError;
   }
   platform::TextClose(probe);
   return ReadDropFile(layout, path);
@@ -206,10 +224,12 @@ int LoadDropFile(const std::string& path) {
 int ReadDropFile(DropLayout layout, const std::string& path) {
   DoorSession.LocalMode = false;
   DropReader reader;
-  if (platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf) != 0) {
+  errno = 0;
+  if (int code = platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf); code != 0) {
+    common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
     ClearLocalScreen();
     DoorStatusLine(" Error opening " + path);
-    return 0;
+    return kExitStartupError;
   }
   DoorStatusLine(" Reading door drop file " + path + ".");
   int valResult = 0;
@@ -227,8 +247,11 @@ int ReadDropFile(DropLayout layout, const std::string& path) {
   if (reader.text.error != 0) reader.failed = true;
   platform::TextClose(reader.text);
   if (reader.failed || valResult == 1) {
+    common::LogSysop("cannot read the drop file " + FullLinuxPath(path) + " as " + LayoutName(layout) +
+                     (reader.text.error != 0 ? std::string(": ") + platform::DosErrorText(reader.text.error)
+                                             : ": a line is missing, or a number or the port is not valid"));
     DoorLocalWriteLn("Error reading " + path + ".");
-    return 0;
+    return kExitStartupError;
   }
   return kDoorContinue;
 }

@@ -15,14 +15,15 @@ DropLayout ChooseDropLayout(const std::string& path);
 // the program must end with (the message has been written).
 constexpr int kDoorContinue = -1;
 
-// Checks that the file opens ("Cannot find" and exit code 1 when not) and
-// reads it.
+// Checks that the file opens ("Cannot find", the system's reason in the
+// sysop's log, and exit code 1 when not) and reads it.
 int LoadDropFile(const std::string& path);
 
 // Reads the layout's lines into the session. A line missing where a number
 // is expected, a read error, or a port (DOOR.SYS) or baud (DORINFO) text
 // that does not start with a digit, or a DOOR32.SYS comm type other than
-// 0, 1 or 2: "Error reading <path>." and exit code 0.
+// 0, 1 or 2: "Error reading <path>.", a line in the sysop's log, and the
+// start-up error code (kExitStartupError).
 //
 // DOOR32.SYS: 1 comm type (0 local, 1 serial, 2 telnet), 2 the descriptor
 // of the line the door inherits, 3 baud, 4 BBS id, 5 user record, 6 real

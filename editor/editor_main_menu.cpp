@@ -8,6 +8,7 @@
 #include "editor/player_browser.h"
 #include "editor/question_menu.h"
 #include "editor/screen_pieces.h"
+#include "frothwit_version.h"
 #include "platform/files/dos_files.h"
 #include "platform/process/random.h"
 #include "platform/terminal/screen_model.h"
@@ -78,7 +79,7 @@ void RunMainEntry(int entry) {
 }  // namespace
 
 void PaintEditorDesktop() {
-  Kit().ScreenTitle = "Frothwit Editor Version 1.10";
+  Kit().ScreenTitle = "Frothwit Editor Version " FW_VERSION;
   FillDesktop(15, 1);
   ShowHelpLine("", Kit().NormalColors.fore, Kit().NormalColors.back);
 }

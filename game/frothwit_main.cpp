@@ -1,10 +1,57 @@
 // frothwit: the door program.
+#include <cstdio>
+#include <string>
+
+#include "common/program_info.h"
 #include "game/main_flow.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/terminal.h"
 #include "screenkit/kit_context.h"
 
+namespace {
+
+// The GNU form of the usage: plain text on standard output, without the
+// local console's screen.
+constexpr const char* kHelpMore =
+    "\n"
+    "The door runs in its directory (the working directory), which holds\n"
+    "FROTHWIT.CFG, QUESTION.DAT and PLAYERS.DAT; fw_util --init DIR makes one.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the call ended normally (also after /H, --help and --version)\n"
+    "  1  a start-up error: no or a bad drop file, node number, FROTHWIT.CFG,\n"
+    "     QUESTION.DAT or PLAYERS.DAT, a directory the door cannot write, or a\n"
+    "     line that cannot be opened; FROTHWIT.LOG names the file and the reason\n"
+    "  2  the caller hung up (carrier lost), at start or during the call\n"
+    "  3  the caller's time ran out, or five minutes without a key\n"
+    "  4  SIGTERM or SIGINT ended the call\n"
+    "\n"
+    "Environment: FROTHWIT_LOG (the sysop's log, default FROTHWIT.LOG),\n"
+    "FROTHWIT_COM<n> (the device of COMn), FROTHWIT_DRIVE_<letter> (a DOS\n"
+    "drive's directory), COMSPEC and SHELL (the sysop's shell, ALT-D).\n"
+    "See frothwit(6).\n";
+
+void PrintHelp() {
+  for (const std::string& line : DoorUsageLines()) std::printf("%s\n", line.c_str());
+  std::fputs(kHelpMore, stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      PrintHelp();
+      return 0;
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("frothwit").c_str(), stdout);
+      return 0;
+    case common::GnuOption::kNone:
+      break;
+  }
   KitContext kit;
   UseKit(&kit);
   platform::InstallTerminationHandlers();

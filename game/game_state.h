@@ -8,8 +8,10 @@
 #include "common/game_config.h"
 #include "common/record_file.h"
 #include "common/records.h"
+#include "frothwit_version.h"
 
-inline constexpr const char* kProductLine = "Frothwit Door Ver 1.10";
+// The product line carries the project's version.
+inline constexpr const char* kProductLine = "Frothwit Door Ver " FW_VERSION;
 
 struct GameStateRec {
   GameConfig Config;

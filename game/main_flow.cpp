@@ -1,5 +1,6 @@
 #include "game/main_flow.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/player_save.h"
@@ -8,12 +9,14 @@
 #include "door/command_line.h"
 #include "door/display_file.h"
 #include "door/door_console.h"
+#include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/lock_file.h"
+#include "door/startup_log.h"
 #include "door/status_bar.h"
 #include "game/drunk_text.h"
 #include "game/game_screens.h"
@@ -22,6 +25,7 @@
 #include "game/monthly_reset.h"
 #include "game/question_round.h"
 #include "game/rankings.h"
+#include "platform/files/file_checks.h"
 #include "platform/process/random.h"
 #include "platform/terminal/screen_model.h"
 #include "screenkit/screen_primitives.h"
@@ -56,17 +60,7 @@ std::string ReadEntry() {
 }
 
 void ShowUsage() {
-  DoorLocalWriteLn(Game.ProductLine + "   " + Game.NoticeLine + ".");
-  DoorLocalWriteLn("");
-  DoorLocalWriteLn("USAGE: FROTHWIT Path_To_Door_Drop_file [Node_#] [/switches]");
-  DoorLocalWriteLn(" EXAM: FROTHWIT C:\\BBS\\DOOR.SYS 1 /NS");
-  DoorLocalWriteLn("");
-  DoorLocalWriteLn("WHERE: Switches = /L  Run in Local Mode");
-  DoorLocalWriteLn("                  /F  Force Initialization of Fossil Routines");
-  DoorLocalWriteLn("                  /NS No Snoop (Snoop defualts off)");
-  DoorLocalWriteLn("                  /NB No Status Bar when Door Loads");
-  DoorLocalWriteLn("                  /H  Help!    (This screen)");
-  DoorLocalWriteLn("                  /?  Help!    (This screen)");
+  for (const std::string& line : DoorUsageLines()) DoorLocalWriteLn(line);
 }
 
 // Fatal: the data files cannot be used.
@@ -78,13 +72,22 @@ void VitalFileError(const char* line1, const char* line2) {
 }
 
 bool OpenGameFiles() {
+  errno = 0;
   int result = OpenPlayerFile(Game.Players);
-  if (result == 2) result = CreatePlayerFile(Game.Players, DoorEmptyPlayer());
+  if (result == 2) {
+    errno = 0;
+    result = CreatePlayerFile(Game.Players, DoorEmptyPlayer());
+  }
   if (result != 0) {
+    common::LogSysop("cannot open the player file " + StartupReason(kPlayersFileName, result, errno));
     VitalFileError("Unable to open vital game file!  Inform your system operator.", "Terminating Kestrova.");
     return false;
   }
-  if (OpenQuestionFile(Game.Questions) != 0) {
+  errno = 0;
+  if (int code = OpenQuestionFile(Game.Questions); code != 0) {
+    common::LogSysop(
+        "cannot open the question bank " + StartupReason(kQuestionFileName, code, errno) +
+        (code == platform::kDosFileNotFound ? " (fw_util --init or fw_bank import makes one)" : ""));
     VitalFileError("Unable to open vital game file!  (QUESTION.DAT)",
                    "Inform your system operator.  Terminating Kestrova.");
     ClosePlayerFile(Game.Players);
@@ -313,7 +316,61 @@ void StartUp(int argc, char** argv) {
   DoorSession.StatusBarType = 1;
 }
 
+// One start-up check: the directory `dir` (the file `what` is written
+// there) must take new files; false after naming it and the system's
+// reason on the local console and in the sysop's log.
+bool WritableHere(const std::string& dir, const std::string& what) {
+  int err = platform::DirectoryWritableError(dir);
+  if (err == 0) return true;
+  std::string reason = common::FileReason(dir, err);
+  DoorStatusLine(" Cannot write " + what + ": " + reason);
+  common::LogSysop("cannot write " + what + ": " + reason);
+  return false;
+}
+
+// The directory of a file the door writes (its bulletins).
+std::string DirectoryOf(const std::string& dosPath) {
+  std::string full = FullLinuxPath(dosPath);
+  size_t slash = full.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : full.substr(0, slash);
+}
+
 }  // namespace
+
+std::vector<std::string> DoorUsageLines() {
+  return {
+      std::string(kProductLine) + "   " + MakerNoticeLine() + ".",
+      "",
+      "USAGE: FROTHWIT Path_To_Door_Drop_file [Node_#] [/switches]",
+      " EXAM: FROTHWIT C:\\BBS\\DOOR.SYS 1 /NS",
+      "",
+      "WHERE: Switches = /L  Run in Local Mode",
+      "                  /F  Force Initialization of Fossil Routines",
+      "                  /NS No Snoop (Snoop defualts off)",
+      "                  /NB No Status Bar when Door Loads",
+      "                  /H  Help!    (This screen)",
+      "                  /?  Help!    (This screen)",
+      "                  /STDIO       Caller on standard input and output",
+      "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
+  };
+}
+
+bool DoorFilesWritable() {
+  // Players, the bank's counters, GAMEINFO.FW and the lock are all written
+  // in the door's directory: without it no call can be saved.
+  if (!WritableHere(".", "the door's files in its directory " + FullLinuxPath("."))) {
+    Beep();
+    return false;
+  }
+  // The bulletins are written beside their paths and renamed into place. A
+  // bulletin that cannot be written is skipped at the end of the call (the
+  // caller sees "Error reading file!"), so it is told now and the call goes on.
+  for (const std::string* bulletin : {&Game.Config.AsciiBulletin, &Game.Config.AnsiBulletin}) {
+    if (!bulletin->empty()) WritableHere(DirectoryOf(*bulletin), "the bulletin " + *bulletin);
+  }
+  return true;
+}
 
 const char* StopLabel(int beersToday) {
   if (beersToday <= 2) return "]top.";
@@ -328,7 +385,17 @@ const char* StopLabel(int beersToday) {
 bool ReadConfig() {
   CreateLockFile(kLockFileName);
   DoorLocalWriteLn(" \026 Reading configuration file.");
+  errno = 0;
   GameConfigStatus status = ReadGameConfig(Game.Config);
+  int err = errno;
+  if (status.openFailed) {
+    common::LogSysop("cannot read the configuration " + StartupReason(kConfigFileName, status.code, err) +
+                     " (the door must run in its directory; fw_util --init makes one)");
+  } else if (status.code != 0) {
+    common::LogSysopF("the configuration %s does not parse: line %d: %s",
+                      FullLinuxPath(kConfigFileName).c_str(), status.line,
+                      platform::DosErrorText(status.code));
+  }
   if (status.openFailed) {
     DoorLocalWriteLn(" \026 Error #" + std::to_string(status.code) + " reading configuration file.");
     DoorLocalWriteLn("   Check for correct name.  Must be in the Frothwit directory.");
@@ -349,17 +416,19 @@ bool ReadConfig() {
 
 int RunFrothwit(int argc, char** argv) {
   StartUp(argc, argv);
+  StartDoorLog();
   if (SwitchGiven("H") || SwitchGiven("?")) {
     ShowUsage();
     return 0;
   }
   DoorLocalWriteLn(" \026 " + Game.ProductLine + " loaded.");
-  if (!ReadConfig()) return 1;
+  if (!ReadConfig()) return kExitStartupError;
+  if (!DoorFilesWritable()) return kExitStartupError;
   int started = DoorStart();
   if (started != kDoorContinue) return started;
   DoorSession.UserName = ProperName(NameWithoutControls(DoorSession.UserName));
   DoorLocalWriteLn(" \026 Opening support files.");
-  if (!OpenGameFiles()) return 1;
+  if (!OpenGameFiles()) return kExitStartupError;
   ShowIntroScreen();
   DrawStatusBar(DoorSession.StatusBarType);
   DoorPressAnyKey();
@@ -375,6 +444,7 @@ int RunFrothwit(int argc, char** argv) {
     DrawGameFrame();
     MenuLoop();
   }
+  int code = DoorEndCode();
   EndSession();
-  return 0;
+  return code;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/program_info.h"
 #include "common/question_text.h"
 #include "common/record_file.h"
 #include "platform/files/dos_files.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
+void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: fw_bank import [--append] TEXT DAT\n"
       "       fw_bank export DAT TEXT\n"
@@ -23,7 +24,11 @@ int Usage() {
       "        replacing its questions (--append: adding them after the last one);\n"
       "        a missing DAT is created\n"
       "export  writes the questions of DAT to the text file TEXT\n",
-      stderr);
+      out);
+}
+
+int Usage() {
+  PrintUsage(stderr);
   return kExitUsage;
 }
 
@@ -67,6 +72,16 @@ int Export(const std::string& dat, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      PrintUsage(stdout);
+      return 0;
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("fw_bank").c_str(), stdout);
+      return 0;
+    case common::GnuOption::kNone:
+      break;
+  }
   if (argc == 4 && std::string_view(argv[1]) == "import")
     return Import(argv[2], argv[3], ImportMode::kOverwrite);
   if (argc == 5 && std::string_view(argv[1]) == "import" && std::string_view(argv[2]) == "--append") {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/program_info.h"
 #include "screenkit/help_file.h"
 
 namespace {
@@ -13,13 +14,17 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int Usage() {
+void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: fw_help TEXT HLP\n"
       "\n"
       "Builds the help file HLP from the plain text file TEXT: one line of\n"
       "at most 70 columns per help line (tabs stop every 8 columns).\n",
-      stderr);
+      out);
+}
+
+int Usage() {
+  PrintUsage(stderr);
   return kExitUsage;
 }
 
@@ -31,6 +36,16 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      PrintUsage(stdout);
+      return 0;
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("fw_help").c_str(), stdout);
+      return 0;
+    case common::GnuOption::kNone:
+      break;
+  }
   if (argc != 3) return Usage();
   const std::string textPath = argv[1], helpPath = argv[2];
   std::ifstream in(textPath, std::ios::binary);

@@ -3,6 +3,7 @@
 // screen model is fed in every case.
 #include <errno.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +107,14 @@ bool FrameDue() {
   return now - g_console.lastFlushMs >= kFrameIntervalMs || now < g_console.lastFlushMs;
 }
 
+// A standard output that is a socket is a caller's connection handed over
+// inetd-style (systemd's Accept=yes, a BBS's socket door): the sysop's
+// console must never reach it, not even the lines before the line opens.
+bool StandardOutputIsSocket() {
+  struct stat info;
+  return fstat(STDOUT_FILENO, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 // A program that ends without ShutdownConsole (exit on a fatal error,
 // say) still gets its last output out and its terminal back.
 void ShutdownAtExit() {
@@ -117,6 +126,7 @@ void ShutdownAtExit() {
 void InitConsole() {
   if (!g_console.sinkForced) {
     g_console.sink = isatty(STDOUT_FILENO) ? ConsoleSink::kTerminal : ConsoleSink::kStream;
+    if (StandardOutputIsSocket()) g_console.sink = ConsoleSink::kNowhere;
   }
   g_console.shownValid = false;
   g_console.terminalAttr = -1;

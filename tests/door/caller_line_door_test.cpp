@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/command_line.h"
+#include "door/door_exit.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
@@ -150,11 +151,11 @@ std::vector<Door32Case> Door32Cases() {
                    "Quizzer", 1, 45, CallerLine::kSocket});
   cases.push_back({"LF line ends", Join(Door32Lines(), "\n"), 0, kDoorContinue, false, 38400, "Quizzer", 1,
                    45, CallerLine::kSocket});
-  cases.push_back({"comm type 3", with(1, "3"), 0, 0});
-  cases.push_back({"comm type not a number", with(1, "telnet"), 0, 0});
-  cases.push_back({"minutes not a number", with(9, "lots"), 0, 0});
-  cases.push_back({"emulation missing", cut(9), 0, 0});
-  cases.push_back({"empty file", "", 0, 0});
+  cases.push_back({"comm type 3", with(1, "3"), 0, kExitStartupError});
+  cases.push_back({"comm type not a number", with(1, "telnet"), 0, kExitStartupError});
+  cases.push_back({"minutes not a number", with(9, "lots"), 0, kExitStartupError});
+  cases.push_back({"emulation missing", cut(9), 0, kExitStartupError});
+  cases.push_back({"empty file", "", 0, kExitStartupError});
   return cases;
 }
 

@@ -18,8 +18,8 @@
 #include "door/caller_input.h"
 #include "door/command_line.h"
 #include "door/fossil_link.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
+#include "platform/line/caller_line.h"
+#include "platform/process/clock.h"
 #include "tests/support/door_fixture.h"
 
 namespace {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/sysop_log.h"
 #include "door/command_line.h"
+#include "door/door_exit.h"
 #include "door/door_start.h"
+#include "door/startup_log.h"
 #include "door/status_bar.h"
 #include "tests/support/door_fixture.h"
 
@@ -69,8 +74,8 @@ std::vector<DropCase> DropCases() {
                    "John Q Public", 1, 45, 24});
   cases.push_back({"COM0: is local", "DOOR.SYS", doorSys(1, "COM0:"), 0, kDoorContinue, 0, true, 2400,
                    "John Q Public", 1, 45, 24});
-  cases.push_back({"COM1 without colon", "DOOR.SYS", doorSys(1, "COM1"), 0, 0});
-  cases.push_back({"port line of one character", "DOOR.SYS", doorSys(1, "1"), 0, 0});
+  cases.push_back({"COM1 without colon", "DOOR.SYS", doorSys(1, "COM1"), 0, kExitStartupError});
+  cases.push_back({"port line of one character", "DOOR.SYS", doorSys(1, "1"), 0, kExitStartupError});
   cases.push_back({"NG is plain", "DOOR.SYS", doorSys(20, "NG"), 0, kDoorContinue, 1, false, 2400,
                    "John Q Public", 0, 45, 24});
   cases.push_back({"gr is plain", "DOOR.SYS", doorSys(20, "gr"), 0, kDoorContinue, 1, false, 2400,
@@ -99,11 +104,11 @@ std::vector<DropCase> DropCases() {
                    "John Q Public", 1, 20, 24});
   cases.push_back({"configured -5 stays", "DOOR.SYS", Join(DoorSysLines()), -5, kDoorContinue, 1, false, 2400,
                    "John Q Public", 1, -5, 24});
-  cases.push_back({"minutes not a number", "DOOR.SYS", doorSys(19, "lots"), 0, 0});
-  cases.push_back({"minutes out of range", "DOOR.SYS", doorSys(19, "99999"), 0, 0});
-  cases.push_back({"empty baud line", "DOOR.SYS", doorSys(5, ""), 0, 0});
-  cases.push_back({"short file", "DOOR.SYS", "COM1:\r\n19200\r\n", 0, 0});
-  cases.push_back({"empty file", "DOOR.SYS", "", 0, 0});
+  cases.push_back({"minutes not a number", "DOOR.SYS", doorSys(19, "lots"), 0, kExitStartupError});
+  cases.push_back({"minutes out of range", "DOOR.SYS", doorSys(19, "99999"), 0, kExitStartupError});
+  cases.push_back({"empty baud line", "DOOR.SYS", doorSys(5, ""), 0, kExitStartupError});
+  cases.push_back({"short file", "DOOR.SYS", "COM1:\r\n19200\r\n", 0, kExitStartupError});
+  cases.push_back({"empty file", "DOOR.SYS", "", 0, kExitStartupError});
   cases.push_back({"no line end at the end", "DOOR.SYS",
                    Join(DoorSysLines()).substr(0, Join(DoorSysLines()).size() - 2), 0, kDoorContinue, 1,
                    false, 2400, "John Q Public", 1, 45, 24});
@@ -114,7 +119,7 @@ std::vector<DropCase> DropCases() {
                    9600, "Jane Doe", 1, 30, 24});
   cases.push_back({"dorinfo baud without blank", "DORINFO1.DEF", dorInfo(5, "2400"), 0, kDoorContinue, 2,
                    false, 2400, "Jane Doe", 1, 30, 24});
-  cases.push_back({"dorinfo bad baud", "DORINFO1.DEF", dorInfo(5, "FAST"), 0, 0});
+  cases.push_back({"dorinfo bad baud", "DORINFO1.DEF", dorInfo(5, "FAST"), 0, kExitStartupError});
   cases.push_back({"dorinfo plain", "DORINFO1.DEF", dorInfo(10, "0"), 0, kDoorContinue, 2, false, 9600,
                    "Jane Doe", 0, 30, 24});
   cases.push_back({"dorinfo graphics low 8 bits", "DORINFO1.DEF", dorInfo(10, "256"), 0, kDoorContinue, 2,
@@ -123,8 +128,8 @@ std::vector<DropCase> DropCases() {
                    false, 9600, "Jane Z" + std::string(27, 'z'), 1, 30, 24});
   cases.push_back({"chain.txt reads as dorinfo", "CHAIN.TXT", Join(DorInfoLines()), 0, kDoorContinue, 2,
                    false, 9600, "Jane Doe", 1, 30, 24});
-  cases.push_back(
-      {"dorinfo minutes missing", "DORINFO1.DEF", Join({"a", "b", "c", "COM1", "2400 BAUD"}), 0, 0});
+  cases.push_back({"dorinfo minutes missing", "DORINFO1.DEF", Join({"a", "b", "c", "COM1", "2400 BAUD"}), 0,
+                   kExitStartupError});
   return cases;
 }
 
@@ -182,7 +187,7 @@ TEST_F(DropFileTest, NoiseNeverCrashes) {
     WriteFile(name, content);
     DoorInitSession();
     int result = LoadDropFile(name);
-    EXPECT_TRUE(result == kDoorContinue || result == 0) << name << " gave " << result;
+    EXPECT_TRUE(result == kDoorContinue || result == kExitStartupError) << name << " gave " << result;
     EXPECT_LE(DoorSession.UserName.size(), 34u);
   }
 }
@@ -292,11 +297,56 @@ TEST_F(DoorStartTest, RealPortWithTheDriverLeftAloneFindsNoCarrier) {
   setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
   WriteFile("DOOR.SYS", Join(DoorSysLines()));
   DoorSession.FossilEnabled = false;
-  EXPECT_EQ(Start({"DOOR.SYS"}), 0);
+  EXPECT_EQ(Start({"DOOR.SYS"}), kExitCarrierLost);
   EXPECT_EQ(console,
             " \026 Reading door drop file DOOR.SYS.\r\n"
             " \026 Initializing fossil routines for COM1:\r\n"
             " \026 Carrier lost on COM1:\r\n");
+}
+
+// Every start-up failure is one dated line with the node in FROTHWIT.LOG,
+// naming the file and the system's reason, whatever the console shows.
+TEST_F(DoorStartTest, FailuresGoToTheSysopsLogWithTheNodeAndTheReason) {
+  unsetenv("FROTHWIT_LOG");
+  std::string here = std::filesystem::current_path().string();
+  std::vector<std::string> noPort = DoorSysLines();
+  noPort[0] = "COM1";  // no colon: M is the port character
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string dropFile;  // written as DOOR.SYS when not empty
+    std::string wanted;    // the log line after the date, the time and a blank
+  } cases[] = {
+      {"no drop file named", {}, "", "frothwit: no drop file named on the command line"},
+      {"node not a number", {"DOOR.SYS", "2x"}, "", "frothwit: the node number '2x' on the command line"},
+      {"drop file missing",
+       {"nowhere/DOOR.SYS", "3"},
+       "",
+       "frothwit node 3: cannot open the drop file " + here + "/nowhere/DOOR.SYS: No such file or directory"},
+      {"drop file unreadable",
+       {"DOOR.SYS", "4"},
+       Join(noPort),
+       "frothwit node 4: cannot read the drop file " + here + "/DOOR.SYS as DOOR.SYS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    std::filesystem::remove("FROTHWIT.LOG");
+    std::filesystem::remove("DOOR.SYS");
+    if (!c.dropFile.empty()) WriteFile("DOOR.SYS", c.dropFile);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "frothwit");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    StartDoorLog();
+    EXPECT_EQ(DoorStart(), kExitStartupError);
+    std::string log = ReadFile("FROTHWIT.LOG");
+    ASSERT_GT(log.size(), 20u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.substr(20, c.wanted.size()), c.wanted) << log;
+  }
+  common::ResetSysopLog();
 }
 
 TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {

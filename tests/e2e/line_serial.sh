@@ -49,7 +49,7 @@ hung_up=$(now)
 # The far end hung up; socat holds both ptys open, so the cable goes dead
 # only when it stops: then the door's pty hangs up, as a modem drops DCD.
 stop_cable
-[ "$(wait_exit "$dir")" = 0 ] || fail "the door did not end with 0"
+[ "$(wait_exit "$dir")" = 2 ] || fail "the door did not end with 2 (carrier lost)"
 took=$(elapsed_since "$hung_up")
 within "$took" 3 || fail "the door took ${took}s to end after the hang-up"
 expect_session_ended_cleanly "$dir" "Quiz Player" 1

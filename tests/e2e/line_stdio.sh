@@ -74,7 +74,7 @@ write_door_sys "$dir" 38400 "QUIZ PLAYER"
   'expect:wish to play\? \(y/N\):' 'send:y\r' \
   'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'noise:5000' 'sleep:2' 'hangup' 'wait-exit:3' \
   -- "$door" DOOR.SYS /STDIO) || fail "the door did not survive line noise and end on the hang-up"
-[ "$(cat "$dir/status")" = 0 ] || fail "after line noise the door ended with $(cat "$dir/status")"
+[ "$(cat "$dir/status")" = 2 ] || fail "after line noise and the hang-up the door ended with $(cat "$dir/status")"
 [ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "Quiz Player" ] || fail "after line noise the player was not saved"
 [ ! -e "$dir/LOCK.FW" ] || fail "after line noise the node lock was left behind"
 expect_no_door_left "$dir"

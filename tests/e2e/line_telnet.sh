@@ -74,7 +74,7 @@ row 25 | grep -qF "Quiz Player" || fail "no status bar with the caller's name: '
 # The caller's client dies at the menu.
 kill -9 "$(tmux -L "$socket" display -p -t caller '#{pane_pid}')"
 killed=$(now)
-[ "$(wait_exit "$dir")" = 0 ] || fail "the door did not end with 0"
+[ "$(wait_exit "$dir")" = 2 ] || fail "the door did not end with 2 (carrier lost)"
 took=$(elapsed_since "$killed")
 within "$took" 3 || fail "the door took ${took}s to end after the client died"
 expect_session_ended_cleanly "$dir" "Quiz Player" 1

@@ -11,6 +11,7 @@
 #include "common/record_file.h"
 #include "common/records.h"
 #include "door/display_file.h"
+#include "door/door_exit.h"
 #include "game/intro_cartoon.h"
 #include "game/maker_texts.h"
 #include "game/rankings_table.h"
@@ -417,7 +418,7 @@ TEST_F(SessionTest, TerminationSignalEndsTheSessionThroughItsEndSteps) {
         LogIn(false);
         At("(y/N): ", "y\r");
         At("[Q]: ", "", [] { std::raise(SIGTERM); });
-        std::exit(Run({"/L"}) == 0 && StepsDone() == 5 ? 0 : 3);
+        std::exit(Run({"/L"}) == kExitSignal && StepsDone() == 5 ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile("PLAYERS.DAT"),
@@ -467,7 +468,9 @@ TEST_F(SessionTest, UsageText) {
                   "                  /NS No Snoop (Snoop defualts off)\r\n"
                   "                  /NB No Status Bar when Door Loads\r\n"
                   "                  /H  Help!    (This screen)\r\n"
-                  "                  /?  Help!    (This screen)\r\n");
+                  "                  /?  Help!    (This screen)\r\n"
+                  "                  /STDIO       Caller on standard input and output\r\n"
+                  "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n");
     EXPECT_FALSE(FileExists("LOCK.FW"));
   }
 }

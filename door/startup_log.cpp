@@ -1,0 +1,32 @@
+#include "door/startup_log.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "common/sysop_log.h"
+#include "door/command_line.h"
+#include "door/drop_file.h"
+#include "platform/files/dos_files.h"
+
+void StartDoorLog() {
+  int64_t node = 0;
+  std::string text = PlainParam(2);
+  if (text.empty() || ValNumber(text, node) != 0 || node < 0 || node > INT16_MAX) node = 0;
+  common::StartSysopLog("frothwit", static_cast<int>(node));
+}
+
+std::string FullLinuxPath(std::string_view dosPath) {
+  std::string path = platform::ResolveDosPath(dosPath);
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  std::string text = full.lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();  // "dir/." names the directory
+  return text;
+}
+
+std::string StartupReason(std::string_view dosPath, int dosCode, int err) {
+  if (err != 0) return common::FileReason(FullLinuxPath(dosPath), err);
+  return FullLinuxPath(dosPath) + ": " + platform::DosErrorText(dosCode);
+}
