@@ -1,6 +1,7 @@
 #include "door/door_session.h"
 
 #include "door/caller_input.h"
+#include "door/caller_output.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 
@@ -23,5 +24,6 @@ void DoorInitSession() {
   for (int color = 0; color < 16; ++color) DoorSession.AnsiFore[color] = kAnsiForeTable[color];
   for (int color = 0; color < 8; ++color) DoorSession.AnsiBack[color] = kAnsiBackTable[color];
   ResetCallerInput();
+  ResetCallerOutput();
   FossilUseLineSwitches();  // with /STDIO the local output goes nowhere
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/caller_input.h"
+#include "door/caller_output.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
@@ -155,4 +156,7 @@ void FossilReadChar(uint8_t& keyCell) { ReadCallerKey(keyCell, false); }
 
 void FossilReadAnyKey(uint8_t& keyCell) { ReadCallerKey(keyCell, true); }
 
-void FossilTransmit(uint8_t ch) { platform::LineTransmit(ch); }
+void FossilTransmit(uint8_t ch) {
+  char text = static_cast<char>(ch);
+  SendCallerText(std::string_view(&text, 1));
+}
