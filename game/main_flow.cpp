@@ -353,6 +353,8 @@ std::vector<std::string> DoorUsageLines() {
       "                  /?  Help!    (This screen)",
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
+      "                  /UTF8        Caller's terminal takes UTF-8",
+      "                  /CP437       Caller's terminal takes CP437 (not asked)",
   };
 }
 

@@ -21,6 +21,8 @@ usage_lines=(
   "                  /?  Help!    (This screen)"
   "                  /STDIO       Caller on standard input and output"
   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n"
+  "                  /UTF8        Caller's terminal takes UTF-8"
+  "                  /CP437       Caller's terminal takes CP437 (not asked)"
 )
 
 # Redirected: the exact bytes.
@@ -47,7 +49,7 @@ for args in "--help" "DOOR.SYS 1 --help"; do
 done
 [ "$(cd "$dir" && "$door" --version | head -1)" = "frothwit (Frothwit) 1.10" ] || fail "--version"
 
-# On a terminal: the text on rows 1-12 (row 1 is the line end after the
+# On a terminal: the text on rows 2-16 (row 1 is the line end after the
 # clear), the exit code 0, the terminal as it was.
 start_pane "$dir" "'$door' /H"
 [ "$(wait_exit "$dir")" = 0 ] || fail "/H did not end with 0"

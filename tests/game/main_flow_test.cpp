@@ -470,7 +470,9 @@ TEST_F(SessionTest, UsageText) {
                   "                  /H  Help!    (This screen)\r\n"
                   "                  /?  Help!    (This screen)\r\n"
                   "                  /STDIO       Caller on standard input and output\r\n"
-                  "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n");
+                  "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
+                  "                  /UTF8        Caller's terminal takes UTF-8\r\n"
+                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n");
     EXPECT_FALSE(FileExists("LOCK.FW"));
   }
 }
