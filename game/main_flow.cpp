@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/game_info.h"
 #include "common/player_save.h"
 #include "common/player_scan.h"
 #include "common/sysop_log.h"
@@ -25,6 +26,7 @@
 #include "game/monthly_reset.h"
 #include "game/question_round.h"
 #include "game/rankings.h"
+#include "platform/files/dos_files.h"
 #include "platform/files/file_checks.h"
 #include "platform/process/random.h"
 #include "platform/terminal/screen_model.h"
@@ -71,7 +73,27 @@ void VitalFileError(const char* line1, const char* line2) {
   FossilDeinit(DoorSession.ComPort);
 }
 
+// A data file this door will not write through (another user's link, a
+// device) gets its own log line; true when that was the reason.
+bool LogRefusal(const char* name) {
+  std::string refusal = platform::WriteRefusal(platform::ResolveDosPath(name));
+  if (refusal.empty()) return false;
+  common::LogSysopF("%s refused: %s", name, refusal.c_str());
+  return true;
+}
+
+// In a directory other users can write, anyone can replace a data file by a
+// link to the sysop's files; the sysop hears of it at every start.
+void WarnOpenPermissions() {
+  if (platform::WritableByOthers("."))
+    common::LogSysop("the door directory is writable by other users: anyone can add or replace files in it");
+  for (const char* name : {kPlayersFileName, kQuestionFileName, kConfigFileName, kGameInfoFileName}) {
+    if (platform::WritableByOthers(name)) common::LogSysopF("%s is writable by other users", name);
+  }
+}
+
 bool OpenGameFiles() {
+  WarnOpenPermissions();
   errno = 0;
   int result = OpenPlayerFile(Game.Players);
   if (result == 2) {
@@ -79,15 +101,17 @@ bool OpenGameFiles() {
     result = CreatePlayerFile(Game.Players, DoorEmptyPlayer());
   }
   if (result != 0) {
-    common::LogSysop("cannot open the player file " + StartupReason(kPlayersFileName, result, errno));
+    if (!LogRefusal(kPlayersFileName))
+      common::LogSysop("cannot open the player file " + StartupReason(kPlayersFileName, result, errno));
     VitalFileError("Unable to open vital game file!  Inform your system operator.", "Terminating Kestrova.");
     return false;
   }
   errno = 0;
   if (int code = OpenQuestionFile(Game.Questions); code != 0) {
-    common::LogSysop(
-        "cannot open the question bank " + StartupReason(kQuestionFileName, code, errno) +
-        (code == platform::kDosFileNotFound ? " (fw_util --init or fw_bank import makes one)" : ""));
+    if (!LogRefusal(kQuestionFileName))
+      common::LogSysop(
+          "cannot open the question bank " + StartupReason(kQuestionFileName, code, errno) +
+          (code == platform::kDosFileNotFound ? " (fw_util --init or fw_bank import makes one)" : ""));
     VitalFileError("Unable to open vital game file!  (QUESTION.DAT)",
                    "Inform your system operator.  Terminating Kestrova.");
     ClosePlayerFile(Game.Players);

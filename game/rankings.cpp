@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/game_config.h"
+#include "common/game_info.h"
 #include "common/player_scan.h"
 #include "common/sysop_log.h"
 #include "door/display_file.h"
@@ -13,9 +15,35 @@
 
 namespace {
 
-// A bulletin that cannot be written keeps its old contents; the sysop's log
-// says why.
+// The door's own files, which a bulletin path must never name: a mistyped
+// setting would otherwise replace the players with the rankings.
+bool NamesOwnFile(const std::string& path, std::string& which) {
+  const std::string own[] = {kPlayersFileName,  kQuestionFileName, kConfigFileName,
+                             kGameInfoFileName, "LOCK.FW",         common::CurrentSysopLog().path};
+  for (const std::string& name : own) {
+    if (!name.empty() && platform::SameDosFile(path, name)) {
+      which = name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Bulletins are written only as regular files that are not the door's own;
+// anything else is refused with a log line. A bulletin that cannot be
+// written keeps its old contents; the sysop's log says why.
 void WriteBulletin(const std::string& path, const std::string& text) {
+  std::string which;
+  if (NamesOwnFile(path, which)) {
+    common::LogSysopF("rankings bulletin %s refused: it is the door's own file %s", path.c_str(),
+                      which.c_str());
+    return;
+  }
+  std::string refusal = platform::WriteRefusal(platform::ResolveDosPath(path));
+  if (!refusal.empty()) {
+    common::LogSysopF("rankings bulletin %s refused: %s", path.c_str(), refusal.c_str());
+    return;
+  }
   platform::TextWriter writer;
   int result = platform::TextCreate(writer, path);
   if (result == 0) {

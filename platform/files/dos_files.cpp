@@ -248,3 +248,40 @@ int DosDeleteFile(std::string_view dosPath) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The directory of a Linux path with every link resolved, and the name.
+bool CanonicalPlace(const std::string& path, std::string& dir, std::string& name) {
+  size_t slash = path.rfind('/');
+  std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char* real = realpath(parent.c_str(), nullptr);
+  if (real == nullptr) return false;
+  dir = real;
+  free(real);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WritableByOthers(std::string_view dosPath) {
+  struct stat st;
+  return stat(ResolveDosPath(dosPath).c_str(), &st) == 0 && (st.st_mode & S_IWOTH) != 0;
+}
+
+bool SameDosFile(std::string_view dosA, std::string_view dosB) {
+  std::string a = ResolveDosPath(dosA), b = ResolveDosPath(dosB);
+  struct stat sa, sb;
+  bool hasA = stat(a.c_str(), &sa) == 0, hasB = stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::string dirA, nameA, dirB, nameB;
+  return CanonicalPlace(a, dirA, nameA) && CanonicalPlace(b, dirB, nameB) && dirA == dirB && nameA == nameB;
+}
+
+}  // namespace platform

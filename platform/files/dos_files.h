@@ -77,6 +77,15 @@ std::string ResolveDosPath(std::string_view dosPath);
 // True when the (resolved) path names an existing file or directory.
 bool DosFileExists(std::string_view dosPath);
 
+// True when the two DOS paths name one file: the same file on disk (hard
+// links and symbolic links included) or, where one of them does not exist
+// yet, the same name (letter case aside) in the same directory.
+bool SameDosFile(std::string_view dosA, std::string_view dosB);
+
+// True when users other than the owner and its group may write to the
+// (resolved) file or directory.
+bool WritableByOthers(std::string_view dosPath);
+
 // Removes the file; returns its code (2 when there was none).
 int DosDeleteFile(std::string_view dosPath);
 
@@ -140,6 +149,27 @@ enum class CommitOnError { kKeepOld, kKeepWritten };
 int TextCommit(TextWriter& writer, CommitOnError onError = CommitOnError::kKeepOld);
 // Drops the temporary file; the target stays as it was.
 void TextAbandon(TextWriter& writer);
+
+// Why this layer will not write to the (Linux) path, or "" when it may: a
+// symbolic link that another user than this one or root owns (in a
+// directory others can write, anyone could aim it at the sysop's files), a
+// link to nothing or to what is not a regular file, a device, a directory
+// or a pipe (a write would replace it with a regular file). TextCreate,
+// CopyFileKeepTime and RecordOpen refuse such paths with 5.
+std::string WriteRefusal(const std::string& linuxPath);
+
+// Removes the temporary files that writes to `linuxTarget` killed midway
+// left beside it (".NAME.fwPID.XXXXXX" of a process that is gone, or of
+// any process after an hour); TextCreate does this before each write.
+// Returns how many went.
+int RemoveStaleTempFiles(const std::string& linuxTarget);
+
+// The mkostemp pattern for a temporary file of this process beside
+// `linuxTarget`, as RemoveStaleTempFiles knows them.
+std::string TempPathFor(const std::string& linuxTarget);
+
+// True while process `pid` exists on this machine.
+bool ProcessAlive(int pid);
 
 // Appends `line` and a line feed to the (Linux) file `path` in one write,
 // creating it when missing: several processes may append to one log without

@@ -94,18 +94,12 @@ int OpenRegular(const std::string& path, int& fd) {
   return kDosOk;
 }
 
-std::string DirName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Puts a new file holding only `placeholder` at `path` in one step (written
 // beside it, then linked into place), so no other process ever sees the new
 // file without its record 0. Returns kDosFileExists when the file is there.
 int PlaceNewFile(const std::string& path, const uint8_t* placeholder, int32_t size) {
-  std::string temp = DirName(path) + "/.frothwit-new.XXXXXX";
+  RemoveStaleTempFiles(path);
+  std::string temp = TempPathFor(path);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return DosOpenErrorFromErrno(errno, path);
   mode_t mask = umask(0);
@@ -140,8 +134,10 @@ int PlaceNewFile(const std::string& path, const uint8_t* placeholder, int32_t si
 int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize) {
   file = RecordFile{};
   if (recordSize <= 0) return kDosInvalidFunction;
+  std::string path = ResolveDosPath(dosPath);
+  if (!WriteRefusal(path).empty()) return kDosAccessDenied;
   int fd;
-  int result = OpenRegular(ResolveDosPath(dosPath), fd);
+  int result = OpenRegular(path, fd);
   if (result != kDosOk) return result;
   file.fd = fd;
   file.recordSize = recordSize;

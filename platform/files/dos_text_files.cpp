@@ -1,12 +1,15 @@
 // DOS text files: a line reader for CR LF (and, where wanted, LF) line ends,
 // and a whole-file writer that replaces its target in one rename.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
@@ -85,7 +88,8 @@ mode_t NewFileMode() {
 }
 
 // The file a write to `path` really replaces: the target of a symbolic link,
-// so that a link into the BBS's directories stays a link.
+// so that a link into the BBS's directories stays a link. Only links that
+// WriteRefusal lets through get here.
 std::string RealTarget(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -108,7 +112,74 @@ std::string DirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Temporary files of a write to `target` are ".NAME.fwPID.XXXXXX" beside
+// it: the process id tells later writers whether the one that made it is
+// still alive.
+std::string TempPrefixFor(const std::string& target) {
+  return DirName(target) + "/." + BaseName(target) + ".";
+}
+
+// A writer is taken for dead when its process is gone from this machine and
+// the file has not changed for a while (another machine sharing the
+// directory may have a process of that number), or in any case after an
+// hour: no text file takes that long to write.
+constexpr time_t kDeadWriterQuiet = 60;
+constexpr time_t kAnyWriterQuiet = 3600;
+
+bool StaleTemp(const std::string& suffix, const struct stat& st, time_t now) {
+  time_t quiet = now - st.st_mtime;
+  if (quiet >= kAnyWriterQuiet) return true;
+  if (quiet < kDeadWriterQuiet) return false;
+  // "fwPID.XXXXXX"; a name without a process id (an older version's) waits
+  // for the hour.
+  if (suffix.size() < 10 || suffix.compare(0, 2, "fw") != 0) return false;
+  size_t dot = suffix.rfind('.');
+  if (dot == std::string::npos || dot <= 2) return false;
+  char* end = nullptr;
+  long pid = std::strtol(suffix.c_str() + 2, &end, 10);
+  if (end != suffix.c_str() + dot || pid <= 0) return false;
+  return !ProcessAlive(static_cast<int>(pid));
+}
+
 }  // namespace
+
+std::string TempPathFor(const std::string& target) {
+  return TempPrefixFor(target) + "fw" + std::to_string(getpid()) + ".XXXXXX";
+}
+
+int RemoveStaleTempFiles(const std::string& target) {
+  const std::string prefix = "." + BaseName(target) + ".";
+  DIR* dir = opendir(DirName(target).c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  time_t now = time(nullptr);
+  while (struct dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() < prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string path = DirName(target) + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (StaleTemp(name.substr(prefix.size()), st, now) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
+
+bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+std::string WriteRefusal(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return {};  // a new file
+  if (S_ISLNK(st.st_mode)) {
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+      return "a symbolic link owned by another user (uid " + std::to_string(st.st_uid) + ")";
+    if (stat(path.c_str(), &st) != 0) return "a symbolic link to nothing";
+    if (!S_ISREG(st.st_mode)) return "a symbolic link to something that is not a regular file";
+    return {};
+  }
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return {};
+}
 
 int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends) {
   reader = TextReader{};
@@ -157,19 +228,22 @@ void TextClose(TextReader& reader) {
 
 int TextCreate(TextWriter& writer, std::string_view dosPath) {
   writer = TextWriter{};
-  std::string target = RealTarget(ResolveDosPath(dosPath));
+  std::string resolved = ResolveDosPath(dosPath);
+  if (!WriteRefusal(resolved).empty()) return kDosAccessDenied;
+  std::string target = RealTarget(resolved);
   if (target.empty()) return kDosPathNotFound;
 
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && (S_ISDIR(st.st_mode) || access(target.c_str(), W_OK) != 0)) return kDosAccessDenied;
+  if (exists && access(target.c_str(), W_OK) != 0) return kDosAccessDenied;
 
-  std::string temp = DirName(target) + "/." + BaseName(target) + ".XXXXXX";
+  RemoveStaleTempFiles(target);
+  std::string temp = TempPathFor(target);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) {
     // A writable file in a directory we may not add to (a BBS directory
     // owned by another user): rewrite it in place, as DOS did.
-    fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return DosOpenErrorFromErrno(errno, target);
     writer.fd = fd;
     writer.targetPath = target;
