@@ -31,6 +31,13 @@ std::string NameTimeRow() {
   return row;
 }
 
+// A caller whose terminal takes UTF-8 is marked on the bar; a CP437
+// caller's bar is the same as ever.
+bool CallerUtf8() { return DoorSession.Charset == CallerCharset::kUtf8; }
+std::string CharsetFigure() { return CallerUtf8() ? " UTF-8" : ""; }
+// The 16 blanks between the help key and the minutes on the one-line bar.
+std::string CharsetGap() { return CallerUtf8() ? "    UTF-8       " : std::string(16, ' '); }
+
 uint8_t StatusAttr() {
   return static_cast<uint8_t>((DoorSession.StatusBarFore & 15) + 16 * (DoorSession.StatusBarBack & 7));
 }
@@ -80,14 +87,14 @@ int StatusBarRows(int16_t type, int rows[2], std::string texts[2]) {
   switch (type) {
     case 1:
       Field(row, " " + DoorSession.UserName, 35);
-      row += "ALT-F1 for HELP                Timeleft: " + std::to_string(DoorSession.TimeLeft) + " ";
+      row += "ALT-F1 for HELP" + CharsetGap() + "Timeleft: " + std::to_string(DoorSession.TimeLeft) + " ";
       rows[0] = 25;
       texts[0] = Cut80(row);
       return 1;
     case 2:
       rows[0] = 24;
       texts[0] = Cut80(NameTimeRow());
-      Field(row, "  Bps: " + baud, 24);
+      Field(row, "  Bps: " + baud + CharsetFigure(), 24);
       Field(row, "Date: " + dateText, 40);
       Field(row, "Current: " + timeText, 62);
       Field(row, "ALT-F1 for HELP", 80);

@@ -141,6 +141,10 @@ void CaptureLocalScreen(ChatScreenCapture& capture) {
 }
 
 void RepaintCallerScreen(const ChatScreenCapture& capture) {
+  // The chat may have written below the rows painted back: the caller's
+  // terminal scrolls at its own last row, which may lie far below the
+  // local screen's BottomRow. A clear screen takes those lines away.
+  DoorWrite("\033[2J");
   DoorGotoXY(1, 1);
   DoorWrite("\033[0m");
   int fore = -1, back = -1;  // not set

@@ -121,7 +121,7 @@ TEST_F(ChatTest, RemoteAnsiChatColoursBothSidesAndPaintsTheScreenBack) {
   CallerTypes("yo\r\n");
   EXPECT_EQ(Chat("Hi", kAltC), 1);
 
-  std::string repaint = "\033[1;1H\033[0m";
+  std::string repaint = "\033[2J\033[1;1H\033[0m";
   repaint += "\033[1;37m\033[44mHello\033[0;37m\033[40m \033[K\r\n";
   repaint += "\033[1;33m\033[40m" + Repeat("0123456789", 8);
   for (char c : "Blink"s) repaint += "\033[1;31m\033[40m\033[5m"s + c + "\033[0m";

@@ -101,6 +101,16 @@ TEST_F(StatusBarTest, Layouts) {
   EXPECT_EQ(Row(25), help4);
 }
 
+TEST_F(StatusBarTest, AUtf8CallerIsMarkedOnTheBar) {
+  DoorSession.Charset = CallerCharset::kUtf8;
+  DrawStatusBar(1);
+  EXPECT_EQ(Row(25).substr(0, 79),
+            " Ten Chars!" + std::string(24, ' ') + "ALT-F1 for HELP    UTF-8       Timeleft: 42 ")
+      << "the minutes stay where they are";
+  DrawStatusBar(2);
+  EXPECT_EQ(Row(25).substr(0, 40), PadRight("  Bps: 38400 UTF-8", 24) + "Date: 3/15/2024 ");
+}
+
 TEST_F(StatusBarTest, OneLineBarLeavesTheRestOfTheRow) {
   FastWrite(0, 24, 0x07, std::string(80, 'X'));
   DrawStatusBar(1);
