@@ -1,18 +1,27 @@
 // The node lock: a file whose existence means another node is busy here.
+//
+// The file holds the lock line and its holder ("pid N on HOST"). A node
+// that finds it waits by time, pausing between tries: a lock whose holder
+// has ended on this machine is taken over at once; one from another machine
+// (or without a holder line) after it has stood for kLockStaleMs; one whose
+// holder still runs here is never broken, and after kLockGiveUpMs the node
+// goes on without the lock (logged). Taking over shows the crashed-node
+// notice on the local console.
 #pragma once
 
 #include <string>
 
-// Waits until the file is absent (1,001 tries in a row, no pause) and
-// creates it; a file that outlasts every try is taken for the lock of a
-// crashed node and replaced, with a notice on the local console. The
-// creation is one atomic step (create only if absent).
-void CreateLockFile(const std::string& name);
+// Waits as above and creates the file in one step (only if absent). True
+// when this node holds the lock.
+bool CreateLockFile(const std::string& name);
 
-// Deletes the file; a failure is ignored.
+// Deletes the file if it is this node's lock; anything else is left alone,
+// and a missing file is no error.
 void RemoveLockFile(const std::string& name);
 
-constexpr int kLockTries = 1001;
+constexpr int kLockStaleMs = 5000;
+constexpr int kLockGiveUpMs = 30000;
+constexpr int kLockPauseMs = 20;
 
 // Tests: called after each try that found the file, with the number of
 // such tries so far (nullptr for none).

@@ -1,66 +1,123 @@
+// LOCK.FW under the simulated clock: taken at once when absent, waited for
+// by time while another node holds it, taken over when its holder has ended
+// (at once on this machine, by age from another machine), never broken
+// while its holder runs here.
 #include "door/lock_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "common/sysop_log.h"
+#include "platform/files/exclusive_files.h"
+#include "platform/process/clock.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
 
-using LockFileTest = DoorFixture;
+class LockFileTest : public DoorFixture {
+ protected:
+  void SetUp() override {
+    DoorFixture::SetUp();
+    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
+    found = 0;
+    SetLockTryObserver([](int tries) { found = tries; });
+  }
+  void TearDown() override {
+    SetLockTryObserver(nullptr);
+    common::ResetSysopLog();
+    DoorFixture::TearDown();
+  }
+  static std::string LockOf(int pid, const std::string& host) {
+    return "Ostrand Software Door Lock File\r\npid " + std::to_string(pid) + " on " + host + "\r\n";
+  }
+  static inline int found = 0;
+};
 
-const char kLockContent[] = "Ostrand Software Door Lock File\r\n";
+constexpr const char* kNotice =
+    " \026 Lock file has been found and was not deleted by another node\r\n"
+    "   in a sufficient amount of time.  Assuming the other node has crashed\r\n"
+    "   and deleting the lock file\r\n";
 
-TEST_F(LockFileTest, AbsentLockIsTakenAtOnce) {
-  int tries = 0;
-  static int* counter = nullptr;
-  counter = &tries;
-  SetLockTryObserver([](int found) { *counter = found; });
-  CreateLockFile("LOCK.FW");
-  SetLockTryObserver(nullptr);
-  EXPECT_EQ(tries, 0);
-  EXPECT_EQ(ReadFile("LOCK.FW"), kLockContent);
+int EndedPid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST_F(LockFileTest, AbsentLockIsTakenAtOnceAndNamesItsHolder) {
+  EXPECT_TRUE(CreateLockFile("LOCK.FW"));
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
   EXPECT_EQ(console, "");
   RemoveLockFile("LOCK.FW");
   EXPECT_FALSE(FileExists("LOCK.FW"));
   RemoveLockFile("LOCK.FW");  // a missing lock is no error
 }
 
-TEST_F(LockFileTest, LockRemovedDuringTheWaitIsTakenQuietly) {
-  WriteFile("LOCK.FW", "another node\r\n");
-  static int seen = 0;
-  seen = 0;
-  SetLockTryObserver([](int found) {
-    seen = found;
-    if (found == 500) std::filesystem::remove("LOCK.FW");
+TEST_F(LockFileTest, WhoseLockIsTakenOverAndWhen) {
+  struct Case {
+    const char* label;
+    std::string lock;
+    bool takenOver;
+    int64_t waitedAtLeastMs;
+    int64_t waitedAtMostMs;
+  };
+  const std::string here = platform::ThisHostName();
+  const Case cases[] = {
+      {"holder ended on this machine: at once", LockOf(EndedPid(), here), true, 0, 0},
+      {"another machine's: after it stood long enough", LockOf(getpid(), "other-host"), true, kLockStaleMs,
+       kLockStaleMs + 100},
+      {"no holder line (an older door): by age", "Ostrand Software Door Lock File\r\n", true, kLockStaleMs,
+       kLockStaleMs + 100},
+      {"holder still running here: never broken", LockOf(getppid(), here), false, kLockGiveUpMs,
+       kLockGiveUpMs + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    console.clear();
+    WriteFile("LOCK.FW", c.lock);
+    const int64_t start = platform::ClockMillis();
+    EXPECT_EQ(CreateLockFile("LOCK.FW"), c.takenOver);
+    const int64_t waited = platform::ClockMillis() - start;
+    EXPECT_GE(waited, c.waitedAtLeastMs);
+    EXPECT_LE(waited, c.waitedAtMostMs);
+    EXPECT_EQ(console, c.takenOver ? kNotice : "");
+    // Pauses between tries: a few per tenth of a second, not a spin.
+    EXPECT_LE(found, 2 + waited / kLockPauseMs);
+    RemoveLockFile("LOCK.FW");
+    // A lock not taken stays the other node's.
+    EXPECT_EQ(FileExists("LOCK.FW"), !c.takenOver);
+    if (!c.takenOver) {
+      EXPECT_EQ(ReadFile("LOCK.FW"), c.lock);
+      EXPECT_NE(ReadFile("FROTHWIT.LOG").find("still running, for over 30 seconds"), std::string::npos);
+    }
+    std::filesystem::remove("LOCK.FW");
+  }
+}
+
+TEST_F(LockFileTest, LockReleasedDuringTheWaitIsTakenQuietly) {
+  WriteFile("LOCK.FW", LockOf(getppid(), platform::ThisHostName()));
+  SetLockTryObserver([](int tries) {
+    found = tries;
+    if (tries == 100) std::filesystem::remove("LOCK.FW");
   });
-  CreateLockFile("LOCK.FW");
-  SetLockTryObserver(nullptr);
-  EXPECT_EQ(seen, 500);
-  EXPECT_EQ(ReadFile("LOCK.FW"), kLockContent);
+  EXPECT_TRUE(CreateLockFile("LOCK.FW"));
+  EXPECT_EQ(found, 100);
+  EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
   EXPECT_EQ(console, "");
 }
 
-TEST_F(LockFileTest, StaleLockIsReplacedWithANotice) {
-  WriteFile("LOCK.FW", "crashed node\r\n");
-  static int seen = 0;
-  seen = 0;
-  SetLockTryObserver([](int found) { seen = found; });
-  CreateLockFile("LOCK.FW");
-  SetLockTryObserver(nullptr);
-  EXPECT_EQ(seen, kLockTries);
-  EXPECT_EQ(ReadFile("LOCK.FW"), kLockContent);
-  EXPECT_EQ(console,
-            " \026 Lock file has been found and was not deleted by another node\r\n"
-            "   in a sufficient amount of time.  Assuming the other node has crashed\r\n"
-            "   and deleting the lock file\r\n");
-}
-
-TEST_F(LockFileTest, UnwritableDirectoryIsNotReported) {
+TEST_F(LockFileTest, UnwritableDirectoryIsLoggedNotShown) {
   std::filesystem::create_directory("ro");
   std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  CreateLockFile("ro/LOCK.FW");
-  EXPECT_EQ(console, "");
+  bool taken = CreateLockFile("ro/LOCK.FW");
   std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+  EXPECT_EQ(console, "");
+  if (geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
+  EXPECT_FALSE(taken);
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find("lock not taken"), std::string::npos);
 }
 
 }  // namespace
