@@ -7,37 +7,87 @@
 //   7 CorrectAnswer   8 TimesRight      9 TimesWrong   (plain decimal)
 //   10 an empty separator line
 //
-// Reading follows DOS text rules: a line ends at CR (an LF right after it
-// belongs to the line end), an LF alone is an ordinary character, Ctrl-Z or
-// the physical end ends the file, and lines past the end read as empty. Text
-// lines keep their first 75 characters. A number line is a whole number
-// (ParseWholeNumber; anything else, also an empty line, gives 0): line 7
-// keeps its low 8 bits (no range check), lines 8 and 9 their low 16 bits.
-// The end of the file is looked at only before each block, after the block's
-// first line has been read, so a last block cut short is still taken (its
-// missing lines empty, its numbers 0).
+// Reading takes the file as DOS, Linux and old Mac editors save it: a line
+// ends at CR LF, CR or LF. A Ctrl-Z with nothing but line ends, blanks and
+// further Ctrl-Zs after it is a DOS editor's end mark and ends the file;
+// anywhere else it is dropped from its line, so it never cuts the bank. Text
+// lines keep their first 75 characters. Number lines are whole numbers
+// (ParseWholeNumber). The end of the file is looked at only before each
+// block, after its first line, so a last block cut short is still taken.
+//
+// Every block is checked before anything is stored. An entry without its
+// question line or one of its four answers, or with a right answer other
+// than 1 to 4, is refused: reported with its line number and not stored. A
+// count outside -32768..32767 is clamped and one that is no number taken as
+// 0, each reported. A block of ten empty lines is no entry (blank lines at
+// the end of a file are harmless).
+//
+// Guarantees: an import changes the bank only when it has questions to
+// store, and then completely or not at all: a replacing import writes a new
+// bank and renames it into place (a kill midway leaves the old bank), an
+// appending one cuts the bank back to its old end when a write fails. An
+// export that fails leaves the old text file as it was; one that succeeds
+// keeps the file it replaces as NAME.BAK.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/record_file.h"
 
 inline constexpr const char* kDefaultQuestionTextName = "Question.Txt";
+inline constexpr const char* kBackupSuffix = ".BAK";
 
-// Called after each question: `done` of `total` questions for an export,
-// `done` of `total` bytes of the text file for an import.
+// Called after each question written to the text (export) or stored in the
+// bank (import): `done` of `total` questions.
 using TextTransferProgress = void (*)(int64_t done, int64_t total, void* context);
 
-struct TextTransferResult {
-  int code = 0;             // DOS result: 0 when everything went well
-  bool openFailed = false;  // the text file could not be created (export) or opened (import)
-  int32_t questions = 0;    // questions written to the text / into the bank
+// One thing wrong with the text file, at a line (1-based).
+struct TextProblem {
+  int32_t line = 0;
+  bool refused = false;  // the entry is not stored (else a value was made to fit)
+  std::string text;      // what is wrong, in the sysop's words
 };
 
-// Writes questions 1 .. count to the text file (an existing file is
-// replaced; an empty bank gives an empty file). The first read or write error
-// ends the export; the questions written before it stay in the file.
+// The text file read and checked: the entries that can be stored, already
+// as QUESTION.DAT records (RecordNo 0, Reserved zero), after a first record's
+// room left zero for the bank's record 0, so that the whole can go to the
+// file as it stands; the line each entry begins on; the problems found.
+struct QuestionTextRead {
+  std::vector<uint8_t> records;
+  std::vector<int32_t> firstLines;
+  std::vector<TextProblem> problems;
+  int32_t entries = 0;  // blocks that held an entry, stored or refused
+  int32_t Questions() const { return static_cast<int32_t>(firstLines.size()); }
+  QuestionRec Question(int32_t i) const;  // entry i, from 0
+};
+QuestionTextRead ParseQuestionText(std::string_view bytes);
+
+struct TextTransferResult {
+  int code = 0;             // DOS result: 0 when no file operation failed
+  bool openFailed = false;  // the text file could not be created (export) or read (import)
+  int32_t questions = 0;    // questions written to the text / stored in the bank
+  // Import only.
+  int32_t entries = 0;         // entries found in the text
+  int32_t refused = 0;         // entries not stored because of their problems
+  int32_t notStored = 0;       // good entries beyond the bank's 32767 questions
+  bool nothingFound = false;   // no entry to store: the bank was left as it was
+  bool stoppedStrict = false;  // problems found with `strict`: the bank was left as it was
+  std::vector<TextProblem> problems;
+  // Export only: the file replaced was kept as NAME.BAK.
+  bool backupKept = false;
+};
+
+// True when the import or export did not do all it was asked to.
+bool TransferFailed(const TextTransferResult& result);
+
+// Writes questions 1 .. count to the text file (an empty bank gives an empty
+// file) under the bank's lock. The first read or write error ends the
+// export and leaves an older text file as it was; otherwise an older file of
+// that name becomes NAME.BAK (when that cannot be made, the export is not
+// made either and the old file stays).
 TextTransferResult ExportQuestionText(QuestionFile& bank, std::string_view textPath,
                                       TextTransferProgress progress = nullptr, void* context = nullptr);
 
@@ -46,12 +96,27 @@ enum class ImportMode {
   kAppend,     // the text's questions follow the bank's last question
 };
 
-// Reads the text file into the bank, each question at its position with
-// RecordNo set and Reserved zero, then cuts the bank after the last question
-// read. A text file that cannot be opened leaves the bank untouched. The
-// first read or write error ends the import after the question being handled
-// has been written; the bank is then not cut, so the old questions beyond
-// those written stay (`questions` tells how many were written). The bank is
-// locked for the whole import.
-TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textPath, ImportMode mode,
+struct ImportOptions {
+  ImportMode mode = ImportMode::kOverwrite;
+  bool strict = false;  // any problem leaves the bank as it was
+};
+
+// Reads and checks the text file, then stores its entries in the bank under
+// the bank's lock, each at its position with RecordNo set. Entries beyond
+// the 32767 questions a bank can number are not stored (`notStored`, and a
+// problem at the first of them). A text file that cannot be read, or holds
+// no entry to store, leaves the bank untouched.
+TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textPath, ImportOptions options,
                                       TextTransferProgress progress = nullptr, void* context = nullptr);
+inline TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textPath, ImportMode mode) {
+  return ImportQuestionText(bank, textPath, ImportOptions{mode, false});
+}
+
+// "Question.Txt line 17: answer C is empty; entry not stored".
+std::string ProblemLine(std::string_view textPath, const TextProblem& problem);
+
+// Puts the import's outcome in the sysop's log: what was stored where, and
+// the first problems with their lines (the rest counted), or the failure.
+void LogImport(const TextTransferResult& result, std::string_view textPath, std::string_view bankName);
+// The same for an export that failed.
+void LogExportFailure(const TextTransferResult& result, std::string_view textPath);

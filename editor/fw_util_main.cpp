@@ -8,6 +8,7 @@
 
 #include "common/game_config.h"
 #include "common/program_info.h"
+#include "common/sysop_log.h"
 #include "editor/door_directory.h"
 #include "editor/editor_main_menu.h"
 #include "platform/process/program_path.h"
@@ -142,6 +143,7 @@ int RunCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   int code = RunCommandLine(argc, argv);
   if (code >= 0) return code;
+  common::StartSysopLog("fw_util", 0);
   platform::EnterRawMode();
   platform::BracketedPasteOn();  // a paste is typed into a field, never taken for keys
   platform::InstallTerminationHandlers();

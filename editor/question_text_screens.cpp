@@ -102,21 +102,39 @@ int AskImportMode() {
   return Ed.importModeItem;
 }
 
-// Whether the text file can be opened for reading, and the code if not.
-int TryOpenText(const std::string& name) {
-  platform::TextReader reader;
-  int result = platform::TextOpenRead(reader, name, platform::LineEnds::kCr);
-  if (result == platform::kDosOk) platform::TextClose(reader);
-  return result;
+// The first 74 characters: what fits on a line of the message box.
+std::string BoxLine(const std::string& text) { return text.substr(0, 74); }
+
+std::string Entries(int32_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+// What the import did, in a box: how many questions were stored and the
+// first problem by its line (the rest are in the sysop's log).
+void ReportImport(const TextTransferResult& result) {
+  const std::string name = Ed.textFileName;
+  std::string first = result.problems.empty() ? std::string()
+                                              : "Line " + std::to_string(result.problems[0].line) + ": " +
+                                                    result.problems[0].text;
+  if (result.stoppedStrict || result.nothingFound) {
+    ReportError(7, BoxLine("No question in " + name + " could be read in"),
+                BoxLine(first.empty() ? "The question bank is as it was." : first));
+    return;
+  }
+  std::string done = std::to_string(result.questions) + " question(s) read in";
+  if (result.notStored > 0) {
+    ReportError(7, BoxLine(done + "; the bank is full at 32767 questions"),
+                BoxLine(Entries(result.notStored) + " not stored, from line " +
+                        std::to_string(result.problems.back().line) + " on."));
+  } else if (result.refused > 0) {
+    ReportError(7, BoxLine(done + ", " + Entries(result.refused) + " refused (see FROTHWIT.LOG)"),
+                BoxLine(first));
+  } else if (!result.problems.empty()) {
+    ReportError(7, BoxLine(done + ", some values made to fit (see FROTHWIT.LOG)"), BoxLine(first));
+  } else {
+    ReportDone(7, BoxLine(done), "");
+  }
 }
 
 }  // namespace
-
-std::string ImportErrorMessage(bool overwrite, int32_t questionsWritten) {
-  std::string n = std::to_string(questionsWritten);
-  if (overwrite) return "Operation failed.  " + n + " read in; the questions after them were kept.";
-  return "Operation failed.  " + n + " question(s) were added to the bank.";
-}
 
 void ExportQuestions() {
   HelpTopicScope topic("TextFile");
@@ -124,6 +142,7 @@ void ExportQuestions() {
   ExportProgressRec progress;
   TextTransferResult result = ExportQuestionText(Ed.questionFile, Ed.textFileName, ExportProgress, &progress);
   Ed.lastResult = static_cast<int16_t>(result.code);
+  if (result.code != platform::kDosOk) LogExportFailure(result, Ed.textFileName);
   if (result.openFailed) {
     ReportError(10, "Error #" + std::to_string(result.code) + " opening file!", "File NOT written");
     CloseNamePrompt();
@@ -142,24 +161,20 @@ void ImportQuestions() {
   int mode = AskImportMode();
   if (mode == kCancelMode) return;
   if (!AskTextFileName(" Read Question File ")) return;
-  int opened = TryOpenText(Ed.textFileName);
-  if (opened != platform::kDosOk) {
-    Ed.lastResult = static_cast<int16_t>(opened);
-    ReportError(10, "Errorcode #" + std::to_string(opened) + " occurred in opening file.", "File NOT read");
-    CloseNamePrompt();
-    return;
-  }
   ShowBarHelp(" Reading " + Ed.textFileName + ".  Please Wait...");
   bool overwrite = mode == 1;
   TextTransferResult result = ImportQuestionText(Ed.questionFile, Ed.textFileName,
                                                  overwrite ? ImportMode::kOverwrite : ImportMode::kAppend);
   Ed.lastResult = static_cast<int16_t>(result.code);
+  LogImport(result, Ed.textFileName, kQuestionFileName);
   if (result.openFailed) {
     ReportError(10, "Errorcode #" + std::to_string(result.code) + " occurred in opening file.",
                 "File NOT read");
   } else if (result.code != platform::kDosOk) {
     ReportError(7, "Error #" + std::to_string(result.code) + " occured during while reading in questions",
-                ImportErrorMessage(overwrite, result.questions));
+                "Operation failed.  The question bank is as it was.");
+  } else {
+    ReportImport(result);
   }
   CloseNamePrompt();
 }

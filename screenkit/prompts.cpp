@@ -61,17 +61,30 @@ void PressEnter(int col, int line) {
 
 // The pop-ups give back the cursor shape they found as well: their bar menus
 // leave it hidden after any key other than Enter or Esc.
-void ReportError(int topLine, std::string_view heading, std::string_view message) {
+namespace {
+
+void MessageBox(int topLine, std::string_view heading, std::string_view message, ColorPair colors,
+                bool beep) {
   uint16_t shape = SaveCursorShape();
   SaveWindow(1, topLine, 80, topLine + 5);
-  DrawBox(3, topLine, 78, topLine + 4, Kit().ErrorColors.fore, Kit().ErrorColors.back);
-  SetColors(Kit().ErrorColors);
+  DrawBox(3, topLine, 78, topLine + 4, colors.fore, colors.back);
+  SetColors(colors);
   WriteCentredOnLine(topLine + 1, heading);
   WriteCentredOnLine(topLine + 2, message);
-  ErrorBeep();
+  if (beep) ErrorBeep();
   PressEnter(26, topLine + 3);
   RestoreWindow(1, topLine, 80, topLine + 5);
   RestoreCursorShape(shape);
+}
+
+}  // namespace
+
+void ReportError(int topLine, std::string_view heading, std::string_view message) {
+  MessageBox(topLine, heading, message, Kit().ErrorColors, true);
+}
+
+void ReportDone(int topLine, std::string_view heading, std::string_view message) {
+  MessageBox(topLine, heading, message, Kit().NormalColors, false);
 }
 
 std::string AskYesNo(std::string_view question) {

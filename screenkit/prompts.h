@@ -13,6 +13,9 @@ void PressEnter(int col, int line);
 // An error box over lines top to top + 4 with the heading and the message
 // centred on its first two lines, the error sound, and the Enter prompt.
 void ReportError(int topLine, std::string_view heading, std::string_view message);
+// The same box in the normal colours and without the sound: what a long
+// operation did.
+void ReportDone(int topLine, std::string_view heading, std::string_view message);
 
 // A question box in the middle of the screen with " No" and "Yes"; Y or N
 // answer at once. Returns "Y" or "N" (Esc answers "N"); the cursor is put

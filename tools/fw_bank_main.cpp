@@ -1,29 +1,55 @@
 // fw_bank: the question bank between its text form and QUESTION.DAT.
-//   fw_bank import [--append] TEXT DAT   the text replaces (or extends) the bank
-//   fw_bank export DAT TEXT              the bank is written out as text
+//   fw_bank import [--append] [--strict] TEXT DAT   the text replaces (or extends) the bank
+//   fw_bank export DAT TEXT                         the bank is written out as text
+//   fw_bank check TEXT                              the text's problems, nothing stored
+// Exit codes: 0 done; 1 failed (nothing or not everything stored or
+// written); 2 wrong command line; 3 stored, with entries refused or values
+// made to fit (each problem reported).
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/program_info.h"
 #include "common/question_text.h"
 #include "common/record_file.h"
+#include "common/sysop_log.h"
 #include "platform/files/dos_files.h"
 
 namespace {
 
+constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitProblems = 3;
+
+// The command line after the command word: its switches and the rest.
+struct Arguments {
+  bool append = false;
+  bool strict = false;
+  std::vector<std::string> files;
+};
+
+struct Command {
+  const char* name;
+  size_t files;          // how many file names it takes
+  const char* switches;  // the switches it accepts, blank-separated
+  int (*run)(const Arguments& args);
+};
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "usage: fw_bank import [--append] TEXT DAT\n"
+      "usage: fw_bank import [--append] [--strict] TEXT DAT\n"
       "       fw_bank export DAT TEXT\n"
+      "       fw_bank check TEXT\n"
       "\n"
       "import  reads the question text file TEXT into the question bank DAT,\n"
       "        replacing its questions (--append: adding them after the last one);\n"
-      "        a missing DAT is created\n"
-      "export  writes the questions of DAT to the text file TEXT\n",
+      "        a missing DAT is created. Entries with problems are reported by line\n"
+      "        and not stored; --strict stores nothing when there is any problem\n"
+      "export  writes the questions of DAT to the text file TEXT; a file TEXT\n"
+      "        that was there is kept as TEXT.BAK\n"
+      "check   lists the problems of the text file TEXT without importing it\n",
       out);
 }
 
@@ -33,40 +59,121 @@ int Usage() {
 }
 
 int Fail(const std::string& what, int code) {
-  std::fprintf(stderr, "fw_bank: %s: Error #%d (%s)\n", what.c_str(), code, platform::DosErrorText(code));
+  std::fprintf(stderr, "fw_bank: %s: %s (Error #%d)\n", what.c_str(), platform::DosErrorText(code), code);
   return kExitFailure;
 }
 
-int Import(const std::string& text, const std::string& dat, ImportMode mode) {
+void ReportProblems(const std::string& text, const std::vector<TextProblem>& problems) {
+  for (const TextProblem& problem : problems)
+    std::fprintf(stderr, "fw_bank: %s\n", ProblemLine(text, problem).c_str());
+}
+
+int Import(const Arguments& args) {
+  const std::string& text = args.files[0];
+  const std::string& dat = args.files[1];
   // The text is tried first, so that a wrong name creates no bank.
-  platform::TextReader probe;
-  int opened = platform::TextOpenRead(probe, text, platform::LineEnds::kCr);
-  if (opened != platform::kDosOk) return Fail("cannot open " + text, opened);
-  platform::TextClose(probe);
+  if (!platform::DosFileExists(text)) return Fail("cannot read " + text, platform::kDosFileNotFound);
 
   QuestionFile bank;
   int result = CreateQuestionFile(bank, EmptyQuestion(), dat);
-  if (result != platform::kDosOk) return Fail("cannot open or create " + dat, result);
-  TextTransferResult imported = ImportQuestionText(bank, text, mode);
-  CloseQuestionFile(bank);
-  if (imported.openFailed) return Fail("cannot open " + text, imported.code);
-  if (imported.code != platform::kDosOk) {
-    return Fail("import stopped after " + std::to_string(imported.questions) + " questions", imported.code);
+  if (result != platform::kDosOk) {
+    common::LogSysopF("question bank %s not opened: %s", dat.c_str(), platform::DosErrorText(result));
+    return Fail("cannot open or create " + dat, result);
   }
-  return 0;
+  ImportOptions options{args.append ? ImportMode::kAppend : ImportMode::kOverwrite, args.strict};
+  TextTransferResult imported = ImportQuestionText(bank, text, options);
+  CloseQuestionFile(bank);
+  LogImport(imported, text, dat);
+  ReportProblems(text, imported.problems);
+  if (imported.openFailed) return Fail("cannot read " + text, imported.code);
+  if (imported.code != platform::kDosOk)
+    return Fail("nothing stored in " + dat + ", the bank is as it was", imported.code);
+  if (imported.stoppedStrict) {
+    std::fprintf(stderr, "fw_bank: %zu problem(s) in %s: nothing stored (--strict), %s is as it was\n",
+                 imported.problems.size(), text.c_str(), dat.c_str());
+    return kExitFailure;
+  }
+  if (imported.nothingFound) {
+    std::fprintf(stderr, "fw_bank: %s holds no question to store: %s is as it was\n", text.c_str(),
+                 dat.c_str());
+    return kExitFailure;
+  }
+  std::printf("fw_bank: %d question(s) stored in %s", imported.questions, dat.c_str());
+  if (imported.refused > 0)
+    std::printf(", %d entr%s refused", imported.refused, imported.refused == 1 ? "y" : "ies");
+  if (imported.notStored > 0) std::printf(", %d beyond the bank's 32767 not stored", imported.notStored);
+  std::printf("\n");
+  if (imported.notStored > 0) return kExitFailure;
+  return imported.problems.empty() ? kExitDone : kExitProblems;
 }
 
-int Export(const std::string& dat, const std::string& text) {
+int Export(const Arguments& args) {
+  const std::string& dat = args.files[0];
+  const std::string& text = args.files[1];
   QuestionFile bank;
   int result = OpenQuestionFile(bank, dat);
   if (result != platform::kDosOk) return Fail("cannot open " + dat, result);
   TextTransferResult exported = ExportQuestionText(bank, text);
   CloseQuestionFile(bank);
-  if (exported.openFailed) return Fail("cannot create " + text, exported.code);
   if (exported.code != platform::kDosOk) {
-    return Fail("export stopped after " + std::to_string(exported.questions) + " questions", exported.code);
+    LogExportFailure(exported, text);
+    return Fail("cannot write " + text + (platform::DosFileExists(text) ? ", the old file is as it was" : ""),
+                exported.code);
   }
-  return 0;
+  std::printf("fw_bank: %d question(s) written to %s%s\n", exported.questions, text.c_str(),
+              exported.backupKept ? (", the old file kept as " + text + kBackupSuffix).c_str() : "");
+  return kExitDone;
+}
+
+int Check(const Arguments& args) {
+  const std::string& text = args.files[0];
+  std::string bytes;
+  int result = platform::TextReadWhole(text, bytes);
+  if (result != platform::kDosOk) return Fail("cannot read " + text, result);
+  QuestionTextRead read = ParseQuestionText(bytes);
+  ReportProblems(text, read.problems);
+  std::printf("fw_bank: %s: %zu question(s) to store, %d entr%s in all, %zu problem(s)\n", text.c_str(),
+              static_cast<size_t>(read.Questions()), read.entries, read.entries == 1 ? "y" : "ies",
+              read.problems.size());
+  if (static_cast<size_t>(read.Questions()) > static_cast<size_t>(platform::kMaxRecordPosition))
+    std::printf("fw_bank: a bank holds at most 32767 questions\n");
+  return read.problems.empty() && read.Questions() > 0 ? kExitDone : kExitFailure;
+}
+
+const Command kCommands[] = {
+    {"import", 2, "--append --strict", Import},
+    {"export", 2, "", Export},
+    {"check", 1, "", Check},
+};
+
+bool Accepts(const Command& command, std::string_view option) {
+  std::string_view list = command.switches;
+  for (size_t at = list.find(option); at != std::string_view::npos; at = list.find(option, at + 1)) {
+    size_t end = at + option.size();
+    if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
+  }
+  return false;
+}
+
+// Switches may stand anywhere after the command word; "--" ends them.
+bool ParseArguments(const Command& command, int argc, char** argv, Arguments& args) {
+  bool switchesEnded = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string_view word = argv[i];
+    if (!switchesEnded && word == "--") {
+      switchesEnded = true;
+    } else if (!switchesEnded && word.size() > 1 && word[0] == '-') {
+      if (!Accepts(command, word)) {
+        std::fprintf(stderr, "fw_bank: %s takes no switch %s\n", command.name, argv[i]);
+        return false;
+      }
+      if (word == "--append") args.append = true;
+      if (word == "--strict") args.strict = true;
+    } else {
+      args.files.emplace_back(word);
+    }
+  }
+  return args.files.size() == command.files;
 }
 
 }  // namespace
@@ -82,11 +189,13 @@ int main(int argc, char** argv) {
     case common::GnuOption::kNone:
       break;
   }
-  if (argc == 4 && std::string_view(argv[1]) == "import")
-    return Import(argv[2], argv[3], ImportMode::kOverwrite);
-  if (argc == 5 && std::string_view(argv[1]) == "import" && std::string_view(argv[2]) == "--append") {
-    return Import(argv[3], argv[4], ImportMode::kAppend);
+  common::StartSysopLog("fw_bank", 0);
+  if (argc < 2) return Usage();
+  for (const Command& command : kCommands) {
+    if (std::string_view(argv[1]) != command.name) continue;
+    Arguments args;
+    if (!ParseArguments(command, argc, argv, args)) return Usage();
+    return command.run(args);
   }
-  if (argc == 4 && std::string_view(argv[1]) == "export") return Export(argv[2], argv[3]);
   return Usage();
 }

@@ -115,6 +115,9 @@ struct TextReader {
 };
 
 int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends);
+// Reads the whole file into `bytes` as it is (no line rules), in a few large
+// reads; a directory gives 5.
+int TextReadWhole(std::string_view dosPath, std::string& bytes);
 // True when nothing is left to read (end of the file or a Ctrl-Z next).
 bool TextEof(TextReader& reader);
 // Reads one line into `line`; returns 0 or the read's error code. At the end
@@ -131,7 +134,8 @@ struct TextWriter {
   std::string targetPath;  // Linux path of the file being replaced or created
   std::string tempPath;    // empty when the target is written in place
   std::string buffer;
-  int error = 0;  // first write error (kept)
+  int error = 0;      // first write error (kept)
+  bool sync = true;   // TextCommit waits for the disk before the rename
 };
 
 // Creates the temporary file. A target that exists but may not be written
@@ -142,6 +146,8 @@ int TextCreate(TextWriter& writer, std::string_view dosPath);
 // Both return the writer's first error so far (0 while all went well).
 int TextWrite(TextWriter& writer, std::string_view text);
 int TextWriteLine(TextWriter& writer, std::string_view text);  // text + CR LF
+// Writes out what is buffered (a full disk shows here, before the commit).
+int TextFlush(TextWriter& writer);
 // Flushes, syncs and renames over the target; returns the first error of the
 // whole write. After an error the target keeps its old contents (kKeepOld)
 // or gets what could be written (kKeepWritten, as a DOS program left it).
@@ -170,6 +176,11 @@ std::string TempPathFor(const std::string& linuxTarget);
 
 // True while process `pid` exists on this machine.
 bool ProcessAlive(int pid);
+
+// Keeps the file as it is now under the backup name (an older backup is
+// replaced): a second name for it where the file system allows, else a
+// copy. 2 when there is no file to keep.
+int DosKeepBackup(std::string_view dosPath, std::string_view backupDosPath);
 
 // Appends `line` and a line feed to the (Linux) file `path` in one write,
 // creating it when missing: several processes may append to one log without
@@ -205,6 +216,7 @@ struct RecordFile {
   int fd = -1;
   int32_t recordSize = 0;
   int fileLockDepth = 0;  // RecordLockFile calls not yet undone
+  std::string path;       // Linux path it was opened by
 };
 
 // Opens an existing file for reading and writing.
@@ -241,6 +253,15 @@ int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
                  void (*stamp)(uint8_t* record, int32_t position) = nullptr);
 // Keeps the first `count` records and drops the rest (never grows the file).
 int RecordTruncate(RecordFile& file, int32_t count);
+
+// Replaces the whole file with `count` records: they are written to a new
+// file beside it, which is then renamed over the old one and stays open in
+// its place (with the whole-file lock, when it was held). Other processes
+// that still have the old file open keep it until they close it. A failed
+// write, or a kill midway, leaves the old file as it was. Where no new file
+// may be made beside it (a directory the program may not add to), the
+// records are written over the old file in place instead.
+int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count);
 
 // The whole-file lock; nests (each lock needs its unlock). Blocks while
 // another process reads or writes the file.

@@ -141,6 +141,7 @@ int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize) {
   if (result != kDosOk) return result;
   file.fd = fd;
   file.recordSize = recordSize;
+  file.path = path;
   return kDosOk;
 }
 
@@ -278,6 +279,47 @@ int RecordTruncate(RecordFile& file, int32_t count) {
   }
   RecordUnlockFile(file);
   return result;
+}
+
+int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (count < 0 || count - 1 > kMaxRecordPosition) return kDosShortWrite;
+  const size_t size = static_cast<size_t>(count) * static_cast<size_t>(file.recordSize);
+  // A link into the BBS's directories stays a link: its target is replaced.
+  std::string target = file.path;
+  if (char* real = realpath(file.path.c_str(), nullptr)) {
+    target = real;
+    free(real);
+  }
+  RemoveStaleTempFiles(target);
+  std::string temp = TempPathFor(target);
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0 && errno != EACCES && errno != EPERM) return DosOpenErrorFromErrno(errno, temp);
+  if (fd < 0) {
+    // No new file may be made here: the records go over the old ones.
+    int result = RecordLockFile(file);
+    if (result != kDosOk) return result;
+    result = WriteAt(file.fd, records, size, 0);
+    if (result == kDosOk && ftruncate(file.fd, static_cast<off_t>(size)) != 0)
+      result = DosWriteErrorFromErrno(errno);
+    RecordUnlockFile(file);
+    return result;
+  }
+  struct stat st;
+  if (fstat(file.fd, &st) == 0) fchmod(fd, st.st_mode & 07777);
+  int result = WriteAt(fd, records, size, 0);
+  // The new file is nobody's until the rename; it carries the whole-file
+  // lock from its first moment, so no other process slips in between.
+  if (result == kDosOk && file.fileLockDepth > 0) result = SetLock(fd, F_WRLCK, 0, 0);
+  if (result == kDosOk && FaultyRename(temp.c_str(), target.c_str()) != 0) result = DosErrorFromErrno(errno);
+  if (result != kDosOk) {
+    close(fd);
+    unlink(temp.c_str());
+    return result;
+  }
+  close(file.fd);
+  file.fd = fd;
+  return kDosOk;
 }
 
 int RecordLockFile(RecordFile& file) {

@@ -199,6 +199,37 @@ int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends) {
   return kDosOk;
 }
 
+int TextReadWhole(std::string_view dosPath, std::string& bytes) {
+  bytes.clear();
+  std::string path = ResolveDosPath(dosPath);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return DosOpenErrorFromErrno(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int result = kDosOk;
+  size_t have = 0;
+  // Straight into the string: its size when known, growing for a pipe.
+  bytes.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : kReadChunk);
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result = DosReadErrorFromErrno(errno);
+      break;
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  close(fd);
+  return result;
+}
+
 bool TextEof(TextReader& reader) {
   if (reader.fd < 0) return true;
   return PeekByte(reader) < 0;
@@ -270,10 +301,12 @@ int TextWriteLine(TextWriter& writer, std::string_view text) {
   return TextWrite(writer, "\r\n");
 }
 
+int TextFlush(TextWriter& writer) { return FlushWriter(writer); }
+
 int TextCommit(TextWriter& writer, CommitOnError onError) {
   if (writer.fd < 0) return kDosFileNotOpen;
   FlushWriter(writer);
-  if (FaultyFsync(writer.fd) != 0 && writer.error == 0 && errno != EINVAL)
+  if (writer.sync && FaultyFsync(writer.fd) != 0 && writer.error == 0 && errno != EINVAL)
     writer.error = DosWriteErrorFromErrno(errno);
   if (close(writer.fd) != 0 && writer.error == 0) writer.error = DosWriteErrorFromErrno(errno);
   writer.fd = -1;
@@ -297,6 +330,25 @@ void TextAbandon(TextWriter& writer) {
     if (!writer.tempPath.empty()) unlink(writer.tempPath.c_str());
   }
   writer = TextWriter{};
+}
+
+int DosKeepBackup(std::string_view dosPath, std::string_view backupDosPath) {
+  std::string path = RealTarget(ResolveDosPath(dosPath));
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return DosOpenErrorFromErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+  std::string backup = ResolveDosPath(backupDosPath);
+  // The second name goes on beside the backup and then over it, so an
+  // older backup is there until the new one is.
+  std::string temp = DirName(backup) + "/." + BaseName(backup) + ".link";
+  unlink(temp.c_str());
+  if (link(path.c_str(), temp.c_str()) == 0) {
+    if (FaultyRename(temp.c_str(), backup.c_str()) == 0) return kDosOk;
+    int result = DosErrorFromErrno(errno);
+    unlink(temp.c_str());
+    return result;
+  }
+  return CopyFileKeepTime(dosPath, backupDosPath);  // no hard links here
 }
 
 int CopyFileKeepTime(std::string_view sourceDosPath, std::string_view destDosPath) {

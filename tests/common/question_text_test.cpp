@@ -3,9 +3,12 @@
 #include "common/question_text.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,20 +97,32 @@ TEST_F(QuestionTextTest, ThreeQuestionsGiveThirtyLinesAndComeBack) {
   }
 }
 
-TEST_F(QuestionTextTest, EmptyBankExportsAnEmptyFile) {
+TEST_F(QuestionTextTest, EmptyBankExportsAnEmptyFileAndKeepsTheOldOne) {
   Put("OUT.TXT", "old");
-  ASSERT_EQ(ExportQuestionText(bank_, "OUT.TXT").code, 0);
+  TextTransferResult out = ExportQuestionText(bank_, "OUT.TXT");
+  ASSERT_EQ(out.code, 0);
+  EXPECT_TRUE(out.backupKept);
   EXPECT_EQ(Get("OUT.TXT"), "");
+  EXPECT_EQ(Get("OUT.TXT.BAK"), "old");
+  ASSERT_EQ(ExportQuestionText(bank_, "OUT.TXT").code, 0);
+  EXPECT_EQ(Get("OUT.TXT.BAK"), "");  // the newer backup replaces the older
 }
 
-TEST_F(QuestionTextTest, EmptyFileEmptiesTheBankOrAddsNothing) {
+// A file with nothing to store (empty, only blank lines, only refused
+// entries) never empties a bank.
+TEST_F(QuestionTextTest, NothingToStoreChangesNothing) {
   Fill(4);
-  Put("EMPTY.TXT", "");
-  ASSERT_EQ(ImportQuestionText(bank_, "EMPTY.TXT", ImportMode::kAppend).code, 0);
-  EXPECT_EQ(Count(), 4);
-  ASSERT_EQ(ImportQuestionText(bank_, "EMPTY.TXT", ImportMode::kOverwrite).code, 0);
-  EXPECT_EQ(Count(), 0);
-  EXPECT_EQ(fs::file_size("QUESTION.DAT"), 483u);  // the placeholder stays
+  const std::string bytes = Get("QUESTION.DAT");
+  for (const std::string& text : {std::string(""), std::string("\r\n\r\n\r\n"), Block("no answer", "9")}) {
+    Put("NONE.TXT", text);
+    for (ImportMode mode : {ImportMode::kAppend, ImportMode::kOverwrite}) {
+      TextTransferResult in = ImportQuestionText(bank_, "NONE.TXT", mode);
+      EXPECT_TRUE(in.nothingFound);
+      EXPECT_TRUE(TransferFailed(in));
+      EXPECT_EQ(in.questions, 0);
+      EXPECT_EQ(Get("QUESTION.DAT"), bytes);
+    }
+  }
 }
 
 TEST_F(QuestionTextTest, OverwriteLeavesOnlyTheTextsQuestions) {
@@ -145,57 +160,115 @@ struct ShapeCase {
   std::string lastFirstLine;  // its first line
 };
 
-TEST_F(QuestionTextTest, FileShapesAtTheEnd) {
-  const std::string two = Block("one") + Block("two");
+std::string LinuxLines(const std::string& text) {
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text.compare(i, 2, "\r\n") == 0) {
+      lf += '\n';
+      ++i;
+    } else {
+      lf += text[i];
+    }
+  return lf;
+}
+
+TEST_F(QuestionTextTest, FileShapes) {
+  const std::string two = Block("one") + Block("two", "2");
   const std::string noSeparator = two.substr(0, two.size() - 2);
+  std::string oldMac = two;
+  for (size_t at = oldMac.find("\r\n"); at != std::string::npos; at = oldMac.find("\r\n", at + 1))
+    oldMac.erase(at + 1, 1);
   const ShapeCase cases[] = {
-      {"last block without its separator", noSeparator, 2, 1, "two"},
-      {"last block cut after line 3", Block("one") + "two\r\nline 2\r\nA\r\n", 2, 0, "two"},
+      {"last block without its separator", noSeparator, 2, 2, "two"},
       {"last block of one line and no end", Block("one") + "two", 1, 1, "one"},
-      {"one empty line after the last block", two + "\r\n", 2, 1, "two"},
-      {"two empty lines add a blank question", two + "\r\n\r\n", 3, 0, ""},
-      {"eleven empty lines add one", two + EmptyLines(11), 3, 0, ""},
-      {"twelve empty lines add two", two + EmptyLines(12), 4, 0, ""},
-      {"LF-only file is one single line",
-       "one\nline 2\nA\nB\nC\nD\n1\n5\n6\n\ntwo\nline 2\nA\nB\nC\nD\n2\n5\n6\n\n", 0, 0, ""},
-      {"Ctrl-Z ends the file", Block("one") + "\x1a" + Block("two"), 1, 1, "one"},
-      {"separator line may hold anything", Block("one", "1", "not empty") + Block("two"), 2, 1, "two"},
+      {"one empty line after the last block", two + "\r\n", 2, 2, "two"},
+      {"blank lines after the last block", two + EmptyLines(12), 2, 2, "two"},
+      {"Linux line ends", LinuxLines(two), 2, 2, "two"},
+      {"Linux line ends mixed in", Block("one") + LinuxLines(Block("two", "2")), 2, 2, "two"},
+      {"old Mac line ends", oldMac, 2, 2, "two"},
+      {"Ctrl-Z inside a question is dropped", Block("one") + Block("t\x1awo", "2"), 2, 2, "two"},
+      {"Ctrl-Z between blocks is dropped", Block("one") + "\x1a" + Block("two", "2"), 2, 2, "two"},
+      {"Ctrl-Z at the end ends the file", two + "\x1a", 2, 2, "two"},
+      {"Ctrl-Z and line ends at the end", two + "\x1a\r\n\x1a", 2, 2, "two"},
+      {"separator line may hold anything", Block("one", "1", "not empty") + Block("two", "2"), 2, 2, "two"},
   };
   for (const ShapeCase& c : cases) {
     Put("SHAPE.TXT", c.text);
     TextTransferResult in = ImportQuestionText(bank_, "SHAPE.TXT", ImportMode::kOverwrite);
     EXPECT_EQ(in.code, 0) << c.name;
+    EXPECT_EQ(in.questions, c.questions) << c.name;
     ASSERT_EQ(Count(), c.questions) << c.name;
-    if (c.questions > 0) {
-      QuestionRec last = Read(c.questions);
-      EXPECT_EQ(last.CorrectAnswer, c.lastCorrect) << c.name;
-      EXPECT_EQ(last.QuestionLine1, c.lastFirstLine) << c.name;
-      EXPECT_EQ(last.RecordNo, c.questions) << c.name;
-    }
+    QuestionRec last = Read(c.questions);
+    EXPECT_EQ(last.CorrectAnswer, c.lastCorrect) << c.name;
+    EXPECT_EQ(last.QuestionLine1, c.lastFirstLine) << c.name;
+    EXPECT_EQ(last.RecordNo, c.questions) << c.name;
+    EXPECT_EQ(Read(1).Answers[3], "D") << c.name;
   }
 }
 
-TEST_F(QuestionTextTest, NumberLines) {
+// Each problem names its line; refused entries are not stored, clamped
+// values are, and `strict` stores nothing when there is any problem.
+TEST_F(QuestionTextTest, ProblemsNameTheirLines) {
   struct Case {
     std::string correct, right, wrong;
+    bool stored;
     int expectCorrect, expectRight, expectWrong;
+    int32_t problemLine;  // of the first problem, in a second block; 0 for none
+    std::string problem;
   } cases[] = {
-      {"7", "0", "0", 7, 0, 0},                       // no range check
-      {"300", "40000", "-40000", 44, -25536, 25536},  // low 8 / 16 bits
-      {"-1", "-1", "$7FFF", 255, -1, 32767},
-      {" 3", "  12", "+4", 3, 12, 4},  // leading blanks and signs
-      {"3 ", "12x", "", 0, 0, 0},      // trailing text and empty lines give 0
-      {"$4", "$FFFF", "abc", 4, -1, 0},
+      {"4", "-3", "$7FFF", true, 4, -3, 32767, 0, ""},
+      {" 3", "  12", "+4", true, 3, 12, 4, 0, ""},  // leading blanks and signs
+      {"0", "0", "0", false, 0, 0, 0, 17, "right answer '0' is not 1, 2, 3 or 4; entry not stored"},
+      {"9", "0", "0", false, 0, 0, 0, 17, "right answer '9' is not 1, 2, 3 or 4; entry not stored"},
+      {"300", "0", "0", false, 0, 0, 0, 17, "right answer '300' is not 1, 2, 3 or 4; entry not stored"},
+      {"", "0", "0", false, 0, 0, 0, 17, "right answer '' is not 1, 2, 3 or 4; entry not stored"},
+      {"2", "99999", "0", true, 2, 32767, 0, 18,
+       "times right 99999 does not fit in -32768 to 32767; 32767 taken"},
+      {"2", "0", "-40000", true, 2, 0, -32768, 19,
+       "times wrong -40000 does not fit in -32768 to 32767; -32768 taken"},
+      {"2", "12x", "", true, 2, 0, 0, 18, "times right '12x' is not a whole number; 0 taken"},
   };
   for (const Case& c : cases) {
-    Put("N.TXT",
-        "q\r\n\r\na\r\nb\r\nc\r\nd\r\n" + c.correct + "\r\n" + c.right + "\r\n" + c.wrong + "\r\n\r\n");
-    ASSERT_EQ(ImportQuestionText(bank_, "N.TXT", ImportMode::kOverwrite).code, 0);
-    QuestionRec q = Read(1);
+    Put("N.TXT", Block("good") + "q\r\n\r\na\r\nb\r\nc\r\nd\r\n" + c.correct + "\r\n" + c.right + "\r\n" +
+                     c.wrong + "\r\n\r\n");
+    TextTransferResult in = ImportQuestionText(bank_, "N.TXT", ImportMode::kOverwrite);
+    ASSERT_EQ(in.code, 0) << c.correct;
+    EXPECT_EQ(in.entries, 2) << c.correct;
+    ASSERT_EQ(Count(), c.stored ? 2 : 1) << c.correct;
+    EXPECT_EQ(in.refused, c.stored ? 0 : 1) << c.correct;
+    if (c.problemLine == 0) {
+      EXPECT_TRUE(in.problems.empty()) << c.correct;
+    } else {
+      ASSERT_EQ(in.problems.size(), 1u) << c.correct;
+      EXPECT_EQ(in.problems[0].line, c.problemLine) << c.correct;
+      EXPECT_EQ(in.problems[0].text, c.problem) << c.correct;
+      EXPECT_EQ(ProblemLine("N.TXT", in.problems[0]),
+                "N.TXT line " + std::to_string(c.problemLine) + ": " + c.problem);
+    }
+    if (!c.stored) continue;
+    QuestionRec q = Read(2);
     EXPECT_EQ(q.CorrectAnswer, c.expectCorrect) << c.correct;
     EXPECT_EQ(q.TimesRight, c.expectRight) << c.right;
     EXPECT_EQ(q.TimesWrong, c.expectWrong) << c.wrong;
   }
+
+  // An entry short of answers, cut off by the end of the file: each missing
+  // line named, and with --strict nothing at all is stored.
+  Put("CUT.TXT", Block("first") + "cut\r\nline 2\r\nA\r\n");
+  QuestionTextRead read = ParseQuestionText(Get("CUT.TXT"));
+  ASSERT_EQ(read.Questions(), 1);
+  EXPECT_EQ(read.Question(0).QuestionLine1, "first");
+  ASSERT_EQ(read.problems.size(), 4u);
+  EXPECT_EQ(read.problems[0].line, 14);
+  EXPECT_EQ(read.problems[0].text, "answer B is empty; entry not stored");
+  EXPECT_EQ(read.problems[3].line, 17);
+  Fill(3);
+  const std::string bytes = Get("QUESTION.DAT");
+  TextTransferResult strict =
+      ImportQuestionText(bank_, "CUT.TXT", ImportOptions{ImportMode::kOverwrite, true});
+  EXPECT_TRUE(strict.stoppedStrict);
+  EXPECT_TRUE(TransferFailed(strict));
+  EXPECT_EQ(Get("QUESTION.DAT"), bytes);
 }
 
 TEST_F(QuestionTextTest, LongLinesAreCut) {
@@ -248,19 +321,25 @@ TEST_F(QuestionTextTest, ProgressReachesTheEnd) {
   EXPECT_EQ(calls.back().first, 5);
   EXPECT_EQ(calls.back().second, 5);
   calls.clear();
-  ASSERT_EQ(ImportQuestionText(bank_, "P.TXT", ImportMode::kOverwrite, record, &calls).code, 0);
+  ASSERT_EQ(ImportQuestionText(bank_, "P.TXT", ImportOptions{}, record, &calls).code, 0);
   ASSERT_EQ(calls.size(), 5u);
-  EXPECT_EQ(calls.back().first, calls.back().second);  // all bytes of the text
-  EXPECT_EQ(calls.back().second, static_cast<int64_t>(fs::file_size("P.TXT")));
+  EXPECT_EQ(calls.back().first, 5);
+  EXPECT_EQ(calls.back().second, 5);
 }
 
 TEST_F(QuestionTextTest, FullBankOfSixteenBitPositions) {
   std::string text;
-  for (int i = 1; i <= 32768; ++i) text += Block("q" + std::to_string(i));
+  for (int i = 1; i <= 32769; ++i) text += Block("q" + std::to_string(i));
   Put("FULL.TXT", text);
   TextTransferResult in = ImportQuestionText(bank_, "FULL.TXT", ImportMode::kOverwrite);
-  EXPECT_EQ(in.code, 101);  // question 32768 has no 16-bit position
+  EXPECT_EQ(in.code, 0);
+  EXPECT_TRUE(TransferFailed(in));
   EXPECT_EQ(in.questions, 32767);
+  EXPECT_EQ(in.notStored, 2);
+  ASSERT_EQ(in.problems.size(), 1u);
+  EXPECT_EQ(in.problems[0].line, 32767 * 10 + 1);
+  EXPECT_EQ(in.problems[0].text,
+            "the bank holds at most 32767 questions: this entry and the 1 entry after it were not stored");
   ASSERT_EQ(Count(), 32767);
   EXPECT_EQ(Read(32767).QuestionLine1, "q32767");
   EXPECT_EQ(Read(32767).RecordNo, 32767);
@@ -268,22 +347,110 @@ TEST_F(QuestionTextTest, FullBankOfSixteenBitPositions) {
   TextTransferResult out = ExportQuestionText(bank_, "BACK.TXT");
   ASSERT_EQ(out.code, 0);
   EXPECT_EQ(out.questions, 32767);
-  EXPECT_EQ(Get("BACK.TXT"), text.substr(0, text.size() - Block("q32768").size()));
+  EXPECT_EQ(Get("BACK.TXT"), text.substr(0, text.size() - 2 * Block("q32768").size()));
+
+  // A full bank takes nothing more; with --strict an overflow stores nothing.
+  const std::string bytes = Get("QUESTION.DAT");
+  Put("ONE.TXT", Block("one more"));
+  TextTransferResult more = ImportQuestionText(bank_, "ONE.TXT", ImportMode::kAppend);
+  EXPECT_EQ(more.questions, 0);
+  EXPECT_EQ(more.notStored, 1);
+  EXPECT_EQ(more.problems.at(0).text, "the bank holds at most 32767 questions: this entry was not stored");
+  TextTransferResult strict =
+      ImportQuestionText(bank_, "FULL.TXT", ImportOptions{ImportMode::kOverwrite, true});
+  EXPECT_TRUE(strict.stoppedStrict);
+  EXPECT_EQ(Get("QUESTION.DAT"), bytes);
+}
+
+// Files may grow only so far (the file-size limit stands in for a full
+// disk): every write past it fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+ private:
+  struct rlimit old_ {};
+};
+
+// Only what was in the directory before, byte for byte: no new bank, text
+// or backup half written, and no temporary file left behind.
+TEST_F(QuestionTextTest, FailedWritesLeaveTheOldFiles) {
+  Fill(40);
+  ASSERT_EQ(ExportQuestionText(bank_, "OLD.TXT").code, 0);
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += Block("new " + std::to_string(i));
+  Put("NEW.TXT", text);
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(".")) before[entry.path().filename()] = Get(entry.path());
+
+  {
+    FileSizeLimit limit(fs::file_size("QUESTION.DAT") + 1000);
+    TextTransferResult out = ExportQuestionText(bank_, "OLD.TXT");
+    ASSERT_EQ(out.code, 0);  // the text is the smaller file: it fits
+    EXPECT_TRUE(out.backupKept);
+  }
+  before["OLD.TXT.BAK"] = before["OLD.TXT"];
+  {
+    FileSizeLimit limit(500);
+    EXPECT_EQ(ExportQuestionText(bank_, "OLD.TXT").code, 101);
+    EXPECT_EQ(ImportQuestionText(bank_, "NEW.TXT", ImportMode::kOverwrite).code, 101);
+    EXPECT_EQ(ImportQuestionText(bank_, "NEW.TXT", ImportMode::kAppend).code, 101);
+  }
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::directory_iterator(".")) after[entry.path().filename()] = Get(entry.path());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Count(), 40);
+}
+
+// A replacing import puts a new bank in place: who opens the bank from now
+// on reads the new questions, one who had it open keeps the old ones whole.
+TEST_F(QuestionTextTest, ReplacedBankIsANewFile) {
+  Fill(3);
+  QuestionFile other;
+  ASSERT_EQ(OpenQuestionFile(other), 0);
+  Put("TWO.TXT", Block("first") + Block("second"));
+  ASSERT_EQ(ImportQuestionText(bank_, "TWO.TXT", ImportMode::kOverwrite).code, 0);
+  QuestionRec q;
+  ASSERT_EQ(ReadQuestion(other, 3, q), 0);
+  EXPECT_EQ(q.QuestionLine1, "Question 3?");
+  CloseQuestionFile(other);
+  ASSERT_EQ(OpenQuestionFile(other), 0);
+  ASSERT_EQ(ReadQuestion(other, 2, q), 0);
+  EXPECT_EQ(q.QuestionLine1, "second");
+  CloseQuestionFile(other);
+  EXPECT_EQ(Read(2).QuestionLine1, "second");  // the importer's own handle follows
 }
 
 TEST_F(QuestionTextTest, BinaryNoiseGivesSomeBankAndNoHarm) {
+  // Pieces of lines, line ends of every kind and random bytes, so that some
+  // entries are good and most are not.
   std::mt19937 random(11);
+  const std::string pieces[] = {"1", "2", "4", "x", "\r", "\n", "\r\n", "\x1a", "-7", "$10"};
   for (int round = 0; round < 4; ++round) {
-    std::string noise(100000, '\0');
-    for (char& c : noise) {
-      c = static_cast<char>(random() & 0xFF);
-      if (c == 26) c = '\r';  // let it run to the end
+    std::string noise;
+    while (noise.size() < 100000) {
+      if (random() % 3 == 0)
+        noise += static_cast<char>(random() & 0xFF);
+      else
+        noise += pieces[random() % std::size(pieces)];
     }
     Put("NOISE.TXT", noise);
+    int32_t countBefore = Count();
     TextTransferResult in = ImportQuestionText(bank_, "NOISE.TXT", ImportMode::kOverwrite);
     EXPECT_EQ(in.code, 0);
     int32_t count = Count();
-    EXPECT_EQ(count, in.questions);
+    EXPECT_EQ(count, in.nothingFound ? countBefore : in.questions);
+    EXPECT_EQ(in.entries, in.questions + in.refused);
     for (int32_t n = 1; n <= count; ++n) {
       QuestionRec q = Read(n);
       ASSERT_EQ(q.RecordNo, n);

@@ -191,6 +191,8 @@ wait_for "Incoming Questions Should:"
 keys o
 wait_for "[ Read Question File ]"
 keys Enter
+wait_for "3 question(s) read in"
+keys Enter
 wait_for " Overwrite or Append a Question Text File to the Question File"
 { blank_question; q 1 Q1 5 0; q 2 Q2 0 0; q 3 Q3 0 0; } > "$work/bank-3"
 expect_file "$work/bank-3" "$dir/QUESTION.DAT" "after the import in overwrite mode"
@@ -200,6 +202,8 @@ keys r
 wait_for "Incoming Questions Should:"
 keys a
 wait_for "[ Read Question File ]"
+keys Enter
+wait_for "3 question(s) read in"
 keys Enter
 wait_for " Overwrite or Append a Question Text File to the Question File"
 { blank_question; q 1 Q1 5 0; q 2 Q2 0 0; q 3 Q3 0 0; q 4 Q1 5 0; q 5 Q2 0 0; q 6 Q3 0 0; } > "$work/bank-6"

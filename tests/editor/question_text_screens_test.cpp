@@ -75,10 +75,12 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
   std::vector<QuestionRec> two = {SampleQuestion(21), SampleQuestion(22)};
   std::vector<QuestionRec> fivePlusTwo = Samples(5);
   fivePlusTwo.insert(fivePlusTwo.end(), two.begin(), two.end());
-  QuestionRec blankSeven = EmptyQuestion();
-  blankSeven.CorrectAnswer = 0;
-  std::vector<QuestionRec> withBlank = two;
-  withBlank.push_back(blankSeven);
+  QuestionRec linux = EmptyQuestion();
+  linux.QuestionLine1 = "a";
+  linux.QuestionLine2 = "b";
+  for (int i = 0; i < 4; ++i) linux.Answers[i] = std::string(1, static_cast<char>('c' + i));
+  linux.CorrectAnswer = 1;
+  linux.RecordNo = 1;
   QuestionRec seven = SampleQuestion(21);
   seven.CorrectAnswer = 7;
   std::string sevenText = Block(seven);
@@ -89,7 +91,7 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
       {"cancel changes nothing", 5, TextOf(two), {"c"}, Samples(5)},
       {"Esc in the mode box changes nothing", 5, TextOf(two), {kEsc}, Samples(5)},
       {"an empty name changes nothing", 5, TextOf(two), {"o", kEsc}, Samples(5)},
-      {"an empty file in overwrite mode empties the bank", 5, "", {"o", kEnter}, {}},
+      {"an empty file in overwrite mode changes nothing", 5, "", {"o", kEnter}, Samples(5)},
       {"an empty file appended changes nothing", 5, "", {"a", kEnter}, Samples(5)},
       {"no separator after the last block",
        0,
@@ -97,13 +99,9 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
        {"o", kEnter},
        two},
       {"one empty line after the last block is harmless", 0, TextOf(two) + "\r\n", {"o", kEnter}, two},
-      {"eleven empty lines add one blank question", 0, TextOf(two) + Lines(11), {"o", kEnter}, withBlank},
-      {"LF-only line ends read as one line: overwrite empties",
-       4,
-       "a\nb\nc\nd\ne\nf\n1\n0\n0\n\n",
-       {"o", kEnter},
-       {}},
-      {"a right answer of 7 is taken", 0, sevenText, {"o", kEnter}, {seven}},
+      {"blank lines after the last block are harmless", 0, TextOf(two) + Lines(11), {"o", kEnter}, two},
+      {"Linux line ends", 4, "a\nb\nc\nd\ne\nf\n1\n0\n0\n\n", {"o", kEnter}, {linux}},
+      {"a right answer of 7 is refused", 3, sevenText, {"o", kEnter}, Samples(3)},
   };
   for (const ImportCase& c : cases) {
     OpenFiles(Samples(c.bank));
@@ -194,66 +192,50 @@ TEST_F(QuestionTextScreensTest, AppendingToAFullBankSaysNothingWasAdded) {
   size_t box = ShotNow();
   Keys({kEnter});
   ImportQuestions();
-  EXPECT_EQ(CentredText(Shot(box), 8), "Error #101 occured during while reading in questions");
-  EXPECT_EQ(CentredText(Shot(box), 9), "Operation failed.  0 question(s) were added to the bank.");
+  EXPECT_EQ(CentredText(Shot(box), 8), "0 question(s) read in; the bank is full at 32767 questions");
+  EXPECT_EQ(CentredText(Shot(box), 9), "1 entry not stored, from line 1 on.");
   EXPECT_EQ(TextAt(Shot(box), 1, 25, 40), " Reading Question.Txt.  Please Wait...  ");
   EXPECT_EQ(FileBytes("QUESTION.DAT"), bank);
 }
 
-TEST(ImportErrorMessageTest, SaysWhatBecameOfTheBank) {
-  EXPECT_EQ(ImportErrorMessage(true, 12),
-            "Operation failed.  12 read in; the questions after them were kept.");
-  EXPECT_EQ(ImportErrorMessage(false, 3), "Operation failed.  3 question(s) were added to the bank.");
-  EXPECT_LE(ImportErrorMessage(true, 32767).size(), 74u);  // fits the error box
-}
-
-// A read error in the middle of an overwrite: the questions read before it
-// replace the first ones, and the old questions after them stay.
-struct BreakReadRec {
-  std::string path;
-  bool broken = false;
-};
-
-void BreakTheTextFile(int64_t, int64_t, void* context) {
-  auto& state = *static_cast<BreakReadRec*>(context);
-  if (state.broken) return;
-  state.broken = true;
-  // The reader's descriptor now reads a directory: its next read fails.
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    fs::path target = fs::read_symlink(entry.path(), error);
-    if (!error && target.filename() == state.path) {
-      int dir = open(".", O_RDONLY | O_DIRECTORY);
-      dup2(dir, std::stoi(entry.path().filename().string()));
-      close(dir);
-    }
-  }
-}
-
-TEST_F(QuestionTextScreensTest, AReadErrorInOverwriteModeKeepsTheRestOfTheBank) {
-  OpenFiles(Samples(5000));
-  std::vector<QuestionRec> incoming;
-  for (int i = 0; i < 3000; ++i) incoming.push_back(SampleQuestion(90000 + i));
-  PutFile("BIG.TXT", TextOf(incoming));
-  BreakReadRec state{"BIG.TXT"};
-  TextTransferResult result =
-      ImportQuestionText(Ed.questionFile, "BIG.TXT", ImportMode::kOverwrite, BreakTheTextFile, &state);
-  ASSERT_NE(result.code, 0);
-  ASSERT_GT(result.questions, 0);
-  ASSERT_LT(result.questions, 3000);
-  std::vector<QuestionRec> disk = QuestionsOnDisk();
-  ASSERT_EQ(disk.size(), 5000u);
-  EXPECT_TRUE(NumberedByPosition(disk));
-  // Beyond the questions read (the last one perhaps cut short by the
-  // error), the old bank is there as it was.
-  std::vector<QuestionRec> old = Samples(5000);
-  for (size_t i = static_cast<size_t>(result.questions); i < 5000; ++i) {
-    old[i].RecordNo = static_cast<int16_t>(i + 1);
-    ASSERT_EQ(disk[i], old[i]) << "question " << i + 1;
-  }
-  for (int32_t i = 0; i + 1 < result.questions; ++i) {
-    incoming[static_cast<size_t>(i)].RecordNo = static_cast<int16_t>(i + 1);
-    ASSERT_EQ(disk[static_cast<size_t>(i)], incoming[static_cast<size_t>(i)]) << "question " << i + 1;
+// The box after the read says how many questions were stored and names the
+// first problem by its line.
+TEST_F(QuestionTextScreensTest, ImportSaysWhatItDid) {
+  QuestionRec nine = SampleQuestion(3);
+  nine.CorrectAnswer = 9;
+  QuestionRec counted = SampleQuestion(4);
+  const struct {
+    const char* name;
+    std::string text;
+    std::string heading, message;
+    uint8_t attr;  // of the box's frame
+  } cases[] = {
+      {"all stored", TextOf(Samples(2)), "2 question(s) read in", "", 0x07},
+      {"one refused", TextOf({SampleQuestion(1), nine}),
+       "1 question(s) read in, 1 entry refused (see FROTHWIT.LOG)",
+       "Line 17: right answer '9' is not 1, 2, 3 or 4; entry not stored", 0x4F},
+      {"a count clamped",
+       TextOf({counted}).replace(TextOf({counted}).find("\r\n" + std::to_string(counted.TimesRight)),
+                                 2 + std::to_string(counted.TimesRight).size(), "\r\n99999"),
+       "1 question(s) read in, some values made to fit (see FROTHWIT.LOG)",
+       "Line 8: times right 99999 does not fit in -32768 to 32767; 32767 taken", 0x4F},
+      {"nothing to read", "\r\n\r\n", "No question in Question.Txt could be read in",
+       "The question bank is as it was.", 0x4F},
+  };
+  for (const auto& c : cases) {
+    OpenFiles(Samples(5));
+    PutFile("Question.Txt", c.text);
+    Ed.importModeItem = 1;
+    Keys({"o", kEnter});
+    size_t box = ShotNow();
+    Keys({kEnter});
+    ImportQuestions();
+    EXPECT_EQ(CentredText(Shot(box), 8), c.heading) << c.name;
+    EXPECT_EQ(CentredText(Shot(box), 9), c.message) << c.name;
+    EXPECT_EQ(AttrAt(Shot(box), 3, 7), c.attr) << c.name;
+    CloseQuestionFile(Ed.questionFile);
+    ClosePlayerFile(Ed.playerFile);
+    platform::ClearScriptedKeys();
   }
 }
 
