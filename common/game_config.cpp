@@ -39,6 +39,18 @@ bool ReadNumberToken(const std::string& line, int32_t low, int32_t high, int32_t
 
 GameConfig DefaultGameConfig() { return GameConfig{}; }
 
+std::vector<std::string> ClampDoorSettings(GameConfig& config) {
+  std::vector<std::string> notes;
+  const int16_t minutes = config.MinutesAllowed;
+  if (minutes < 0 || minutes > kMaxMinutesAllowed) {
+    config.MinutesAllowed = minutes < 0 ? 0 : kMaxMinutesAllowed;
+    notes.push_back("line 6: time allowed " + std::to_string(minutes) + " is out of range 0-" +
+                    std::to_string(kMaxMinutesAllowed) + ", " + std::to_string(config.MinutesAllowed) +
+                    " is used");
+  }
+  return notes;
+}
+
 GameConfigStatus ReadGameConfig(GameConfig& config, std::string_view path) {
   GameConfigStatus status;
   platform::TextReader reader;

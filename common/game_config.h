@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr const char* kConfigFileName = "FROTHWIT.CFG";
 constexpr size_t kConfigTextKept = 80;
@@ -31,6 +32,15 @@ struct GameConfig {
 };
 
 GameConfig DefaultGameConfig();
+
+// The minutes a caller may have in the door: 0 (the BBS's time) to what the
+// utility's three-digit field holds.
+constexpr int16_t kMaxMinutesAllowed = 999;
+
+// The settings the door runs with, each brought into its range: a value out
+// of it is replaced by the nearest one in it, and a note naming the line
+// says so ("line 6: time allowed -5 is out of range 0-999, 0 is used").
+std::vector<std::string> ClampDoorSettings(GameConfig& config);
 
 struct GameConfigStatus {
   int code = 0;             // DOS result: 0 when every line was read

@@ -434,6 +434,10 @@ bool ReadConfig() {
     return false;
   }
   RemoveLockFile(kLockFileName);
+  for (const std::string& note : ClampDoorSettings(Game.Config)) {
+    DoorLocalWriteLn(" \026 " + std::string(kConfigFileName) + " " + note + ".");
+    common::LogSysopF("%s %s", FullLinuxPath(kConfigFileName).c_str(), note.c_str());
+  }
   Game.Config.SysopName = ProperName(Game.Config.SysopName);
   DoorSession.TimeLeft = Game.Config.MinutesAllowed;
   DoorSession.FossilEnabled = Game.Config.ForceFossil;

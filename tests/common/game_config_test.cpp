@@ -84,6 +84,34 @@ TEST_F(ConfigFileTest, DoorReadingRules) {
   }
 }
 
+TEST_F(ConfigFileTest, DoorClampsOutOfRangeMinutesWithANoteNamingTheLine) {
+  const struct {
+    const char* line6;
+    int16_t used;
+    const char* note;  // "" for none
+  } cases[] = {
+      {"-5", 0, "line 6: time allowed -5 is out of range 0-999, 0 is used"},
+      {"1000", 999, "line 6: time allowed 1000 is out of range 0-999, 999 is used"},
+      {"-32768", 0, "line 6: time allowed -32768 is out of range 0-999, 0 is used"},
+      {"0", 0, ""},
+      {"999", 999, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line6);
+    Put("FROTHWIT.CFG", ConfigText(6, c.line6));
+    GameConfig config;
+    ASSERT_EQ(ReadGameConfig(config).code, 0);
+    std::vector<std::string> notes = ClampDoorSettings(config);
+    EXPECT_EQ(config.MinutesAllowed, c.used);
+    if (*c.note) {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0], c.note);
+    } else {
+      EXPECT_TRUE(notes.empty());
+    }
+  }
+}
+
 TEST_F(ConfigFileTest, TextLinesKeepEightyCharactersAsWritten) {
   std::string longName(100, 'b');
   Put("frothwit.cfg", ConfigText(1, longName));  // a lower-case name is found too

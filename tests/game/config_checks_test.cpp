@@ -1,0 +1,36 @@
+// Settings out of their range in FROTHWIT.CFG: the door says which line and
+// what it uses instead, on the local console and in the sysop's log.
+#include <gtest/gtest.h>
+
+#include "common/sysop_log.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+class ConfigChecksTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
+  }
+  void TearDown() override {
+    common::ResetSysopLog();
+    GameFixture::TearDown();
+  }
+};
+
+TEST_F(ConfigChecksTest, NegativeMinutesAreClampedAndTheLineNamed) {
+  MakeBankRightAnswers({1});
+  WriteFile("FROTHWIT.CFG", "Test BBS\r\nTest Sysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n-5\r\nN\r\n0\r\n");
+  Login("Pat Player", false);
+  At("(y/N): ", "n\r");
+  At(kAnyKey, " ");
+  At(kAnyKey, " ");
+  EXPECT_EQ(Run(), 0);
+  const char* note = "line 6: time allowed -5 is out of range 0-999, 0 is used";
+  EXPECT_TRUE(InOrder({" \026 Reading configuration file.\r\n",
+                       std::string(" \026 FROTHWIT.CFG ") + note + ".\r\n", "What is your name: "}));
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find(note), std::string::npos);
+}
+
+}  // namespace
