@@ -16,7 +16,7 @@ std::string g_lineBytes;  // kept between calls: no allocation per character
 int SendCallerText(std::string_view door) {
   g_lineBytes.clear();
   int seen = ConvertForCaller(g_output, DoorSession.Charset, door, g_lineBytes);
-  platform::LineTransmitBytes(g_lineBytes);
+  platform::LineTransmitBytes(g_lineBytes, seen);
   return seen;
 }
 

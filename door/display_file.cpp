@@ -52,12 +52,8 @@ bool KeyHit() {
   return false;
 }
 
-// One byte of a display file: a character, or one of the kit's codes.
-void SendDisplayByte(uint8_t byte, int& lines) {
-  if (byte < kFirstCode) {
-    DoorWrite(std::string(1, static_cast<char>(byte)));
-    return;
-  }
+// One of the kit's codes (225-255) of a display file.
+void SendDisplayCode(uint8_t byte, int& lines) {
   if (byte == kPageBreak) {
     lines = kPageBreakCount;
     return;
@@ -78,6 +74,20 @@ void SendDisplayByte(uint8_t byte, int& lines) {
   } else if (byte == 254) {
     DoorWrite("\033[2J");
   }
+}
+
+// One line of a display file: its characters go to the caller a run at a
+// time (what lies between two codes), the codes act as the table says.
+void SendDisplayLine(std::string_view line, int& lines) {
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    uint8_t byte = static_cast<uint8_t>(line[i]);
+    if (byte < kFirstCode) continue;
+    if (i > start) DoorWrite(line.substr(start, i - start));
+    SendDisplayCode(byte, lines);
+    start = i + 1;
+  }
+  if (start < line.size()) DoorWrite(line.substr(start));
 }
 
 // The stop-or-continue prompt; true when the caller stops.
@@ -119,11 +129,13 @@ void DoorShowFile(const std::string& name, bool pausable) {
     return;
   }
   int lines = 0;
+  std::string line;
   while (!platform::TextEof(file)) {
     if (pausable && KeyHit()) break;
     ++lines;
     if (platform::TextReadLine(file, DoorSession.LineBuffer) != 0) break;
-    for (char c : DoorSession.LineBuffer) SendDisplayByte(static_cast<uint8_t>(c), lines);
+    line.assign(DoorSession.LineBuffer);  // the scratch line is not kept across kit calls
+    SendDisplayLine(line, lines);
     DoorWrite("\n\r");
     if (lines + 1 >= DoorSession.PageLength) {
       if (pausable) {

@@ -1,5 +1,8 @@
 #include "door/door_console.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "door/caller_input.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
@@ -27,17 +30,91 @@ void KeepTextAboveStatusBar() {
   }
 }
 
-void SendToCaller(uint8_t ch) {
+// Characters the caller may still get in this clock second: the pacing
+// allows BaudRate / 10 + 1 of them per second (the counter runs across
+// calls), none is counted on an unpaced line. Waits for the next second
+// when this one's budget is used up. One clock read per batch of text.
+size_t PaceRoom() {
   if (SecondTick()) DoorSession.PaceCount = 0;
-  // At most BaudRate / 10 + 1 characters leave in one clock second.
-  if (DoorSession.PaceCount > DoorSession.BaudRate / 10.0) {
+  int32_t budget = FossilPaceBudget();
+  if (budget <= 0) return SIZE_MAX;
+  if (DoorSession.PaceCount >= budget) {
     while (!SecondTick()) DoorIdle();
     DoorSession.PaceCount = 0;
   }
-  FossilTransmit(ch);
-  if (g_callerCapture) g_callerCapture->push_back(static_cast<char>(ch));
-  if (DoorSession.Snoop) DoorLocalWrite(std::string_view(reinterpret_cast<const char*>(&ch), 1));
-  ++DoorSession.PaceCount;
+  return static_cast<size_t>(budget - DoorSession.PaceCount);
+}
+
+// The local mirror of text, with the scroll check after every character.
+// A run of ordinary characters that stays on the cursor's row goes to the
+// screen in one write; a control, an escape sequence or the character that
+// reaches column 80 goes alone, as each of them may move the cursor down.
+class LocalMirror {
+ public:
+  void Write(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t run = inEscape_ ? 1 : OrdinaryRun(text.substr(at));
+      std::string_view piece = text.substr(at, run);
+      Track(piece);
+      DoorLocalWrite(piece);
+      KeepTextAboveStatusBar();
+      at += run;
+    }
+  }
+
+ private:
+  static bool Ordinary(uint8_t ch) {
+    return ch != 7 && ch != 8 && ch != 9 && ch != 10 && ch != 13 && ch != 27;
+  }
+  // At least one byte; ordinary ones up to (not into) column 80.
+  static size_t OrdinaryRun(std::string_view text) {
+    size_t limit = static_cast<size_t>(std::max(1, 80 - WhereX()));
+    size_t run = 0;
+    while (run < text.size() && run < limit && Ordinary(static_cast<uint8_t>(text[run]))) ++run;
+    return std::max<size_t>(run, 1);
+  }
+  // An escape sequence is written a byte at a time up to its final letter.
+  void Track(std::string_view piece) {
+    uint8_t ch = static_cast<uint8_t>(piece.back());
+    if (ch == 27) {
+      inEscape_ = true;
+      escapeLength_ = 0;
+    } else if (inEscape_) {
+      ++escapeLength_;
+      bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+      if ((letter || escapeLength_ > 16) || (escapeLength_ == 1 && ch != '[')) inEscape_ = false;
+    }
+  }
+  bool inEscape_ = false;
+  int escapeLength_ = 0;
+};
+
+LocalMirror g_mirror;
+
+// The remote path: the text in batches as large as the pacing allows, each
+// handed to the line at once and then mirrored locally. Returns false when
+// the carrier went while sending; the rest of the text is then dropped.
+bool SendToCaller(std::string_view text) {
+  while (!text.empty()) {
+    size_t room = PaceRoom();
+    if (!CarrierDetected()) return false;  // lost during the pacing wait
+    std::string_view batch = text.substr(0, std::min(room, text.size()));
+    int seen = FossilTransmitBytes(batch);
+    if (g_callerCapture) g_callerCapture->append(batch);
+    if (DoorSession.Snoop) {
+      g_mirror.Write(batch);
+    } else {
+      KeepTextAboveStatusBar();
+    }
+    if (FossilPaceBudget() > 0) {
+      int count = std::min<int>(DoorSession.PaceCount + seen, INT16_MAX);
+      DoorSession.PaceCount = static_cast<int16_t>(count);
+    }
+    text.remove_prefix(batch.size());
+    if (!text.empty() && !CarrierDetected()) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,16 +154,13 @@ void DoorIdle() {
 void DoorSetIdleObserver(void (*observer)()) { g_idleObserver = observer; }
 
 void DoorWrite(std::string_view text) {
-  for (char c : text) {
-    uint8_t ch = static_cast<uint8_t>(c);
-    if (!DoorSession.LocalMode && CarrierDetected()) {
-      SendToCaller(ch);
-    } else if (DoorSession.LocalMode && DoorSession.Snoop) {
-      DoorLocalWrite(std::string_view(&c, 1));
-    } else {
-      return;  // no carrier, or nobody to show it to: the rest is dropped
-    }
-    KeepTextAboveStatusBar();
+  if (text.empty()) return;
+  if (!DoorSession.LocalMode && CarrierDetected()) {
+    if (!SendToCaller(text)) return;
+  } else if (DoorSession.LocalMode && DoorSession.Snoop) {
+    g_mirror.Write(text);
+  } else {
+    return;  // no carrier, or nobody to show it to: the rest is dropped
   }
   // The local console has just cleared the screen, status bar included.
   if (text.find("\033[2J") != std::string_view::npos) DrawStatusBar(DoorSession.StatusBarType);

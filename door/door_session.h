@@ -34,6 +34,7 @@ struct DoorSessionRec {
   std::string AnsiFore[16];
   std::string AnsiBack[8];
   int16_t PaceCount = 0;  // characters sent since the clock second changed
+  bool Unpaced = false;   // the drop file gave no speed: output is not paced
   std::string ClockNow, ClockLast;
   std::string LineBuffer;  // shared scratch line
 };

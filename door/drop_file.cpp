@@ -34,6 +34,8 @@ void SkipLines(DropReader& reader, int count) {
   for (int i = 0; i < count; ++i) NextText(reader);
 }
 
+int64_t ReadNumber(DropReader& reader, const std::string& line, int64_t low, int64_t high);
+
 // A line read as a decimal number: leading blanks skipped, the number must
 // follow and fit the range, the rest of the line is ignored.
 int64_t NextNumber(DropReader& reader, int64_t low, int64_t high) {
@@ -41,7 +43,22 @@ int64_t NextNumber(DropReader& reader, int64_t low, int64_t high) {
     reader.failed = true;
     return 0;
   }
+  return ReadNumber(reader, NextText(reader), low, high);
+}
+
+// A line speed: a number as above, or a blank line for none (0). Several
+// BBSes write 0 or nothing for a telnet caller; the line is then unpaced.
+int64_t NextSpeed(DropReader& reader) {
+  if (platform::TextEof(reader.text)) {
+    reader.failed = true;
+    return 0;
+  }
   std::string line = NextText(reader);
+  if (line.find_first_not_of(" \t") == std::string::npos) return 0;
+  return ReadNumber(reader, line, INT32_MIN, INT32_MAX);
+}
+
+int64_t ReadNumber(DropReader& reader, const std::string& line, int64_t low, int64_t high) {
   size_t pos = line.find_first_not_of(" \t");
   if (pos == std::string::npos) {
     reader.failed = true;
@@ -82,6 +99,8 @@ void ApplyTimeRule(int16_t minutes) {
   if (DoorSession.TimeLeft == 0) DoorSession.TimeLeft = minutes;
 }
 
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
 // Returns the Val result of the port character.
 int ReadDoorSys(DropReader& reader) {
   std::string port = NextText(reader);
@@ -89,9 +108,9 @@ int ReadDoorSys(DropReader& reader) {
   int valResult = port.size() >= 2 ? ValNumber(port.substr(port.size() - 2, 1), value) : 1;
   DoorSession.ComPort = static_cast<int16_t>(value);
   DoorSession.LocalMode = DoorSession.ComPort == 0;
-  DoorSession.BaudRate = static_cast<int32_t>(NextNumber(reader, INT32_MIN, INT32_MAX));
+  DoorSession.BaudRate = static_cast<int32_t>(NextSpeed(reader));
   SkipLines(reader, 2);
-  DoorSession.BaudRate = static_cast<int32_t>(NextNumber(reader, INT32_MIN, INT32_MAX));
+  DoorSession.BaudRate = static_cast<int32_t>(NextSpeed(reader));
   SkipLines(reader, 4);
   DoorSession.UserName = DropName(NextText(reader));
   SkipLines(reader, 8);
@@ -112,7 +131,8 @@ int ReadDorInfo(DropReader& reader) {
   size_t blank = baud.find(' ');
   if (blank != std::string::npos) baud.resize(blank);
   value = 0;
-  int valResult = ValNumber(baud, value);
+  // No speed at all (a blank) is a telnet caller's, as 0 is.
+  int valResult = Blank(baud) ? 0 : ValNumber(baud, value);
   DoorSession.BaudRate = static_cast<int32_t>(value);
   SkipLines(reader, 1);
   std::string first = NextText(reader);
@@ -126,12 +146,10 @@ int ReadDorInfo(DropReader& reader) {
   return valResult;
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 int ReadDoor32(DropReader& reader) {
   int64_t commType = NextNumber(reader, 0, 2);
   int64_t handle = NextNumber(reader, INT32_MIN, INT32_MAX);
-  int64_t baud = NextNumber(reader, INT32_MIN, INT32_MAX);
+  int64_t baud = NextSpeed(reader);
   SkipLines(reader, 2);  // BBS id, user record
   std::string realName = NextText(reader);
   std::string alias = NextText(reader);
@@ -143,6 +161,8 @@ int ReadDoor32(DropReader& reader) {
   DoorSession.LocalMode = commType == 0;
   DoorSession.ComPort = commType == 0 ? 0 : 1;
   DoorSession.BaudRate = static_cast<int32_t>(baud);
+  // No speed: unpaced, with 38400 for the status bar's figure.
+  DoorSession.Unpaced = baud <= 0;
   if (commType != 0 && baud <= 0) DoorSession.BaudRate = 38400;
   if (commType == 1) FossilChooseLine(CallerLine::kSerialHandle, static_cast<int>(handle));
   if (commType == 2) FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));

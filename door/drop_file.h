@@ -30,8 +30,12 @@ int LoadDropFile(const std::string& path);
 // name, 7 handle (the caller's name; the real name when empty), 8 security,
 // 9 minutes left, 10 emulation (0 plain, 1 and up ANSI), 11 node (not used).
 // A remote call takes ComPort 1 (for the messages), a page length of 24,
-// and 38400 when the baud is 0 or less (telnet BBSes write 0: no pacing to
-// one character a second).
+// and 38400 when the baud is 0 or less, for the status bar.
+//
+// Speeds in all three layouts: a speed of 0, a negative one or a blank line
+// (what BBSes write for a telnet caller) means the line has no speed to
+// keep pace with: Unpaced is set or BaudRate is 0 or less, and DoorWrite
+// sends at the line's own speed.
 int ReadDropFile(DropLayout layout, const std::string& path);
 
 // The Turbo Pascal Val of a whole number: 0 when the whole text is a

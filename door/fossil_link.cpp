@@ -80,14 +80,19 @@ void FossilUseLineSwitches() {
   }
 }
 
-// The wire carries no more than the door's own pacing lets through: a
-// tenth of the line speed, plus one, characters per clock second.
-int32_t PacingBudget() { return DoorSession.BaudRate >= 0 ? DoorSession.BaudRate / 10 + 1 : 1; }
+int32_t FossilPaceBudget() {
+  // A speed of 0 or less is what a BBS writes for a telnet caller: there is
+  // no modem to keep pace with. Above 32767 characters a second the 16-bit
+  // count could not hold the budget: such a line is as fast as unpaced.
+  if (DoorSession.Unpaced || DoorSession.BaudRate <= 0) return 0;
+  int32_t budget = DoorSession.BaudRate / 10 + 1;
+  return budget <= INT16_MAX ? budget : 0;
+}
 
 bool FossilInit(int16_t port) {
   bool opened = OpenChosenLine(port);
   if (opened) {
-    platform::SetLinePacing(PacingBudget());
+    platform::SetLinePacing(FossilPaceBudget());
     KeepLocalSideOffTheLine();
   }
   if (!DoorSession.FossilEnabled) return true;
@@ -160,3 +165,5 @@ void FossilTransmit(uint8_t ch) {
   char text = static_cast<char>(ch);
   SendCallerText(std::string_view(&text, 1));
 }
+
+int FossilTransmitBytes(std::string_view batch) { return SendCallerText(batch); }

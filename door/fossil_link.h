@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Opens the line for the port (1 = COM1). Returns false when there is no
 // usable line and FossilEnabled: the status line " Error initializing
@@ -42,6 +43,16 @@ void FossilReadAnyKey(uint8_t& keyCell);
 
 // One character to the caller; blocks while the line takes no more.
 void FossilTransmit(uint8_t ch);
+// A batch of the door's characters to the caller, in the caller's
+// character set (door/caller_output.h); the line then encodes them for the
+// wire (telnet escapes). The door has paced them already. Returns the
+// characters the caller sees.
+int FossilTransmitBytes(std::string_view batch);
+
+// Characters DoorWrite may send in one clock second: BaudRate / 10 + 1 for
+// a known positive speed; 0 for an unpaced line (no speed, a speed of 0 or
+// less, or one too fast to count).
+int32_t FossilPaceBudget();
 
 // The FOSSIL line setting (8N1) for a rate, from its low 16 bits: 300 43h,
 // 1200 83h, 2400 A3h, 9600 E3h, any other A3h.

@@ -3,6 +3,8 @@
 #include "platform/line/caller_line.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/line/caller_line_internal.h"
 #include "platform/process/clock.h"
@@ -27,7 +30,7 @@ namespace {
 
 // A batch this big goes out at once; below it, batches close at the end of
 // their clock second or before the program blocks.
-constexpr size_t kBatchLimit = 16384;
+constexpr size_t kBatchLimit = 65536;
 // Hang-up and DCD are looked at this often while the door asks (it asks for
 // every character it sends).
 constexpr int64_t kCarrierCheckMs = 20;
@@ -96,6 +99,23 @@ int64_t PacingAllowance() {
   return line.pacing - line.wireSentInSecond;
 }
 
+// The queue's wire bytes carry the door's characters, some of them as
+// more than one byte (a doubled FFh, a CR NUL, a character set): pacing
+// counts characters, in the proportion the queue holds them.
+size_t WireBytesFor(int64_t characters, size_t queued) {
+  int64_t chars = std::max<int64_t>(g_line.outChars, 1);
+  auto bytes = static_cast<size_t>(characters * static_cast<int64_t>(queued) / chars);
+  return std::max<size_t>(bytes, 1);
+}
+
+int64_t CharactersIn(size_t bytes, size_t queued) {
+  if (queued == 0) return 0;
+  int64_t chars = g_line.outChars;
+  int64_t counted =
+      (static_cast<int64_t>(bytes) * chars + static_cast<int64_t>(queued) - 1) / static_cast<int64_t>(queued);
+  return std::min(counted, chars);
+}
+
 void FlushQueued(FlushMode mode) {
   LineState& line = g_line;
   size_t sent = 0;
@@ -104,7 +124,7 @@ void FlushQueued(FlushMode mode) {
   int64_t stalledSince = -1;
   while (sent < line.out.size() && !line.lost) {
     size_t chunk = line.out.size() - sent;
-    if (paced) {
+    if (paced && line.outChars > 0) {
       int64_t allowance = PacingAllowance();
       if (allowance <= 0) {
         if (mode == FlushMode::kAllowance || TerminationSignal() != 0) break;
@@ -115,13 +135,15 @@ void FlushQueued(FlushMode mode) {
         DelayMs(MillisToNextSecond());
         continue;
       }
-      chunk = std::min<size_t>(chunk, static_cast<size_t>(allowance));
+      chunk = std::min<size_t>(chunk, WireBytesFor(allowance, chunk));
     }
     ssize_t n = WriteSome(line.out.data() + sent, chunk);
     if (n > 0) {
       stalledSince = -1;
+      int64_t characters = CharactersIn(static_cast<size_t>(n), line.out.size() - sent);
       sent += static_cast<size_t>(n);
-      line.wireSentInSecond += n;
+      line.outChars -= characters;
+      line.wireSentInSecond += characters;
       line.stats.writeCalls++;
       line.stats.bytesWritten += n;
       continue;
@@ -141,6 +163,7 @@ void FlushQueued(FlushMode mode) {
       }
       if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) {
         line.out.clear();  // the session is ending and the caller takes nothing: drop the rest
+        line.outChars = 0;
         return;
       }
       int64_t waitLimit = std::min<int64_t>(1000, g_stallLimitMs - (now - stalledSince));
@@ -159,6 +182,7 @@ void FlushQueued(FlushMode mode) {
     return;
   }
   line.out.erase(0, sent);
+  if (line.out.empty()) line.outChars = 0;
 }
 
 void FillReceiveQueue() {
@@ -198,12 +222,28 @@ LineState& Line() { return g_line; }
 void MarkLost() {
   g_line.lost = true;
   g_line.out.clear();
+  g_line.outChars = 0;
   // A hung-up descriptor is always ready: waits must not wake on it.
   if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
   g_line.waitRegistered = false;
 }
 
-void QueueWire(std::string_view bytes) {
+namespace {
+std::string g_failure;  // the last line's failure, kept past its close
+}  // namespace
+
+void FailLine(const std::string& reason) {
+  if (g_failure.empty()) g_failure = reason;
+  MarkLost();
+}
+
+void NoteOpenFailure(const std::string& what, const std::string& reason) {
+  if (g_failure.empty()) g_failure = what + ": " + reason;
+}
+
+void ClearFailure() { g_failure.clear(); }
+
+void BeginOutput() {
   LineState& line = g_line;
   if (line.lost) return;
   int64_t now = BatchNow();
@@ -213,8 +253,23 @@ void QueueWire(std::string_view bytes) {
     if (!line.out.empty()) line.batchDeadline = now + MillisToNextSecond();
   }
   if (line.out.empty()) line.batchDeadline = now + MillisToNextSecond();
-  line.out.append(bytes);
-  if (line.out.size() >= kBatchLimit) FlushQueued(FlushMode::kAll);
+}
+
+void AppendWire(std::string_view bytes) {
+  if (!g_line.lost) g_line.out.append(bytes);
+}
+
+void EndOutput() {
+  if (g_line.out.size() >= kBatchLimit) FlushQueued(FlushMode::kAll);
+}
+
+void SetNoDelay(int fd) {
+  struct sockaddr_storage address {};
+  socklen_t size = sizeof address;
+  if (getsockname(fd, reinterpret_cast<struct sockaddr*>(&address), &size) != 0) return;
+  if (address.ss_family != AF_INET && address.ss_family != AF_INET6) return;
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 void DeliverReceived(const char* data, size_t size) {
@@ -281,6 +336,7 @@ void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocke
   CloseLine();
   InstallTerminationHandlers();
   SetLineBeforeBlockHook(LineBeforeBlock);
+  errno = 0;
   g_line.kind = kind;
   g_line.inFd = inFd;
   g_line.outFd = outFd;
@@ -288,8 +344,13 @@ void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocke
   g_line.isSocket = isSocket;
 }
 
-bool FinishOpen(bool ok) {
+bool FinishOpen(bool ok, const std::string& what) {
   if (!ok) {
+    // The set-up names its own reason where it has one; else errno's.
+    int err = errno;
+    line_detail::NoteOpenFailure(what, err == ENOTTY ? "not a serial device (not a terminal)"
+                                       : err != 0    ? std::strerror(err)
+                                                     : "cannot be used as a line");
     line_detail::RestoreDescriptors();
     if (g_line.closeAtEnd && g_line.inFd >= 0) close(g_line.inFd);
     ResetLineState();
@@ -318,35 +379,62 @@ std::string SerialDevicePath(int comPort) {
 }
 
 bool OpenSerialLine(const std::string& devicePath) {
+  CloseLine();
+  line_detail::ClearFailure();
   if (devicePath.empty()) return false;
   int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
+    return false;
+  }
   BeginOpen(LineKind::kSerial, fd, fd, true, false);
-  return FinishOpen(line_detail::SetUpSerial(fd));
+  return FinishOpen(line_detail::SetUpSerial(fd), devicePath);
 }
 
 bool OpenSerialDescriptor(int fd) {
-  if (!DescriptorValid(fd)) return false;
+  CloseLine();
+  line_detail::ClearFailure();
+  std::string what = "handle " + std::to_string(fd);
+  if (!DescriptorValid(fd)) {
+    line_detail::NoteOpenFailure(what, std::strerror(EBADF));
+    return false;
+  }
   BeginOpen(LineKind::kSerial, fd, fd, true, false);
   KeepFromChildren(fd);
-  return FinishOpen(line_detail::SetUpSerial(fd));
+  return FinishOpen(line_detail::SetUpSerial(fd), what);
 }
 
 bool OpenStdioLine() {
+  CloseLine();
+  line_detail::ClearFailure();
   BeginOpen(LineKind::kStdio, STDIN_FILENO, STDOUT_FILENO, false, false);
-  return FinishOpen(line_detail::SetUpStdio());
+  bool ok = line_detail::SetUpStdio();
+  if (ok) {
+    line_detail::SetNoDelay(STDIN_FILENO);
+    line_detail::SetNoDelay(STDOUT_FILENO);
+  }
+  return FinishOpen(ok, "standard input and output");
 }
 
 bool OpenTelnetLine(int fd) {
+  CloseLine();
+  line_detail::ClearFailure();
+  std::string what = "socket handle " + std::to_string(fd);
   int type = 0;
   socklen_t size = sizeof type;
-  if (!DescriptorValid(fd) || getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) {
+  if (!DescriptorValid(fd)) {
+    line_detail::NoteOpenFailure(what, std::strerror(EBADF));
+    return false;
+  }
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) {
+    line_detail::NoteOpenFailure(what, "not a stream socket");
     return false;
   }
   BeginOpen(LineKind::kTelnet, fd, fd, true, true);
   KeepFromChildren(fd);
   line_detail::SaveDescriptor(fd);
-  return FinishOpen(line_detail::TelnetStart());
+  line_detail::SetNoDelay(fd);
+  return FinishOpen(line_detail::TelnetStart(), what);
 }
 
 void CloseLine() {
@@ -421,14 +509,19 @@ void LineTransmit(uint8_t byte) {
   LineTransmitBytes(std::string_view(&ch, 1));
 }
 
-void LineTransmitBytes(std::string_view bytes) {
+void LineTransmitBytes(std::string_view bytes, int64_t characters) {
   if (g_line.kind == LineKind::kClosed || g_line.lost || bytes.empty()) return;
+  line_detail::BeginOutput();
   if (g_line.kind == LineKind::kTelnet) {
     line_detail::TelnetQueueOutput(bytes);
   } else {
-    line_detail::QueueWire(bytes);
+    line_detail::AppendWire(bytes);
   }
+  if (!g_line.lost) g_line.outChars += characters >= 0 ? characters : static_cast<int64_t>(bytes.size());
+  line_detail::EndOutput();
 }
+
+const std::string& LineFailure() { return line_detail::g_failure; }
 
 void LineFlush() {
   if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAll);

@@ -44,6 +44,12 @@ bool OpenTelnetLine(int fd);
 // down: the BBS still holds the connection. Standard I/O is left open.
 void CloseLine();
 
+// Why the line could not be opened, or why it ended other than by a
+// hang-up (a telnet protocol failure): the device or handle and the
+// system's reason. Empty otherwise; kept after the line is closed, until
+// the next open.
+const std::string& LineFailure();
+
 LineKind CurrentLineKind();
 bool LineOpen();
 // True when the open line is the process's standard output (or input):
@@ -70,9 +76,12 @@ int LineRead(uint8_t* buffer, int max);
 // One received byte, when one is waiting.
 bool LineReadByte(uint8_t& byte);
 
-// Queues output for the caller (telnet escaping included).
+// Queues output for the caller: telnet escapes it for the wire here (FFh
+// doubled, CR as CR NUL without binary). The pacing counts the characters
+// the caller sees: one per byte unless `characters` says how many the
+// bytes hold (UTF-8 text).
 void LineTransmit(uint8_t byte);
-void LineTransmitBytes(std::string_view bytes);
+void LineTransmitBytes(std::string_view bytes, int64_t characters = -1);
 // Sends everything queued now; blocks (in poll, never spinning) while the
 // line takes no more, until it does, hangs up or the process is told to end,
 // and into the next clock seconds when the pacing holds bytes back.
@@ -83,8 +92,8 @@ void LineFlush();
 // waits.
 void LineBeforeBlock();
 
-// The most bytes the wire may carry in one clock second (0, the start: no
-// limit), as a modem line at that speed would. The door paces its
+// The most characters the wire may carry in one clock second (0, the
+// start: no limit), as a modem line at that speed would. The door paces its
 // characters to the same budget; this keeps a batch that left late (its
 // second had passed) from doubling up with the next second's characters.
 void SetLinePacing(int32_t bytesPerSecond);

@@ -23,11 +23,12 @@ struct LineState {
   bool lost = false;
   bool modemLines = false;  // DCD can be read (a real serial port)
   std::string out;          // queued output, already in wire form
+  int64_t outChars = 0;     // the door's characters that `out` carries (pacing counts these)
   int64_t batchDeadline = 0;
-  int32_t pacing = 0;       // bytes the wire carries per clock second (0: no limit)
-  int64_t wireSecond = -1;  // the clock second of wireSentInSecond
-  int64_t wireSentInSecond = 0;
-  std::string in;  // received bytes not yet taken
+  int32_t pacing = 0;            // characters the wire carries per clock second (0: no limit)
+  int64_t wireSecond = -1;       // the clock second of wireSentInSecond
+  int64_t wireSentInSecond = 0;  // characters sent in that second
+  std::string in;                // received bytes not yet taken
   size_t inPos = 0;
   int64_t nextCarrierCheck = 0;  // monotonic milliseconds
   bool waitRegistered = false;
@@ -38,9 +39,19 @@ LineState& Line();
 
 // Marks the carrier lost for good and drops queued output.
 void MarkLost();
+// The same for a line that failed (a protocol error): the reason is kept
+// for the door to report.
+void FailLine(const std::string& reason);
+// Why the last open failed ("WHAT: reason"), unless a reason is noted.
+void NoteOpenFailure(const std::string& what, const std::string& reason);
+void ClearFailure();
 
-// Appends wire bytes to the output queue, flushing by the batching rules.
-void QueueWire(std::string_view bytes);
+// Output is queued a batch at a time: BeginOutput sends the batch of a
+// clock second that has passed, AppendWire adds wire bytes, EndOutput
+// sends a batch that has grown big.
+void BeginOutput();
+void AppendWire(std::string_view bytes);
+void EndOutput();
 
 // Received payload bytes for the door (after any telnet decoding).
 void DeliverReceived(const char* data, size_t size);
@@ -60,6 +71,10 @@ bool SetUpSerial(int fd);
 bool DcdUp(int fd);
 // Standard I/O: raw mode for the terminals among descriptors 0 and 1.
 bool SetUpStdio();
+
+// A TCP socket sends small writes at once (no wait for the caller's
+// acknowledgement of the last one); other descriptors are left alone.
+void SetNoDelay(int fd);
 
 // Telnet protocol state on the open socket (libtelnet).
 bool TelnetStart();

@@ -29,11 +29,19 @@ ClockReading FromWallMillis(int64_t ms) {
 int64_t RealWallMillis() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local {};
-  localtime_r(&now.tv_sec, &local);
+  // The zone's offset is looked up once a second: the door reads the clock
+  // for every batch of output, and the lookup costs far more than the read.
+  static time_t offsetSecond = -1;
+  static int64_t offset = 0;
+  if (now.tv_sec != offsetSecond) {
+    struct tm local {};
+    localtime_r(&now.tv_sec, &local);
+    offset = local.tm_gmtoff;
+    offsetSecond = now.tv_sec;
+  }
   // Local wall time as if it were UTC, so simulated and real clocks share
   // one conversion and a DST change shows as the wall clock does.
-  int64_t wallSeconds = static_cast<int64_t>(now.tv_sec) + local.tm_gmtoff;
+  int64_t wallSeconds = static_cast<int64_t>(now.tv_sec) + offset;
   return wallSeconds * 1000 + now.tv_nsec / 1000000;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "door/door_exit.h"
 #include "door/door_start.h"
 #include "door/startup_log.h"
+#include "door/fossil_link.h"
 #include "door/status_bar.h"
 #include "tests/support/door_fixture.h"
 
@@ -106,7 +108,8 @@ std::vector<DropCase> DropCases() {
                    "John Q Public", 1, -5, 24});
   cases.push_back({"minutes not a number", "DOOR.SYS", doorSys(19, "lots"), 0, kExitStartupError});
   cases.push_back({"minutes out of range", "DOOR.SYS", doorSys(19, "99999"), 0, kExitStartupError});
-  cases.push_back({"empty baud line", "DOOR.SYS", doorSys(5, ""), 0, kExitStartupError});
+  cases.push_back({"empty baud line is no speed", "DOOR.SYS", doorSys(5, ""), 0, kDoorContinue, 1, false, 0,
+                   "John Q Public", 1, 45, 24});
   cases.push_back({"short file", "DOOR.SYS", "COM1:\r\n19200\r\n", 0, kExitStartupError});
   cases.push_back({"empty file", "DOOR.SYS", "", 0, kExitStartupError});
   cases.push_back({"no line end at the end", "DOOR.SYS",
@@ -156,6 +159,61 @@ TEST_F(DropFileTest, ReadsTheLayoutsAndTheirFaults) {
       EXPECT_EQ(DoorSession.PageLength, c.pageLength);
     } else {
       EXPECT_EQ(console, " \026 Reading door drop file " + path + ".\r\nError reading " + path + ".\r\n");
+    }
+  }
+}
+
+// The speed in each layout: what the door paces to, and the figure the
+// status bar shows. No speed (0, negative, blank) is an unpaced line.
+TEST_F(DropFileTest, SpeedsGivePacingAndTheStatusBarFigure) {
+  struct Layout {
+    const char* fileName;
+    std::function<std::string(const std::string&)> content;
+  } layouts[] = {
+      {"DOOR.SYS",
+       [](const std::string& speed) {
+         std::vector<std::string> lines = DoorSysLines();
+         lines[1] = lines[4] = speed;
+         return Join(lines);
+       }},
+      {"DORINFO1.DEF",
+       [](const std::string& speed) {
+         std::vector<std::string> lines = DorInfoLines();
+         lines[4] = speed.empty() ? speed : speed + " BAUD,N,8,1";
+         return Join(lines);
+       }},
+      {"DOOR32.SYS",
+       [](const std::string& speed) {
+         return Join({"2", "5", speed, "Mystic", "1", "JOHN Q PUBLIC", "", "30", "45", "1", "1"});
+       }},
+  };
+  struct Speed {
+    const char* text;
+    int32_t pacedTo;  // characters per clock second; 0 unpaced
+    int32_t figure;   // the status bar's figure (DOOR32.SYS: where it differs)
+    int32_t door32Figure;
+  } speeds[] = {
+      {"0", 0, 0, 38400},
+      {"-1", 0, -1, 38400},
+      {"", 0, 0, 38400},
+      {"300", 31, 300, 300},
+      {"2400", 241, 2400, 2400},
+      {"38400", 3841, 38400, 38400},
+      {"115200", 11521, 115200, 115200},
+  };
+  for (const Layout& layout : layouts) {
+    for (const Speed& speed : speeds) {
+      SCOPED_TRACE(std::string(layout.fileName) + " at \"" + speed.text + "\"");
+      DoorInitSession();
+      WriteFile(layout.fileName, layout.content(speed.text));
+      ASSERT_EQ(LoadDropFile(layout.fileName), kDoorContinue);
+      EXPECT_EQ(FossilPaceBudget(), speed.pacedTo);
+      bool door32 = std::string(layout.fileName) == "DOOR32.SYS";
+      int rows[2];
+      std::string texts[2];
+      ASSERT_EQ(StatusBarRows(2, rows, texts), 2);
+      std::string figure = std::to_string(door32 ? speed.door32Figure : speed.figure);
+      EXPECT_EQ(texts[1].substr(0, 8 + figure.size()), "  Bps: " + figure + " ");
     }
   }
 }

@@ -2,8 +2,11 @@
 // standard I/O, socket pairs for telnet framing.
 #include "platform/line/caller_line.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -12,12 +15,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
+#include "tests/support/telnet_client.h"
 
 namespace {
 
@@ -426,6 +431,136 @@ TEST_F(TelnetLine, AClientThatStopsReadingCountsAsGoneAfterTheStallLimit) {
   platform::LineFlush();
   platform::SetLineStallLimitMs(5 * 60 * 1000);
   EXPECT_FALSE(LineCarrier());
+}
+
+// Every byte value the door sends reaches the caller's client as sent,
+// with binary agreed and without, read by a decoder of the test's own.
+TEST_F(TelnetLine, EveryByteValueArrivesIntactWithAndWithoutBinary) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  bytes += "\r\0\r\n\n\r\xFF\xFF\r"s;  // CR NUL, CR LF, LF CR, IAC IAC, a CR at the end
+  for (bool binary : {false, true}) {
+    WriteAll(client, binary ? "\xFF\xFD\x00"s : "\xFF\xFE\x00"s);  // DO or DONT BINARY
+    platform::LineByteWaiting();                                   // the door reads the answer
+    platform::LineFlush();
+    ReadAvailable(client, 20);  // and its own answer, if any
+    platform::LineTransmitBytes(bytes);
+    platform::LineFlush();
+    test_support::TelnetClientDecoder decoder(binary);
+    EXPECT_EQ(decoder.Decode(ReadAvailable(client)), bytes) << (binary ? "binary" : "not binary");
+    EXPECT_EQ(decoder.strayCr, 0);
+    EXPECT_EQ(decoder.commands, "");
+  }
+}
+
+// A protocol failure ends the call as a hang-up would, but says why; the
+// reason stays readable after the line is closed, until the next open.
+TEST_F(TelnetLine, AProtocolFailureEndsTheCallWithItsReason) {
+  WriteAll(client, "\xFF\xFA\x56\xFF\xF0"s + std::string(64, '\x01'));  // "compressed" input that is not
+  for (int i = 0; i < 100 && LineCarrier(); ++i) {
+    platform::LineByteWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(LineCarrier());
+  EXPECT_NE(platform::LineFailure().find("telnet protocol error"), std::string::npos)
+      << platform::LineFailure();
+  platform::CloseLine();
+  EXPECT_FALSE(platform::LineFailure().empty());
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_TRUE(platform::OpenTelnetLine(pair[0]));
+  EXPECT_EQ(platform::LineFailure(), "");
+  platform::CloseLine();
+  close(pair[1]);
+}
+
+// A caller's client that floods negotiation (and reads what the door
+// answers) neither blocks the door nor gives it keys: the key typed after
+// the flood arrives, alone.
+TEST_F(TelnetLine, ANegotiationFloodNeverStarvesTheDoor) {
+  std::string flood;
+  for (int i = 0; i < 100000; ++i) {
+    flood += "\xFF"s + static_cast<char>(0xFB + i % 4) + static_cast<char>(i % 200 + 40);
+    if (i % 1000 == 0) flood += "\xFF\xFA\x18"s + std::string(300, 'j');  // never ended
+  }
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    char buffer[65536];
+    while (!done) {
+      struct pollfd ready {
+        client, POLLIN, 0
+      };
+      if (poll(&ready, 1, 10) > 0 && read(client, buffer, sizeof buffer) <= 0) break;
+    }
+  });
+  std::thread writer([&] { WriteAll(client, flood + "k"); });
+  std::string keys;
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (keys.find('k') == std::string::npos && LineCarrier() && std::chrono::steady_clock::now() < giveUp) {
+    uint8_t buffer[64];
+    int n = platform::LineRead(buffer, sizeof buffer);
+    if (n > 0) keys.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+    if (n == 0) platform::WaitForEvent(100);
+  }
+  writer.join();
+  done = true;
+  reader.join();
+  EXPECT_TRUE(LineCarrier());
+  // What survives of the cut subnegotiations is the caller's typing as far
+  // as the door can tell; nothing of the negotiation itself gets through.
+  EXPECT_EQ(keys.substr(keys.find_first_not_of('j')), "k");
+}
+
+// A TCP caller gets every prompt at once: the socket sends small writes
+// without waiting for the caller's acknowledgement of the last one.
+TEST(TelnetLineOpen, ATcpSocketSendsWithoutDelay) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in address {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  int client = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int door = accept(listener, nullptr, nullptr);
+  close(listener);
+  ASSERT_TRUE(platform::OpenTelnetLine(door));
+  int noDelay = 0;
+  socklen_t length = sizeof noDelay;
+  ASSERT_EQ(getsockopt(door, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+  EXPECT_NE(noDelay, 0);
+  platform::CloseLine();
+  close(client);
+}
+
+// A line that cannot be opened says which and why.
+TEST(LineOpen, AFailureNamesTheDeviceOrHandleAndTheReason) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  struct Case {
+    const char* label;
+    std::function<bool()> open;
+    std::string failure;
+  } cases[] = {
+      {"missing device", [] { return platform::OpenSerialLine("/nonexistent/ttyS9"); },
+       "/nonexistent/ttyS9: No such file or directory"},
+      {"not a serial device", [] { return platform::OpenSerialLine("/dev/null"); },
+       "/dev/null: not a serial device (not a terminal)"},
+      {"closed handle", [] { return platform::OpenSerialDescriptor(999); },
+       "handle 999: Bad file descriptor"},
+      {"closed socket handle", [] { return platform::OpenTelnetLine(999); },
+       "socket handle 999: Bad file descriptor"},
+      {"a pipe for a socket", [&] { return platform::OpenTelnetLine(pipeEnds[0]); },
+       "socket handle " + std::to_string(pipeEnds[0]) + ": not a stream socket"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.open()) << c.label;
+    EXPECT_EQ(platform::LineFailure(), c.failure) << c.label;
+  }
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 TEST(TelnetLineOpen, NeedsAStreamSocket) {
