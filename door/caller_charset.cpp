@@ -87,6 +87,8 @@ int ConvertForCaller(CallerOutputState& state, CallerCharset charset, std::strin
       case CallerOutputState::Parse::kCsi:
         if (AppendCsiByte(state, ch, line)) {
           ++seen;
+          // The cursor home sent after a clear screen is paced as well.
+          if (ch == 'J' && state.params == "2") seen += static_cast<int>(sizeof kCursorHome - 1);
           continue;
         }
         state.parse = CallerOutputState::Parse::kText;

@@ -99,21 +99,58 @@ int64_t PacingAllowance() {
   return line.pacing - line.wireSentInSecond;
 }
 
-// The queue's wire bytes carry the door's characters, some of them as
-// more than one byte (a doubled FFh, a CR NUL, a character set): pacing
-// counts characters, in the proportion the queue holds them.
+// On a paced line the queue is kept as pieces, one per batch the door
+// handed over (and one per negotiation answer, which carries no
+// character): the wire bytes of a batch hold its characters, some of them
+// as more than one byte (a doubled FFh, a CR NUL, UTF-8). Bytes queued
+// before the pacing was set carry none.
+size_t UntrackedBytes(size_t queued) { return queued - std::min(queued, g_line.piecesBytes); }
+
+// The wire bytes that carry at most `characters` characters from the front.
 size_t WireBytesFor(int64_t characters, size_t queued) {
-  int64_t chars = std::max<int64_t>(g_line.outChars, 1);
-  auto bytes = static_cast<size_t>(characters * static_cast<int64_t>(queued) / chars);
+  size_t bytes = UntrackedBytes(queued);
+  for (const OutputPiece& piece : g_line.pieces) {
+    if (piece.chars <= characters) {
+      bytes += piece.bytes;
+      characters -= piece.chars;
+      continue;
+    }
+    bytes += static_cast<size_t>(static_cast<int64_t>(piece.bytes) * characters / piece.chars);
+    break;
+  }
   return std::max<size_t>(bytes, 1);
 }
 
-int64_t CharactersIn(size_t bytes, size_t queued) {
-  if (queued == 0) return 0;
-  int64_t chars = g_line.outChars;
-  int64_t counted =
-      (static_cast<int64_t>(bytes) * chars + static_cast<int64_t>(queued) - 1) / static_cast<int64_t>(queued);
-  return std::min(counted, chars);
+// Takes sent bytes off the front pieces; returns the characters they held.
+int64_t TakeSentBytes(size_t bytes, size_t queued) {
+  LineState& line = g_line;
+  size_t untracked = std::min(bytes, UntrackedBytes(queued));
+  bytes -= untracked;
+  int64_t characters = 0;
+  while (bytes > 0 && !line.pieces.empty()) {
+    OutputPiece& piece = line.pieces.front();
+    if (bytes >= piece.bytes) {
+      bytes -= piece.bytes;
+      line.piecesBytes -= piece.bytes;
+      characters += piece.chars;
+      line.pieces.pop_front();
+      continue;
+    }
+    int64_t part = (static_cast<int64_t>(bytes) * piece.chars + static_cast<int64_t>(piece.bytes) - 1) /
+                   static_cast<int64_t>(piece.bytes);
+    piece.bytes -= bytes;
+    piece.chars -= part;
+    line.piecesBytes -= bytes;
+    characters += part;
+    bytes = 0;
+  }
+  return characters;
+}
+
+void DropQueue() {
+  g_line.out.clear();
+  g_line.pieces.clear();
+  g_line.piecesBytes = 0;
 }
 
 void FlushQueued(FlushMode mode) {
@@ -124,7 +161,7 @@ void FlushQueued(FlushMode mode) {
   int64_t stalledSince = -1;
   while (sent < line.out.size() && !line.lost) {
     size_t chunk = line.out.size() - sent;
-    if (paced && line.outChars > 0) {
+    if (paced && !line.pieces.empty()) {
       int64_t allowance = PacingAllowance();
       if (allowance <= 0) {
         if (mode == FlushMode::kAllowance || TerminationSignal() != 0) break;
@@ -140,9 +177,8 @@ void FlushQueued(FlushMode mode) {
     ssize_t n = WriteSome(line.out.data() + sent, chunk);
     if (n > 0) {
       stalledSince = -1;
-      int64_t characters = CharactersIn(static_cast<size_t>(n), line.out.size() - sent);
+      int64_t characters = TakeSentBytes(static_cast<size_t>(n), line.out.size() - sent);
       sent += static_cast<size_t>(n);
-      line.outChars -= characters;
       line.wireSentInSecond += characters;
       line.stats.writeCalls++;
       line.stats.bytesWritten += n;
@@ -162,8 +198,7 @@ void FlushQueued(FlushMode mode) {
         return;
       }
       if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) {
-        line.out.clear();  // the session is ending and the caller takes nothing: drop the rest
-        line.outChars = 0;
+        DropQueue();  // the session is ending and the caller takes nothing: drop the rest
         return;
       }
       int64_t waitLimit = std::min<int64_t>(1000, g_stallLimitMs - (now - stalledSince));
@@ -182,7 +217,6 @@ void FlushQueued(FlushMode mode) {
     return;
   }
   line.out.erase(0, sent);
-  if (line.out.empty()) line.outChars = 0;
 }
 
 void FillReceiveQueue() {
@@ -221,8 +255,7 @@ LineState& Line() { return g_line; }
 
 void MarkLost() {
   g_line.lost = true;
-  g_line.out.clear();
-  g_line.outChars = 0;
+  DropQueue();
   // A hung-up descriptor is always ready: waits must not wake on it.
   if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
   g_line.waitRegistered = false;
@@ -512,12 +545,17 @@ void LineTransmit(uint8_t byte) {
 void LineTransmitBytes(std::string_view bytes, int64_t characters) {
   if (g_line.kind == LineKind::kClosed || g_line.lost || bytes.empty()) return;
   line_detail::BeginOutput();
+  size_t before = g_line.out.size();
   if (g_line.kind == LineKind::kTelnet) {
     line_detail::TelnetQueueOutput(bytes);
   } else {
     line_detail::AppendWire(bytes);
   }
-  if (!g_line.lost) g_line.outChars += characters >= 0 ? characters : static_cast<int64_t>(bytes.size());
+  if (g_line.pacing > 0 && g_line.out.size() > before) {
+    size_t added = g_line.out.size() - before;
+    g_line.pieces.push_back({added, characters >= 0 ? characters : static_cast<int64_t>(bytes.size())});
+    g_line.piecesBytes += added;
+  }
   line_detail::EndOutput();
 }
 

@@ -7,12 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
 #include "platform/line/caller_line.h"
 
 namespace platform::line_detail {
+
+// A batch of queued output on a paced line: its wire bytes and the
+// characters the caller sees in them.
+struct OutputPiece {
+  size_t bytes = 0;
+  int64_t chars = 0;
+};
 
 struct LineState {
   LineKind kind = LineKind::kClosed;
@@ -21,9 +29,10 @@ struct LineState {
   bool closeAtEnd = false;  // the descriptor is ours to close (not standard I/O)
   bool isSocket = false;    // send/recv with MSG_NOSIGNAL
   bool lost = false;
-  bool modemLines = false;  // DCD can be read (a real serial port)
-  std::string out;          // queued output, already in wire form
-  int64_t outChars = 0;     // the door's characters that `out` carries (pacing counts these)
+  bool modemLines = false;         // DCD can be read (a real serial port)
+  std::string out;                 // queued output, already in wire form
+  std::deque<OutputPiece> pieces;  // paced lines: the tail of `out` by batch (pacing counts characters)
+  size_t piecesBytes = 0;          // the bytes the pieces cover
   int64_t batchDeadline = 0;
   int32_t pacing = 0;            // characters the wire carries per clock second (0: no limit)
   int64_t wireSecond = -1;       // the clock second of wireSentInSecond

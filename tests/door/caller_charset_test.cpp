@@ -83,10 +83,11 @@ TEST(CallerCharset, CountsCharactersAsTheCallerSeesThem) {
   std::string line;
   EXPECT_EQ(ConvertForCaller(state, CallerCharset::kUtf8, "\xc9\xcd\xcd\xbb\r\n", line), 6);
   EXPECT_EQ(line.size(), 14u);
-  // Text that is UTF-8 already goes out as it is, a character counted once.
+  // Text that is UTF-8 already goes out as it is, a character counted once;
+  // the cursor home after the clear screen is three more on the line.
   state.passUtf8 = true;
   line.clear();
-  EXPECT_EQ(ConvertForCaller(state, CallerCharset::kUtf8, "\u2554\u2550\033[2J!", line), 7);
+  EXPECT_EQ(ConvertForCaller(state, CallerCharset::kUtf8, "\u2554\u2550\033[2J!", line), 10);
   EXPECT_EQ(line, "\u2554\u2550\033[2J\033[H!");
 }
 

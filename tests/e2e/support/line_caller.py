@@ -34,7 +34,8 @@ ANSI = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[@-_]")
 
 
 class Telnet:
-    """Strips telnet commands from the received stream."""
+    """Strips telnet commands from the received stream. This client never
+    agrees to binary, so CR NUL is a CR (the NUL is no character)."""
 
     def __init__(self):
         self.state = "data"
@@ -43,11 +44,17 @@ class Telnet:
     def feed(self, data):
         out = bytearray()
         for byte in data:
+            if self.state == "cr":
+                self.state = "data"
+                if byte == 0:
+                    continue
             if self.state == "data":
                 if byte == 255:
                     self.state = "iac"
                 else:
                     out.append(byte)
+                    if byte == 13:
+                        self.state = "cr"
             elif self.state == "iac":
                 if byte == 255:
                     out.append(255)
