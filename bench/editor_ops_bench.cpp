@@ -1,17 +1,21 @@
 // The utility's whole-bank operations on a full QUESTION.DAT of 32767
 // questions: deleting question 1 (every question behind it moves and is
 // renumbered), writing the bank to its text file, reading that text back
-// over the bank, and a shuffle of 100,000 passes. Beside each, `cp` of a
-// file of the same size, so the numbers can be read against the plain cost
-// of moving that many bytes. Times are wall-clock: cp runs as a child
-// process.
+// over the bank, and a shuffle of 100,000 passes; and fw_bank import and
+// export run as the sysop runs them. Beside each, `cp` of a file of the
+// same size in the same run, and at the end each one's time as a ratio to
+// its cp (the goal: within 3x). Times are wall-clock: cp and fw_bank run as
+// child processes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "common/question_text.h"
 #include "common/record_file.h"
@@ -70,6 +74,7 @@ BenchDir& Dir() {
     made.bankSize = fs::file_size("QUESTION.DAT");
     made.textSize = fs::file_size("FULL.TXT");
     fs::copy_file("QUESTION.DAT", "BANK_SIZE.BIN");
+    fs::copy_file("QUESTION.DAT", "TOOL.DAT");
     fs::copy_file("FULL.TXT", "TEXT_SIZE.BIN");
     platform::SeedRandom(1);
     std::atexit([] {
@@ -140,6 +145,64 @@ void BM_Shuffle100000Passes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kShufflePasses);
 }
 
+// fw_bank beside this program's directory (the build tree's top).
+std::string FwBank() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return (self.parent_path().parent_path() / "fw_bank").string();
+}
+
+void RunTool(benchmark::State& state, const std::string& arguments, uintmax_t size) {
+  std::string command = FwBank() + " " + arguments + " > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_FwBankImport(benchmark::State& state) {
+  Dir();
+  RunTool(state, "import FULL.TXT TOOL.DAT", Dir().bankSize);
+}
+
+void BM_FwBankExport(benchmark::State& state) {
+  Dir();
+  RunTool(state, "export TOOL.DAT TOOL.TXT", Dir().textSize);
+}
+
+// Each operation and the cp it is read against: the same bytes written
+// (the bank for what rewrites the bank, the text for the exports).
+const std::pair<const char*, const char*> kPairs[] = {
+    {"BM_DeleteQuestionOne/real_time", "BM_CpBankSize/real_time"},
+    {"BM_ExportBank/real_time", "BM_CpTextSize/real_time"},
+    {"BM_ImportBankOverwrite/real_time", "BM_CpBankSize/again/real_time"},
+    {"BM_Shuffle100000Passes/real_time", "BM_CpBankSize/beside_shuffle/real_time"},
+    {"BM_FwBankImport/real_time", "BM_CpBankSize/beside_tool/real_time"},
+    {"BM_FwBankExport/real_time", "BM_CpTextSize/beside_tool/real_time"},
+};
+
+// The console's report, with each run's time kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    std::printf("\nTime against cp of the same bytes in this run (goal: 3x or less):\n");
+    for (const auto& [operation, cp] : kPairs) {
+      auto op = times_.find(operation), base = times_.find(cp);
+      if (op == times_.end() || base == times_.end() || base->second <= 0) continue;
+      double ratio = op->second / base->second;
+      std::printf("  %-34s %8.1f ms  cp %7.1f ms  %5.2fx%s\n", operation, op->second, base->second, ratio,
+                  ratio <= 3.0 ? "" : "  (over 3x)");
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 BENCHMARK(BM_DeleteQuestionOne)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -150,5 +213,17 @@ BENCHMARK(BM_ImportBankOverwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpBankSize)->Name("BM_CpBankSize/again")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Shuffle100000Passes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpBankSize)->Name("BM_CpBankSize/beside_shuffle")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FwBankImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpBankSize)->Name("BM_CpBankSize/beside_tool")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FwBankExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpTextSize)->Name("BM_CpTextSize/beside_tool")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -42,19 +42,21 @@ struct TextLines {
 
 void SplitLines(std::string_view bytes, TextLines& out) {
   out.lines.reserve(bytes.size() / 16 + 1);
-  size_t cleanedLines = 0;
-  for (char c : bytes) cleanedLines += c == kCtrlZ;
-  out.cleaned.reserve(cleanedLines);  // views into it stay valid
+  const bool anyCtrlZ = bytes.find(kCtrlZ) != std::string_view::npos;
+  if (anyCtrlZ) out.cleaned.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), kCtrlZ)));
+  // The next CR and the next LF, each looked for again only once passed.
+  size_t nextCr = bytes.find('\r'), nextLf = bytes.find('\n');
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t end = start;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    if (nextCr < start) nextCr = bytes.find('\r', start);
+    if (nextLf < start) nextLf = bytes.find('\n', start);
+    size_t end = std::min({nextCr, nextLf, bytes.size()});
     std::string_view line = bytes.substr(start, end - start);
-    if (line.find(kCtrlZ) != std::string_view::npos) {
+    if (anyCtrlZ && line.find(kCtrlZ) != std::string_view::npos) {
       std::string kept;
       for (char c : line)
         if (c != kCtrlZ) kept.push_back(c);
-      out.cleaned.push_back(std::move(kept));
+      out.cleaned.push_back(std::move(kept));  // reserved: earlier views stay valid
       line = out.cleaned.back();
     }
     out.lines.push_back(line.substr(0, platform::kMaxTextLine));

@@ -22,8 +22,6 @@ void StampRecordNo(uint8_t* record, int32_t position) {
   record[1] = static_cast<uint8_t>(position >> 8);
 }
 
-int FirstError(int sofar, int result) { return sofar != platform::kDosOk ? sofar : result; }
-
 // Holds a file's lock for one operation.
 struct FileLockGuard {
   platform::RecordFile& file;
@@ -185,23 +183,43 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
   FileLockGuard lock(file);
   if (lock.result != platform::kDosOk) return lock.result;
   const int32_t count = QuestionCount();
-  QuestionBytes first, second;
+  if (count < 1) return platform::kDosShortRead;  // no question 1 to read
+
+  // The bank is shuffled in memory and written back whole: a pass costs no
+  // file operation, and a bank that cannot be read or written back stays as
+  // it was (the old records are written back over a run cut short).
+  const size_t size = kQuestionRecSize;
+  std::vector<uint8_t> bank(static_cast<size_t>(count) * size);
+  int32_t got = 0;
+  int result = platform::RecordReadMany(file, 1, count, bank.data(), got);
+  if (result == platform::kDosOk && got != count) result = platform::kDosShortRead;
+  if (result != platform::kDosOk) return result;
+  const std::vector<uint8_t> old = bank;
+  std::vector<uint8_t> held(size);
   for (int32_t pass = 1; pass <= passes; ++pass) {
     int32_t a = platform::RandomInt(1, count);
     int32_t b = platform::RandomInt(1, count);
-    int result = platform::RecordRead(file, a, first.data());
-    result = FirstError(result, platform::RecordRead(file, b, second.data()));
-    if (result == platform::kDosOk) {
-      StampRecordNo(second.data(), a);
-      result = platform::RecordWrite(file, a, second.data());
-      StampRecordNo(first.data(), b);
-      result = FirstError(result, platform::RecordWrite(file, b, first.data()));
-    }
-    if (result != platform::kDosOk) return result;
-    passesDone = pass;
+    uint8_t* atA = bank.data() + static_cast<size_t>(a - 1) * size;
+    uint8_t* atB = bank.data() + static_cast<size_t>(b - 1) * size;
+    std::copy(atA, atA + size, held.begin());
+    std::copy(atB, atB + size, atA);
+    StampRecordNo(atA, a);
+    std::copy(held.begin(), held.end(), atB);
+    StampRecordNo(atB, b);
     if (progress) progress(pass, passes, context);
+    if (pass == passes) {
+      // The question buffer holds the last record a pass read into it.
+      QuestionBytes last;
+      std::copy(atA, atA + size, last.begin());
+      Ed.question = DecodeQuestion(last);
+    }
   }
-  Ed.question = DecodeQuestion(second);
+  result = platform::RecordWriteMany(file, 1, count, bank.data());
+  if (result != platform::kDosOk) {
+    platform::RecordWriteMany(file, 1, count, old.data());
+    return result;
+  }
+  passesDone = passes;
   return platform::kDosOk;
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_faults.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -410,6 +412,46 @@ TEST_F(QuestionTextTest, FailedWritesLeaveTheOldFiles) {
   for (const auto& entry : fs::directory_iterator(".")) after[entry.path().filename()] = Get(entry.path());
   EXPECT_EQ(after, before);
   EXPECT_EQ(Count(), 40);
+}
+
+// Every write and every rename of an import or an export failing in turn
+// (a failing disk, a full one): each time the bank and the text are either
+// the old ones or the complete new ones, never a mix.
+TEST_F(QuestionTextTest, EachFailingWriteOrRenameLeavesOldOrNew) {
+  Fill(700);  // past the 64 KiB the text writer holds, so it writes twice
+  ASSERT_EQ(ExportQuestionText(bank_, "OLD.TXT").code, 0);
+  const std::string oldBank = Get("QUESTION.DAT"), oldText = Get("OLD.TXT");
+  std::string text;
+  for (int i = 1; i <= 700; ++i) text += Block("new " + std::to_string(i));
+  Put("NEW.TXT", text);
+  for (platform::FaultOp op : {platform::FaultOp::kWrite, platform::FaultOp::kRename}) {
+    for (int err : {EIO, ENOSPC}) {
+      for (int64_t n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "op " << int(op) << " errno " << err << " call " << n);
+        platform::SetFaultPlan({op, n, err});
+        TextTransferResult out = ExportQuestionText(bank_, "OLD.TXT");
+        TextTransferResult in =
+            ImportQuestionText(bank_, "NEW.TXT", n % 2 ? ImportMode::kOverwrite : ImportMode::kAppend);
+        bool fired = platform::FaultFired();
+        platform::ClearFaultPlan();
+        EXPECT_EQ(Get("OLD.TXT"), oldText);  // as it was, or written again from the same bank
+        EXPECT_TRUE(out.code != 0 || fs::exists("OLD.TXT.BAK"));
+        fs::remove("OLD.TXT.BAK");
+        for (const auto& entry : fs::directory_iterator("."))  // no temporary file left over
+          EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+        if (in.code != 0) {
+          EXPECT_EQ(Get("QUESTION.DAT"), oldBank);
+        } else {
+          EXPECT_EQ(Count(), n % 2 ? 700 : 1400);
+          EXPECT_EQ(Read(700).QuestionLine1, n % 2 ? "new 700" : "Question 700?");
+          CloseQuestionFile(bank_);
+          Put("QUESTION.DAT", oldBank);
+          ASSERT_EQ(OpenQuestionFile(bank_), 0);
+        }
+        if (!fired) break;
+      }
+    }
+  }
 }
 
 // A replacing import puts a new bank in place: who opens the bank from now

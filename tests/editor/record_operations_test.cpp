@@ -4,10 +4,12 @@
 // predicts.
 #include "editor/record_operations.h"
 
+#include <cerrno>
 #include <random>
 
 #include "common/question_text.h"
 #include "editor_fixture.h"
+#include "platform/files/file_faults.h"
 
 namespace editor_test {
 namespace {
@@ -166,6 +168,19 @@ TEST(MergeTest, TakesOnlyTheFieldsTheSysopChanged) {
   EXPECT_EQ(pMerged.Name, "Other");
   EXPECT_EQ(pMerged.Score, 5);  // changed by both: the sysop's value
   EXPECT_EQ(pMerged.LastDate, "06/01/2024");
+}
+
+// A shuffle whose write-back fails (a failing disk) leaves the bank as it
+// was: no question lost or doubled by half a shuffle.
+TEST_F(RecordOperationsTest, AShuffleThatCannotBeWrittenLeavesTheBank) {
+  OpenFiles(Samples(300));
+  const std::string before = FileBytes("QUESTION.DAT");
+  platform::SetFaultPlan({platform::FaultOp::kWrite, 1, EIO});
+  int32_t done = -1;
+  EXPECT_EQ(ShuffleQuestionBank(1000, done), 101);
+  platform::ClearFaultPlan();
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(FileBytes("QUESTION.DAT"), before);
 }
 
 }  // namespace
