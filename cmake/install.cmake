@@ -1,5 +1,6 @@
-# Installing and packaging: the programs and the files a new door
-# directory is made from. `cmake --install build --prefix P` (DESTDIR
+# Installing and packaging: the programs, the files a new door directory is
+# made from, the manual pages, the documents, and the systemd units of a
+# stand-alone telnet door. `cmake --install build --prefix P` (DESTDIR
 # honoured) and `cpack -G DEB` (in the build tree) use the same rules.
 include(GNUInstallDirs)
 
@@ -28,6 +29,37 @@ install(FILES
 file(GLOB FW_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/help/*.HLP)
 install(FILES ${FW_HELP_FILES} DESTINATION ${FW_SHARE_SUBDIR}/help)
 
+# Manual pages, with the project's version: one per installed program.
+foreach(page frothwit.6 fw_util.8 fw_bank.1 fw_node.8)
+  string(REGEX REPLACE "^(.*)\\.([0-9])$" "\\1" program ${page})
+  string(REGEX REPLACE "^(.*)\\.([0-9])$" "\\2" section ${page})
+  if(TARGET ${program} AND EXISTS ${CMAKE_SOURCE_DIR}/docs/man/${page}.in)
+    configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endif()
+endforeach()
+
+set(FW_DOC_SUBDIR ${CMAKE_INSTALL_DATADIR}/doc/frothwit)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md DESTINATION ${FW_DOC_SUBDIR})
+
+# The stand-alone telnet door: a socket unit (Accept=yes), the service of one
+# call, and the script that writes the call's drop file. They name installed
+# paths, so they are written at install time for the prefix the install goes
+# to (cmake --install --prefix, cpack); DESTDIR stays out of them.
+set(FW_LIBEXEC_SUBDIR ${CMAKE_INSTALL_LIBEXECDIR}/frothwit)
+set(FW_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+set(FW_STAGE ${CMAKE_BINARY_DIR}/packaging)
+install(CODE "
+  set(FW_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(FW_LIBEXECDIR \"\${CMAKE_INSTALL_PREFIX}/${FW_LIBEXEC_SUBDIR}\")
+  set(FW_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${FW_DOC_SUBDIR}\")
+  configure_file(${FW_PACKAGING}/telnet-door.in ${FW_STAGE}/telnet-door @ONLY)
+  configure_file(${FW_PACKAGING}/systemd/frothwit-telnet@.service.in ${FW_STAGE}/frothwit-telnet@.service @ONLY)
+")
+install(PROGRAMS ${FW_STAGE}/telnet-door DESTINATION ${FW_LIBEXEC_SUBDIR})
+install(FILES ${FW_PACKAGING}/systemd/frothwit-telnet.socket ${FW_STAGE}/frothwit-telnet@.service
+        DESTINATION lib/systemd/system)
+
 # The Debian package: dependencies found by dpkg-shlibdeps (libtelnet and
 # the C++ runtime).
 set(CPACK_PACKAGE_NAME frothwit)
@@ -39,7 +71,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Multiple-choice quiz door for BBSes\n Frothwit is a trivia door for bulletin board systems: callers answer\n questions from a shared bank, and the ten best players of the month are\n written as plain and ANSI bulletins. fw_util edits the configuration, the\n question bank and the player file; fw_bank converts the bank to text.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Frothwit is a trivia door for bulletin board systems: callers answer\n"
+    "multiple-choice questions from a shared bank, and the ten best players of\n"
+    "the month are written as plain and ANSI bulletins. fw_util edits the\n"
+    "configuration, the question bank and the player file, and makes a ready\n"
+    "door directory; fw_bank converts the bank to text and back.")
+set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 include(CPack)

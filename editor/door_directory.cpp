@@ -22,15 +22,25 @@ constexpr const char* kStarterBank = "questions.txt";
 constexpr const char* kAsciiBulletinName = "BULLET10.ASC";
 constexpr const char* kAnsiBulletinName = "BULLET10.ANS";
 
-// The files to copy: every plain file of the share directory but the bank's
-// text, and the help files in its help/ directory, in name order.
+// A file the door reads by its DOS name: no lower-case letter in it
+// (INSTRUCT.FW, PASSOUT.ANS, MAIN.HLP), unlike the sources beside them.
+bool DoorFileName(const std::string& name) {
+  for (char c : name)
+    if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+
+// The files to copy: the caller screens of the share directory and the help
+// files (.HLP) of its help/ directory, in name order.
 std::vector<fs::path> FilesToCopy(const fs::path& share) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const fs::path& dir : {share, share / "help"}) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-      if (entry.is_regular_file(ec) && entry.path().filename() != kStarterBank) files.push_back(entry.path());
-    }
+  for (const fs::directory_entry& entry : fs::directory_iterator(share, ec)) {
+    if (entry.is_regular_file(ec) && DoorFileName(entry.path().filename().string()))
+      files.push_back(entry.path());
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(share / "help", ec)) {
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".HLP") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
@@ -151,10 +161,12 @@ DoorDirectoryResult MakeDoorDirectory(const DoorDirectoryRequest& request) {
   std::vector<std::string> names = {kConfigFileName, kQuestionFileName, kPlayersFileName, kGameInfoFileName};
   for (const fs::path& file : copies) names.push_back(file.filename().string());
   if (!request.force) {
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+      if (platform::DosFileExists((dir / name).string())) found.push_back(name);
     std::string present;
-    for (const std::string& name : names) {
-      if (platform::DosFileExists((dir / name).string())) present += (present.empty() ? "" : ", ") + name;
-    }
+    for (size_t i = 0; i < found.size() && i < 3; ++i) present += (i > 0 ? ", " : "") + found[i];
+    if (found.size() > 3) present += " and " + std::to_string(found.size() - 3) + " more";
     if (!present.empty()) {
       Fail(result, dir.string() + " already holds a door's files (" + present +
                        "); nothing was changed. --force replaces them, players and questions included.");

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libtelnet-dev tmux socat telnet faketime clang-format libansilove-dev)
+          libtelnet-dev tmux socat telnet faketime clang-format libansilove-dev
+          dpkg-dev file man-db systemd iproute2)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
 # (unit tests and the end-to-end checks of the programs) and the suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then, as root, the
+# Debian package is built, installed, run and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,4 +12,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build && ctest --output-on-failure -j"$(nproc)")
 (cd build-sanitize && ctest --output-on-failure -j"$(nproc)" -LE e2e -E '^e2e_')
+# The Debian package: built, installed, run and removed (as root only).
+if [ "$(id -u)" = 0 ]; then
+  bash scripts/package-check.sh build
+else
+  echo "Package check skipped: it installs a package, so it runs as root only."
+fi
 echo "All tests passed."

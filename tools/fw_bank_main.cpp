@@ -49,7 +49,14 @@ void PrintUsage(std::FILE* out) {
       "        and not stored; --strict stores nothing when there is any problem\n"
       "export  writes the questions of DAT to the text file TEXT; a file TEXT\n"
       "        that was there is kept as TEXT.BAK\n"
-      "check   lists the problems of the text file TEXT without importing it\n",
+      "check   lists the problems of the text file TEXT without importing it\n"
+      "\n"
+      "--help     show this text and exit\n"
+      "--version  show the version and exit\n"
+      "\n"
+      "Exit status: 0 done, 1 failed (nothing or not everything stored or written;\n"
+      "the message names the file), 2 wrong usage, 3 stored, with entries refused\n"
+      "or values made to fit (each problem reported).\n",
       out);
 }
 

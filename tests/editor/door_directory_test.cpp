@@ -34,6 +34,8 @@ class DoorDirectoryTest : public ScratchDirTest {
     Put("share/INSTRUCT.FW", "How to play.\r\n");
     Put("share/PASSOUT.ASC", "You passed out.\r\n");
     Put("share/help/MAIN.HLP", std::string(142, 'h'));
+    Put("share/help/MAIN.txt", "the help file's source");  // a source tree's share: not copied
+    Put("share/README.md", "not a door file");
     request.shareDir = dir_ + "/share";
     request.directory = dir_ + "/door";
     request.bbsName = "Moon Base BBS";
@@ -54,7 +56,8 @@ TEST_F(DoorDirectoryTest, MakesEveryFileOfAReadyDoor) {
   EXPECT_EQ(Get(door + "INSTRUCT.FW"), "How to play.\r\n");
   EXPECT_EQ(Get(door + "PASSOUT.ASC"), "You passed out.\r\n");
   EXPECT_EQ(Get(door + "MAIN.HLP"), std::string(142, 'h'));
-  EXPECT_FALSE(fs::exists(door + "questions.txt"));
+  for (const char* source : {"questions.txt", "MAIN.txt", "README.md"})
+    EXPECT_FALSE(fs::exists(door + source));
 
   QuestionFile bank;
   ASSERT_EQ(OpenQuestionFile(bank, door + "QUESTION.DAT"), 0);

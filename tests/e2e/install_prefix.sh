@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The installed programs on their own: `cmake --install` into a temporary
+# prefix (and once more with DESTDIR), the programs' --version and --help,
+# the manual pages through man -l, a door directory made by fw_util --init
+# (and not made twice), then a whole local call in tmux and a stand-alone
+# telnet call under the installed systemd service's command line, both from
+# the installed files only (PATH holds nothing of the build or the source).
+# Usage: install_prefix.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+. "$(dirname "$0")/game_e2e_lib.bash"
+. "$(dirname "$0")/support/line_e2e.bash"
+for tool in man telnet systemd-socket-activate; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in the build"
+
+# What goes where.
+for file in bin/frothwit bin/fw_util bin/fw_bank share/frothwit/questions.txt share/frothwit/INSTRUCT.FW \
+  share/frothwit/PASSOUT.ANS share/frothwit/PASSOUT.ASC share/frothwit/help/MAIN.HLP \
+  share/man/man6/frothwit.6 share/man/man8/fw_util.8 share/man/man1/fw_bank.1 \
+  share/doc/frothwit/README.md share/doc/frothwit/sysop-guide.md libexec/frothwit/telnet-door \
+  lib/systemd/system/frothwit-telnet.socket lib/systemd/system/frothwit-telnet@.service; do
+  [ -e "$prefix/$file" ] || fail "the install has no $file"
+done
+grep -qx "Accept=yes" "$prefix/lib/systemd/system/frothwit-telnet.socket" || fail "the socket unit does not accept"
+grep -qx "ExecStart=$prefix/libexec/frothwit/telnet-door %i" "$prefix/lib/systemd/system/frothwit-telnet@.service" ||
+  fail "the service does not run the installed script"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify "$prefix"/lib/systemd/system/frothwit-telnet.socket \
+    "$prefix"/lib/systemd/system/frothwit-telnet@.service 2>"$work/verify" || fail "systemd-analyze: $(cat "$work/verify")"
+fi
+
+# DESTDIR: the files under the staging root, the paths inside them without it.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null || fail "DESTDIR install failed"
+[ -x "$work/stage/usr/bin/frothwit" ] || fail "DESTDIR: no usr/bin/frothwit under the staging root"
+grep -qx "ExecStart=/usr/libexec/frothwit/telnet-door %i" "$work/stage/usr/lib/systemd/system/frothwit-telnet@.service" ||
+  fail "DESTDIR leaked into the service unit"
+
+# From here on only the installed programs are found.
+export PATH="$prefix/bin:/usr/bin:/bin"
+unset FROTHWIT_SHARE FROTHWIT_LOG
+for program in frothwit fw_util fw_bank; do
+  [ "$(command -v "$program")" = "$prefix/bin/$program" ] || fail "$program is not the installed one"
+  [ "$("$program" --version | head -1)" = "$program (Frothwit) $version" ] || fail "$program --version"
+  "$program" --help > "$work/help" || fail "$program --help ended with $?"
+  grep -q -- "--version" "$work/help" || fail "$program --help does not list --version"
+done
+
+# The manual pages render without a warning and list what the door takes.
+for page in man6/frothwit.6 man8/fw_util.8 man1/fw_bank.1; do
+  MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" > "$work/page" 2> "$work/page-warnings" ||
+    fail "man -l $page failed"
+  [ ! -s "$work/page-warnings" ] || fail "man -l $page warns: $(cat "$work/page-warnings")"
+  grep -q "^NAME" "$work/page" || fail "$page has no NAME"
+  grep -q "^EXIT STATUS" "$work/page" || fail "$page has no EXIT STATUS"
+done
+MANWIDTH=80 man -l "$prefix/share/man/man6/frothwit.6" > "$work/page" 2>/dev/null
+for switch in /L /F /NS /NB /H /STDIO /SOCKET: /UTF8 /CP437 --help --version FROTHWIT_LOG FROTHWIT_DRIVE_ \
+  FROTHWIT.CFG QUESTION.DAT PLAYERS.DAT GAMEINFO.FW FROTHWIT.LOG; do
+  grep -qF -- "$switch" "$work/page" || fail "frothwit(6) does not mention $switch"
+done
+for code in 0 1 2 3 4; do
+  grep -qE "^       $code  " "$work/page" || fail "frothwit(6) does not list exit code $code"
+done
+MANWIDTH=80 man -l "$prefix/share/man/man8/fw_util.8" 2>/dev/null | grep -qF -- "--force" ||
+  fail "fw_util(8) does not list --force"
+
+# A door directory from the installed share/ files, and no second one over it.
+door_dir="$work/door"
+fw_util --init "$door_dir" --bbs-name "Install Test BBS" --sysop "ada tester" > "$work/init-out" ||
+  fail "fw_util --init ended with $?"
+for file in FROTHWIT.CFG QUESTION.DAT PLAYERS.DAT GAMEINFO.FW INSTRUCT.FW PASSOUT.ANS PASSOUT.ASC MAIN.HLP; do
+  [ -f "$door_dir/$file" ] || fail "fw_util --init made no $file"
+done
+[ "$(sed -n 3p "$door_dir/FROTHWIT.CFG" | tr -d '\r')" = "$door_dir/BULLET10.ASC" ] ||
+  fail "the plain bulletin is not in the door directory: $(sed -n 3p "$door_dir/FROTHWIT.CFG")"
+[ "$(tr -d '\r' < "$door_dir/GAMEINFO.FW")" = "$(date +%m/%d/%Y)" ] || fail "GAMEINFO.FW is not today"
+sums=$(cd "$door_dir" && md5sum -- *)
+code=0
+fw_util --init "$door_dir" --bbs-name "Again" --sysop "Again" > /dev/null 2> "$work/init-err" || code=$?
+[ "$code" = 1 ] || fail "a second --init ended with $code"
+grep -qF -- "--force" "$work/init-err" || fail "the refusal does not mention --force: $(cat "$work/init-err")"
+[ "$(cd "$door_dir" && md5sum -- *)" = "$sums" ] || fail "the refused --init changed the door's files"
+
+# A whole local call in the new directory.
+start_door door "$door_dir" "frothwit /L"
+wait_for "What is your name:"
+keys "Ivy Installed" Enter
+wait_for "Do you wish ANSI graphics? (Y/n)"
+keys Enter
+wait_for "Press Any Key to Continue:"
+keys x
+wait_for "Are you sure that you wish to play? (y/N):"
+keys y Enter
+page_through_instructions
+keys q Enter
+wait_for "$answer_prompt"
+keys "$(letter "$(question_right 1)")" Enter
+wait_for "$reveal_offer"
+keys n Enter
+wait_for "$menu_prompt"
+keys s Enter
+wait_for "Top Belchers"
+keys x
+wait_for "Now returning you to Install Test BBS..."
+keys x
+[ "$(wait_exit door "$door_dir")" = 0 ] || fail "the local call did not end with 0"
+[ "$(player_field "$door_dir/PLAYERS.DAT" 1 name)" = "Ivy Installed" ] || fail "the player was not saved"
+[ -s "$door_dir/BULLET10.ASC" ] && [ -s "$door_dir/BULLET10.ANS" ] || fail "no bulletins in the door directory"
+grep -qF "Ivy Installed" "$door_dir/BULLET10.ASC" || fail "the player is not in the bulletin"
+[ ! -e "$door_dir/OLDSCORE.ASC" ] || fail "the first call of the month ran the monthly reset"
+[ ! -s "$door_dir/FROTHWIT.LOG" ] || fail "the call logged faults: $(cat "$door_dir/FROTHWIT.LOG")"
+
+# A stand-alone telnet call: the installed service's command line, with %i
+# as systemd fills it in, started per connection as Accept=yes does.
+exec_start=$(sed -n 's/^ExecStart=//p' "$prefix/lib/systemd/system/frothwit-telnet@.service")
+exec_start=${exec_start//%i/5-127.0.0.1:2323-127.0.0.1:40000}
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(cd "$door_dir" && exec systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd \
+  --setenv=REMOTE_ADDR=::ffff:127.0.0.1 --setenv=PATH="$PATH" $exec_start) 2> "$work/activate.err" &
+launcher=$!
+trap 'kill "$launcher" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 50); do [ -n "$(ss -ltnH "sport = :$port" 2>/dev/null)" ] && break; sleep 0.1; done
+current=caller
+tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s caller -x 80 -y 25 "telnet 127.0.0.1 $port; sleep 60"
+wait_for "Press Any Key to Continue:"
+screen | grep -qF "Reading configuration" && fail "the caller got the door's console"
+keys x
+wait_for "Are you sure that you wish to play? (y/N):"
+keys y Enter
+page_through_instructions
+keys s Enter
+wait_for "Top Belchers"
+keys x
+wait_for "Now returning you to Install Test BBS..."
+keys x
+wait_for "Connection closed by foreign host."
+[ "$(player_field "$door_dir/PLAYERS.DAT" 2 name)" = "Guest 127.0.0.1" ] ||
+  fail "the telnet caller was not saved as Guest 127.0.0.1"
+[ ! -s "$door_dir/FROTHWIT.LOG" ] || fail "the telnet call logged faults: $(cat "$door_dir/FROTHWIT.LOG")"
+echo "PASS: installed programs, manual pages, fw_util --init, a local and a stand-alone telnet call"
