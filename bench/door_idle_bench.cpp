@@ -13,6 +13,7 @@
 
 #include "common/record_file.h"
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "game/main_flow.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"
@@ -81,6 +82,8 @@ void MakeDoorDirectory() {
 void BM_IdleAtMenuPrompt(benchmark::State& state) {
   KitContext kit;
   UseKit(&kit);
+  DoorContext door;
+  UseDoor(&door);
   std::filesystem::path home = std::filesystem::current_path();
   char pattern[] = "/tmp/fw_idle_bench_XXXXXX";
   std::filesystem::path dir = mkdtemp(pattern);
@@ -110,6 +113,7 @@ void BM_IdleAtMenuPrompt(benchmark::State& state) {
   platform::ClearScriptedKeys();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  UseDoor(nullptr);
   UseKit(nullptr);
 }
 BENCHMARK(BM_IdleAtMenuPrompt)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);

@@ -14,6 +14,7 @@
 
 #include "common/record_file.h"
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "game/main_flow.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"
@@ -79,6 +80,8 @@ void MakeDoorDirectory() {
 void BM_StartupToIntroWith32767Players(benchmark::State& state) {
   KitContext kit;
   UseKit(&kit);
+  DoorContext door;
+  UseDoor(&door);
   std::filesystem::path home = std::filesystem::current_path();
   char pattern[] = "/tmp/fw_startup_bench_XXXXXX";
   std::filesystem::path dir = mkdtemp(pattern);
@@ -111,6 +114,7 @@ void BM_StartupToIntroWith32767Players(benchmark::State& state) {
   platform::UseRealClock();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  UseDoor(nullptr);
   UseKit(nullptr);
 }
 BENCHMARK(BM_StartupToIntroWith32767Players)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "platform/line/caller_line.h"
@@ -137,15 +138,18 @@ BENCHMARK(BM_LineTelnetPerCharacter)->Unit(benchmark::kMillisecond);
 void BM_DoorDisplayPerCharacter(benchmark::State& state) {
   KitContext kit;
   UseKit(&kit);
+  DoorContext door;
+  UseDoor(&door);
   LoopbackCaller caller;
   DoorInitSession();
   platform::SetConsoleSink(platform::ConsoleSink::kNowhere);  // headless: the model only
-  DoorSession.BaudRate = 1000000000;                          // no pacing to speak of
-  DoorSession.ComPort = 1;
-  DoorSession.Graphics = 1;
+  DoorSession().BaudRate = 1000000000;                        // no pacing to speak of
+  DoorSession().ComPort = 1;
+  DoorSession().Graphics = 1;
   FossilChooseLine(CallerLine::kSocket, caller.DoorSide());
   if (!FossilInit(1)) {
     state.SkipWithError("the door's line did not open");
+    UseDoor(nullptr);
     UseKit(nullptr);
     return;
   }
@@ -164,6 +168,7 @@ void BM_DoorDisplayPerCharacter(benchmark::State& state) {
   state.counters["writes_per_file"] = writes / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   FossilDeinit(1);
+  UseDoor(nullptr);
   UseKit(nullptr);
 }
 BENCHMARK(BM_DoorDisplayPerCharacter)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "platform/line/caller_line.h"
 #include "platform/process/clock.h"
@@ -12,41 +13,41 @@ constexpr int kReadChunk = 256;
 // Keys decoded and not yet taken, beyond which the line is left unread.
 constexpr size_t kMostWaitingKeys = 64;
 
-CallerKeyReader g_reader;
-
-bool Utf8() { return DoorSession.Charset == CallerCharset::kUtf8; }
+bool Utf8() { return DoorSession().Charset == CallerCharset::kUtf8; }
 
 }  // namespace
 
 bool GatherCallerBytes() {
+  CallerKeyReader& reader = CurrentDoor().callerKeys;
   bool arrived = false;
-  if (g_reader.keys.size() < kMostWaitingKeys) {
+  if (reader.keys.size() < kMostWaitingKeys) {
     uint8_t buffer[kReadChunk];
     int count = platform::LineRead(buffer, kReadChunk);
     if (count > 0) {
-      FeedCallerBytes(g_reader, std::string_view(reinterpret_cast<const char*>(buffer), count), Utf8(),
+      FeedCallerBytes(reader, std::string_view(reinterpret_cast<const char*>(buffer), count), Utf8(),
                       platform::ClockMillis());
       arrived = true;
     }
   }
-  SettleCallerKeys(g_reader, Utf8(), platform::ClockMillis());
+  SettleCallerKeys(reader, Utf8(), platform::ClockMillis());
   return arrived;
 }
 
-bool NextCallerKey(CallerKey& key) { return TakeCallerKey(g_reader, key); }
+bool NextCallerKey(CallerKey& key) { return TakeCallerKey(CurrentDoor().callerKeys, key); }
 
 bool NextCursorReport(int& row, int& col) {
   CallerKey report;
-  if (!TakeCursorReport(g_reader, report)) return false;
+  if (!TakeCursorReport(CurrentDoor().callerKeys, report)) return false;
   row = report.row;
   col = report.col;
   return true;
 }
 
 int64_t SettleCallerInput() {
+  CallerKeyReader& reader = CurrentDoor().callerKeys;
   int64_t now = platform::ClockMillis();
-  SettleCallerKeys(g_reader, Utf8(), now);
-  return CallerKeysSettleInMs(g_reader, now);
+  SettleCallerKeys(reader, Utf8(), now);
+  return CallerKeysSettleInMs(reader, now);
 }
 
-void ResetCallerInput() { g_reader = CallerKeyReader{}; }
+void ResetCallerInput() { CurrentDoor().callerKeys = CallerKeyReader{}; }

@@ -2,26 +2,26 @@
 
 #include <vector>
 
+#include "door/door_context.h"
 #include "screenkit/text_helpers.h"
 
 namespace {
 
 constexpr size_t kMaxStored = 30;
 
-std::vector<std::string> g_switches;
-
 std::string UpperText(std::string text) { return UpperStr(text); }
-std::vector<std::string> g_plain;
 
 // Switches a "/" may introduce.
 const char* const kKnownSwitches[] = {"L", "F", "NS", "NB", "H", "?", "STDIO", "SOCKET:", "UTF8", "CP437"};
 
 void StoreSwitch(std::string name) {
-  if (g_switches.size() < kMaxStored) g_switches.push_back(UpperText(name));
+  std::vector<std::string>& switches = CurrentDoor().switches;
+  if (switches.size() < kMaxStored) switches.push_back(UpperText(name));
 }
 
 void StorePlain(std::string text) {
-  if (g_plain.size() < kMaxStored) g_plain.push_back(std::move(text));
+  std::vector<std::string>& plain = CurrentDoor().plainParams;
+  if (plain.size() < kMaxStored) plain.push_back(std::move(text));
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ bool IsKnownSwitch(std::string_view upperName) {
 }
 
 void ParseCommandLine(int argc, char** argv) {
-  g_switches.clear();
-  g_plain.clear();
+  CurrentDoor().switches.clear();
+  CurrentDoor().plainParams.clear();
   for (int i = 1; i < argc; ++i) {
     std::string param = argv[i] ? argv[i] : "";
     if (UpperText(param) == "--HELP") {
@@ -57,21 +57,22 @@ void ParseCommandLine(int argc, char** argv) {
 
 bool SwitchGiven(std::string_view name) {
   std::string wanted = UpperText(std::string(name));
-  for (const std::string& stored : g_switches)
+  for (const std::string& stored : CurrentDoor().switches)
     if (stored == wanted) return true;
   return false;
 }
 
 std::string SwitchWithPrefix(std::string_view prefix) {
   std::string wanted = UpperText(std::string(prefix));
-  for (const std::string& stored : g_switches)
+  for (const std::string& stored : CurrentDoor().switches)
     if (stored.compare(0, wanted.size(), wanted) == 0) return stored;
   return "";
 }
 
 std::string PlainParam(int n) {
-  if (n < 1 || n > static_cast<int>(g_plain.size())) return "";
-  return g_plain[n - 1];
+  const std::vector<std::string>& plain = CurrentDoor().plainParams;
+  if (n < 1 || n > static_cast<int>(plain.size())) return "";
+  return plain[n - 1];
 }
 
-int PlainParamCount() { return static_cast<int>(g_plain.size()); }
+int PlainParamCount() { return static_cast<int>(CurrentDoor().plainParams.size()); }

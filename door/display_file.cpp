@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
@@ -18,10 +19,7 @@ constexpr int kPageBreakCount = 200;
 constexpr char kPagePrompt[] = ") to stop, any other key to continue: ";
 constexpr int kPagePromptLength = 46;  // "Press (S" and the rest
 
-std::vector<std::string> g_bannerAnsi;
-std::vector<std::string> g_bannerPlain;
-
-bool Ansi() { return DoorSession.Graphics == 1; }
+bool Ansi() { return DoorSession().Graphics == 1; }
 
 std::string Repeat(std::string_view piece, int times) {
   std::string out;
@@ -44,7 +42,7 @@ bool KeyHit() {
     DoorReadKey(key);
     return true;
   }
-  if (!DoorSession.LocalMode && CarrierDetected()) {
+  if (!DoorSession().LocalMode && CarrierDetected()) {
     uint8_t key = 0;
     FossilReadAnyKey(key);
     return key > 1;
@@ -60,9 +58,9 @@ void SendDisplayCode(uint8_t byte, int& lines) {
   }
   if (!Ansi()) return;
   if (byte <= 240) {
-    DoorWrite(DoorSession.AnsiFore[byte - 225]);
+    DoorWrite(DoorSession().AnsiFore[byte - 225]);
   } else if (byte <= 248) {
-    DoorWrite(DoorSession.AnsiBack[byte - 241]);
+    DoorWrite(DoorSession().AnsiBack[byte - 241]);
   } else if (byte == 249) {
     DoorWrite("\033[0m");
   } else if (byte == 250) {
@@ -93,8 +91,8 @@ void SendDisplayLine(std::string_view line, int& lines) {
 // The stop-or-continue prompt; true when the caller stops.
 bool PagePromptStops() {
   std::string date;
-  GetClockTexts(DoorSession.ClockLast, date);
-  DrawStatusBar(DoorSession.StatusBarType);
+  GetClockTexts(DoorSession().ClockLast, date);
+  DrawStatusBar(DoorSession().StatusBarType);
   if (Ansi()) DoorWrite("\033[0m\033[0;37m");
   DoorWrite("Press (");
   if (Ansi()) DoorWrite("\033[0;34m\033[1m");
@@ -104,10 +102,10 @@ bool PagePromptStops() {
   uint8_t key = 0;
   for (;;) {
     key = 0;
-    if (!DoorSession.LocalMode && CarrierDetected()) FossilReadAnyKey(key);
+    if (!DoorSession().LocalMode && CarrierDetected()) FossilReadAnyKey(key);
     if (key <= 1) DoorReadKey(key);
-    if (DoorSession.TimeLeft < 1) key = 'S';
-    if (key > 1 || DoorSession.EndRequest) break;
+    if (DoorSession().TimeLeft < 1) key = 'S';
+    if (key > 1 || DoorSession().EndRequest) break;
     DoorIdle();
   }
   if (key == 'S' || key == 's') {
@@ -133,11 +131,11 @@ void DoorShowFile(const std::string& name, bool pausable) {
   while (!platform::TextEof(file)) {
     if (pausable && KeyHit()) break;
     ++lines;
-    if (platform::TextReadLine(file, DoorSession.LineBuffer) != 0) break;
-    line.assign(DoorSession.LineBuffer);  // the scratch line is not kept across kit calls
+    if (platform::TextReadLine(file, DoorSession().LineBuffer) != 0) break;
+    line.assign(DoorSession().LineBuffer);  // the scratch line is not kept across kit calls
     SendDisplayLine(line, lines);
     DoorWrite("\n\r");
-    if (lines + 1 >= DoorSession.PageLength) {
+    if (lines + 1 >= DoorSession().PageLength) {
       if (pausable) {
         if (PagePromptStops()) break;
       } else {
@@ -169,17 +167,17 @@ bool DoorShowScreen(const std::string& base) {
 }
 
 void DoorSetMakerBanner(std::vector<std::string> ansiLines, std::vector<std::string> plainLines) {
-  g_bannerAnsi = std::move(ansiLines);
-  g_bannerPlain = std::move(plainLines);
+  CurrentDoor().bannerAnsi = std::move(ansiLines);
+  CurrentDoor().bannerPlain = std::move(plainLines);
 }
 
 void DoorMakerBanner() {
   if (Ansi()) {
     DoorWrite("\033[0m\033[40m\033[2J");
-    for (const std::string& line : g_bannerAnsi) DoorWriteLn(line);
+    for (const std::string& line : CurrentDoor().bannerAnsi) DoorWriteLn(line);
   } else {
     DoorWriteLn("");
     DoorWriteLn("");
-    for (const std::string& line : g_bannerPlain) DoorCenterLn(line);
+    for (const std::string& line : CurrentDoor().bannerPlain) DoorCenterLn(line);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "door/caller_input.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
@@ -16,16 +17,12 @@
 
 namespace {
 
-std::string* g_consoleCapture = nullptr;
-std::string* g_callerCapture = nullptr;
-void (*g_idleObserver)() = nullptr;
-
 // Scrolling text stays above BottomRow: rows below it hold the status bar.
 void KeepTextAboveStatusBar() {
-  while (DoorSession.BottomRow >= 1 && WhereY() > DoorSession.BottomRow) {
+  while (DoorSession().BottomRow >= 1 && WhereY() > DoorSession().BottomRow) {
     int col = WhereX();
     int row = WhereY();
-    ScrollUp(0, 0, 79, DoorSession.BottomRow - 1, 0x01);
+    ScrollUp(0, 0, 79, DoorSession().BottomRow - 1, 0x01);
     GotoXY(col, row - 1);
   }
 }
@@ -35,14 +32,14 @@ void KeepTextAboveStatusBar() {
 // calls), none is counted on an unpaced line. Waits for the next second
 // when this one's budget is used up. One clock read per batch of text.
 size_t PaceRoom() {
-  if (SecondTick()) DoorSession.PaceCount = 0;
+  if (SecondTick()) DoorSession().PaceCount = 0;
   int32_t budget = FossilPaceBudget();
   if (budget <= 0) return SIZE_MAX;
-  if (DoorSession.PaceCount >= budget) {
+  if (DoorSession().PaceCount >= budget) {
     while (!SecondTick()) DoorIdle();
-    DoorSession.PaceCount = 0;
+    DoorSession().PaceCount = 0;
   }
-  return static_cast<size_t>(budget - DoorSession.PaceCount);
+  return static_cast<size_t>(budget - DoorSession().PaceCount);
 }
 
 // The local mirror of text, with the scroll check after every character.
@@ -51,10 +48,11 @@ size_t PaceRoom() {
 // reaches column 80 goes alone, as each of them may move the cursor down.
 class LocalMirror {
  public:
+  explicit LocalMirror(LocalMirrorState& state) : state_(state) {}
   void Write(std::string_view text) {
     size_t at = 0;
     while (at < text.size()) {
-      size_t run = inEscape_ ? 1 : OrdinaryRun(text.substr(at));
+      size_t run = state_.inEscape ? 1 : OrdinaryRun(text.substr(at));
       std::string_view piece = text.substr(at, run);
       Track(piece);
       DoorLocalWrite(piece);
@@ -78,19 +76,17 @@ class LocalMirror {
   void Track(std::string_view piece) {
     uint8_t ch = static_cast<uint8_t>(piece.back());
     if (ch == 27) {
-      inEscape_ = true;
-      escapeLength_ = 0;
-    } else if (inEscape_) {
-      ++escapeLength_;
+      state_.inEscape = true;
+      state_.escapeLength = 0;
+    } else if (state_.inEscape) {
+      ++state_.escapeLength;
       bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-      if ((letter || escapeLength_ > 16) || (escapeLength_ == 1 && ch != '[')) inEscape_ = false;
+      if ((letter || state_.escapeLength > 16) || (state_.escapeLength == 1 && ch != '['))
+        state_.inEscape = false;
     }
   }
-  bool inEscape_ = false;
-  int escapeLength_ = 0;
+  LocalMirrorState& state_;  // the session's: a sequence may be split between writes
 };
-
-LocalMirror g_mirror;
 
 // The remote path: the text in batches as large as the pacing allows, each
 // handed to the line at once and then mirrored locally. Returns false when
@@ -101,15 +97,15 @@ bool SendToCaller(std::string_view text) {
     if (!CarrierDetected()) return false;  // lost during the pacing wait
     std::string_view batch = text.substr(0, std::min(room, text.size()));
     int seen = FossilTransmitBytes(batch);
-    if (g_callerCapture) g_callerCapture->append(batch);
-    if (DoorSession.Snoop) {
-      g_mirror.Write(batch);
+    if (std::string* capture = CurrentDoor().callerCapture) capture->append(batch);
+    if (DoorSession().Snoop) {
+      LocalMirror(CurrentDoor().localMirror).Write(batch);
     } else {
       KeepTextAboveStatusBar();
     }
     if (FossilPaceBudget() > 0) {
-      int count = std::min<int>(DoorSession.PaceCount + seen, INT16_MAX);
-      DoorSession.PaceCount = static_cast<int16_t>(count);
+      int count = std::min<int>(DoorSession().PaceCount + seen, INT16_MAX);
+      DoorSession().PaceCount = static_cast<int16_t>(count);
     }
     text.remove_prefix(batch.size());
     if (!text.empty() && !CarrierDetected()) return false;
@@ -119,13 +115,13 @@ bool SendToCaller(std::string_view text) {
 
 }  // namespace
 
-void DoorCaptureConsole(std::string* sink) { g_consoleCapture = sink; }
-void DoorCaptureCaller(std::string* sink) { g_callerCapture = sink; }
+void DoorCaptureConsole(std::string* sink) { CurrentDoor().consoleCapture = sink; }
+void DoorCaptureCaller(std::string* sink) { CurrentDoor().callerCapture = sink; }
 
 void DoorLocalWrite(std::string_view bytes) {
   if (bytes.empty()) return;
   platform::LocalConsoleWrite(bytes);
-  if (g_consoleCapture) g_consoleCapture->append(bytes);
+  if (std::string* capture = CurrentDoor().consoleCapture) capture->append(bytes);
 }
 
 void DoorLocalWriteLn(std::string_view text) {
@@ -144,26 +140,26 @@ int LocalCursorCol() { return WhereX(); }
 int LocalCursorRow() { return WhereY(); }
 
 void DoorIdle() {
-  if (g_idleObserver) g_idleObserver();
+  if (void (*observer)() = CurrentDoor().idleObserver) observer();
   // A lone ESC from the caller becomes the Esc key after a short pause: the
   // wait ends in time for it.
-  int64_t keyDue = DoorSession.LocalMode ? -1 : SettleCallerInput();
+  int64_t keyDue = DoorSession().LocalMode ? -1 : SettleCallerInput();
   platform::WaitForEvent(keyDue > 0 ? static_cast<int>(keyDue) : 1000);
 }
 
-void DoorSetIdleObserver(void (*observer)()) { g_idleObserver = observer; }
+void DoorSetIdleObserver(void (*observer)()) { CurrentDoor().idleObserver = observer; }
 
 void DoorWrite(std::string_view text) {
   if (text.empty()) return;
-  if (!DoorSession.LocalMode && CarrierDetected()) {
+  if (!DoorSession().LocalMode && CarrierDetected()) {
     if (!SendToCaller(text)) return;
-  } else if (DoorSession.LocalMode && DoorSession.Snoop) {
-    g_mirror.Write(text);
+  } else if (DoorSession().LocalMode && DoorSession().Snoop) {
+    LocalMirror(CurrentDoor().localMirror).Write(text);
   } else {
     return;  // no carrier, or nobody to show it to: the rest is dropped
   }
   // The local console has just cleared the screen, status bar included.
-  if (text.find("\033[2J") != std::string_view::npos) DrawStatusBar(DoorSession.StatusBarType);
+  if (text.find("\033[2J") != std::string_view::npos) DrawStatusBar(DoorSession().StatusBarType);
 }
 
 void DoorWriteLn(std::string_view text) {
@@ -173,7 +169,7 @@ void DoorWriteLn(std::string_view text) {
 }
 
 void DoorGotoXY(int col, int row) {
-  if (DoorSession.Graphics != 1) return;
+  if (DoorSession().Graphics != 1) return;
   DoorWrite("\033[" + std::to_string(row) + ";" + std::to_string(col) + "H");
 }
 
@@ -184,7 +180,7 @@ int CenterPad(int length) {
 
 static void CenterStart(std::string_view text) {
   int pad = CenterPad(static_cast<int>(text.size()));
-  if (DoorSession.Graphics == 1) {
+  if (DoorSession().Graphics == 1) {
     DoorGotoXY(pad, LocalCursorRow());
   } else if (pad > 0) {
     DoorWrite(std::string(pad, ' '));
@@ -202,23 +198,23 @@ void DoorCenterLn(std::string_view text) {
 }
 
 void DoorPressAnyKey() {
-  if (DoorSession.EndRequest) return;
-  if (DoorSession.Graphics == 1) DoorWrite("\033[0;37m");
+  if (DoorSession().EndRequest) return;
+  if (DoorSession().Graphics == 1) DoorWrite("\033[0;37m");
   DoorWrite("Press Any Key to Continue: ");
   std::string date;
-  GetClockTexts(DoorSession.ClockLast, date);
-  DrawStatusBar(DoorSession.StatusBarType);
+  GetClockTexts(DoorSession().ClockLast, date);
+  DrawStatusBar(DoorSession().StatusBarType);
   uint8_t key = 0;
   for (;;) {
     key = 0;
     DoorReadKey(key);
-    if (!DoorSession.LocalMode) FossilReadAnyKey(key);
-    if (DoorSession.TimeLeft < 1) key = ' ';
-    if (key > 1 || DoorSession.EndRequest) break;
+    if (!DoorSession().LocalMode) FossilReadAnyKey(key);
+    if (DoorSession().TimeLeft < 1) key = ' ';
+    if (key > 1 || DoorSession().EndRequest) break;
     DoorIdle();
   }
-  if (DoorSession.Graphics == 1) DoorWrite("\033[0m");
-  if (!DoorSession.EndRequest) {
+  if (DoorSession().Graphics == 1) DoorWrite("\033[0m");
+  if (!DoorSession().EndRequest) {
     std::string erase;
     for (int i = 0; i < 27; ++i) erase += "\b \b";
     DoorWrite(erase);

@@ -1,11 +1,31 @@
 #include "door/door_session.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "door/caller_input.h"
 #include "door/caller_output.h"
+#include "door/door_context.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 
-DoorSessionRec DoorSession;
+namespace {
+
+DoorContext* g_door = nullptr;
+
+}  // namespace
+
+void UseDoor(DoorContext* door) { g_door = door; }
+
+DoorContext& CurrentDoor() {
+  if (!g_door) {
+    std::fputs("door kit used before the program set up its state (UseDoor)\n", stderr);
+    std::abort();
+  }
+  return *g_door;
+}
+
+DoorSessionRec& DoorSession() { return CurrentDoor().DoorSession; }
 
 const char* const kAnsiForeTable[16] = {
     "\033[0;30m", "\033[0;34m", "\033[0;32m", "\033[0;36m", "\033[0;31m", "\033[0;35m",
@@ -18,11 +38,11 @@ const char* const kAnsiBackTable[8] = {
 };
 
 void DoorInitSession() {
-  DoorSession = DoorSessionRec{};
+  DoorSession() = DoorSessionRec{};
   std::string date;
-  GetClockTexts(DoorSession.StartTime, date);
-  for (int color = 0; color < 16; ++color) DoorSession.AnsiFore[color] = kAnsiForeTable[color];
-  for (int color = 0; color < 8; ++color) DoorSession.AnsiBack[color] = kAnsiBackTable[color];
+  GetClockTexts(DoorSession().StartTime, date);
+  for (int color = 0; color < 16; ++color) DoorSession().AnsiFore[color] = kAnsiForeTable[color];
+  for (int color = 0; color < 8; ++color) DoorSession().AnsiBack[color] = kAnsiBackTable[color];
   ResetCallerInput();
   ResetCallerOutput();
   FossilUseLineSwitches();  // with /STDIO the local output goes nowhere

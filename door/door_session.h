@@ -1,5 +1,6 @@
 // The door kit's one session record. There is exactly one session per
-// process; the game and every module of the kit read and write it directly.
+// process, held in the program's DoorContext (door/door_context.h); the game
+// and every module of the kit read and write it directly.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,8 @@ struct DoorSessionRec {
   std::string LineBuffer;  // shared scratch line
 };
 
-extern DoorSessionRec DoorSession;
+// The session record of the door kit state in use.
+DoorSessionRec& DoorSession();
 
 // The kit's module initialisation: every field back to its starting value
 // (the clock's HH:MM becomes StartTime). Runs once per session, before the

@@ -32,17 +32,17 @@ bool ReadNodeNumber(const std::string& text, int16_t& node) {
 
 void ApplySwitches() {
   if (SwitchGiven("NS")) {
-    DoorSession.Snoop = false;
+    DoorSession().Snoop = false;
     DoorStatusLine(" SYSOP snoop toggled off from command line.");
   }
   if (SwitchGiven("NB")) {
-    DoorSession.AltStatusBarType = DoorSession.StatusBarType;
-    DoorSession.StatusBarType = 0;
+    DoorSession().AltStatusBarType = DoorSession().StatusBarType;
+    DoorSession().StatusBarType = 0;
     DrawStatusBar(0);
     DoorStatusLine(" Status bar toggled off from command line.");
   }
   if (SwitchGiven("F")) {
-    DoorSession.FossilEnabled = true;
+    DoorSession().FossilEnabled = true;
     DoorStatusLine(" Fossil will be initialized.");
   }
 }
@@ -55,7 +55,7 @@ std::string ReadLocalLine(size_t maxLength) {
     // A termination signal, or a local keyboard that is gone (standard
     // input at its end): the session cannot begin.
     if (platform::TerminationSignal() != 0 || NoLocalKeyCanCome()) {
-      DoorSession.EndRequest = true;
+      DoorSession().EndRequest = true;
       break;
     }
     if (!platform::KeyPressed()) {
@@ -84,17 +84,17 @@ std::string ReadLocalLine(size_t maxLength) {
 
 void LocalLogin() {
   DoorStatusLine(" Operating in local mode.");
-  DoorSession.LocalMode = true;
+  DoorSession().LocalMode = true;
   DoorLocalWrite("What is your name: ");
-  DoorSession.UserName = ReadLocalLine(kLocalNameLength);
-  DoorSession.TimeLeft = 60;
-  DoorSession.BaudRate = 38400;
-  DoorSession.ComPort = 0;
+  DoorSession().UserName = ReadLocalLine(kLocalNameLength);
+  DoorSession().TimeLeft = 60;
+  DoorSession().BaudRate = 38400;
+  DoorSession().ComPort = 0;
   DoorLocalWrite("Do you wish ANSI graphics? (Y/n) ");
-  DoorSession.LineBuffer = ReadLocalLine(255);
-  char answer = DoorSession.LineBuffer.empty() ? 'Y' : DoorSession.LineBuffer[0];
-  DoorSession.Graphics = (answer == 'Y' || answer == 'y') ? 1 : 0;
-  DoorSession.FossilEnabled = false;
+  DoorSession().LineBuffer = ReadLocalLine(255);
+  char answer = DoorSession().LineBuffer.empty() ? 'Y' : DoorSession().LineBuffer[0];
+  DoorSession().Graphics = (answer == 'Y' || answer == 'y') ? 1 : 0;
+  DoorSession().FossilEnabled = false;
 }
 
 int DoorStart() {
@@ -109,7 +109,7 @@ int DoorStart() {
   std::string dropPath = PlainParam(1);
   std::string node = PlainParam(2);
   if (!node.empty()) {
-    if (!ReadNodeNumber(node, DoorSession.NodeNumber)) {
+    if (!ReadNodeNumber(node, DoorSession().NodeNumber)) {
       DoorStatusLine(" The node number passed to this door is invalid.  Please");
       DoorLocalWriteLn("   correct and retry.");
       common::LogSysop("the node number '" + node +
@@ -126,18 +126,18 @@ int DoorStart() {
     int result = LoadDropFile(dropPath);
     if (result != kDoorContinue) return result;
     // /STDIO or /SOCKET:<n>: the BBS named the caller's line, so the call is remote.
-    if (FossilLineSwitchGiven()) DoorSession.LocalMode = false;
+    if (FossilLineSwitchGiven()) DoorSession().LocalMode = false;
   }
-  if (!DoorSession.LocalMode) {
-    DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession.ComPort) + ":");
-    if (!FossilInit(DoorSession.ComPort)) return kExitStartupError;
-    FossilSetBaud(DoorSession.ComPort, DoorSession.BaudRate);
+  if (!DoorSession().LocalMode) {
+    DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession().ComPort) + ":");
+    if (!FossilInit(DoorSession().ComPort)) return kExitStartupError;
+    FossilSetBaud(DoorSession().ComPort, DoorSession().BaudRate);
   }
-  if (!DoorSession.LocalMode && !CarrierDetected()) {
-    DoorStatusLine(" Carrier lost on COM" + std::to_string(DoorSession.ComPort) + ":");
-    common::LogSysop("no carrier at start on COM" + std::to_string(DoorSession.ComPort) +
+  if (!DoorSession().LocalMode && !CarrierDetected()) {
+    DoorStatusLine(" Carrier lost on COM" + std::to_string(DoorSession().ComPort) + ":");
+    common::LogSysop("no carrier at start on COM" + std::to_string(DoorSession().ComPort) +
                      ": the caller was gone before the door began");
-    FossilDeinit(DoorSession.ComPort);
+    FossilDeinit(DoorSession().ComPort);
     return kExitCarrierLost;
   }
   ChooseCallerCharset();

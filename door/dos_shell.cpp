@@ -3,24 +3,21 @@
 #include <algorithm>
 
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/status_bar.h"
 #include "platform/process/process.h"
 #include "screenkit/screen_primitives.h"
 
-int32_t SwapSize = 0;
 const char* const kSwapLocation = "in memory";
 
-namespace {
-
-bool g_swapHeld = false;
-
-}  // namespace
+namespace {}  // namespace
 
 bool SwapAllocate() {
-  if (g_swapHeld) return false;
-  SwapSize = static_cast<int32_t>(std::min<int64_t>(platform::ProcessMemoryBytes(), INT32_MAX));
-  g_swapHeld = true;
+  DoorContext& door = CurrentDoor();
+  if (door.swapHeld) return false;
+  door.SwapSize = static_cast<int32_t>(std::min<int64_t>(platform::ProcessMemoryBytes(), INT32_MAX));
+  door.swapHeld = true;
   return true;
 }
 
@@ -30,14 +27,14 @@ uint16_t SwapExec(const std::string& program) {
   return static_cast<uint16_t>(run.startError);
 }
 
-void SwapRelease() { g_swapHeld = false; }
+void SwapRelease() { CurrentDoor().swapHeld = false; }
 
 void DosShell() {
   SaveWindow(1, 1, 80, 24);
   DoorLocalWrite("\033[0m");
   if (SwapAllocate()) {
     ClearLocalScreen();
-    DoorLocalWriteLn("Allocated " + std::to_string(SwapSize) + " bytes " + kSwapLocation);
+    DoorLocalWriteLn("Allocated " + std::to_string(CurrentDoor().SwapSize) + " bytes " + kSwapLocation);
     DoorLocalWriteLn("Type EXIT to return from DOS shell.");
     uint16_t status = SwapExec(platform::CommandShellPath());
     DoorLocalWriteLn("Exec status: " + std::to_string(status));
@@ -48,5 +45,5 @@ void DosShell() {
   RestoreWindow(1, 1, 80, 24);
   // Only rows 1-24 were kept: the bar on row 25 (or rows 24-25) comes back
   // now rather than at the next minute.
-  DrawStatusBar(DoorSession.StatusBarType);
+  DrawStatusBar(DoorSession().StatusBarType);
 }

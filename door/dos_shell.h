@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-// Bytes the door holds while a shell runs (its memory in use at the
-// allocation), for the "Allocated" line.
-extern int32_t SwapSize;
+// The bytes the door holds while a shell runs (its memory in use at the
+// allocation), for the "Allocated" line, are the door kit state's SwapSize
+// (door/door_context.h).
 // Where that memory is: the location word of the "Allocated" line.
 extern const char* const kSwapLocation;
 

@@ -95,8 +95,8 @@ std::string DropName(const std::string& name) {
 // The BBS's minutes against the configured limit: a limit of 0 means the
 // BBS's time, a positive limit caps it.
 void ApplyTimeRule(int16_t minutes) {
-  if (minutes < DoorSession.TimeLeft) DoorSession.TimeLeft = minutes;
-  if (DoorSession.TimeLeft == 0) DoorSession.TimeLeft = minutes;
+  if (minutes < DoorSession().TimeLeft) DoorSession().TimeLeft = minutes;
+  if (DoorSession().TimeLeft == 0) DoorSession().TimeLeft = minutes;
 }
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -106,17 +106,17 @@ int ReadDoorSys(DropReader& reader) {
   std::string port = NextText(reader);
   int64_t value = 0;
   int valResult = port.size() >= 2 ? ValNumber(port.substr(port.size() - 2, 1), value) : 1;
-  DoorSession.ComPort = static_cast<int16_t>(value);
-  DoorSession.LocalMode = DoorSession.ComPort == 0;
-  DoorSession.BaudRate = static_cast<int32_t>(NextSpeed(reader));
+  DoorSession().ComPort = static_cast<int16_t>(value);
+  DoorSession().LocalMode = DoorSession().ComPort == 0;
+  DoorSession().BaudRate = static_cast<int32_t>(NextSpeed(reader));
   SkipLines(reader, 2);
-  DoorSession.BaudRate = static_cast<int32_t>(NextSpeed(reader));
+  DoorSession().BaudRate = static_cast<int32_t>(NextSpeed(reader));
   SkipLines(reader, 4);
-  DoorSession.UserName = DropName(NextText(reader));
+  DoorSession().UserName = DropName(NextText(reader));
   SkipLines(reader, 8);
   ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
-  DoorSession.Graphics = NextText(reader) == "GR" ? 1 : 0;
-  DoorSession.PageLength = static_cast<uint8_t>(NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF);
+  DoorSession().Graphics = NextText(reader) == "GR" ? 1 : 0;
+  DoorSession().PageLength = static_cast<uint8_t>(NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF);
   return valResult;
 }
 
@@ -125,24 +125,24 @@ int ReadDorInfo(DropReader& reader) {
   std::string port = NextText(reader);
   int64_t value = 0;
   ValNumber(port.size() > 3 ? port.substr(3) : std::string(), value);
-  DoorSession.ComPort = static_cast<int16_t>(value);
-  if (DoorSession.ComPort == 0) DoorSession.LocalMode = true;
+  DoorSession().ComPort = static_cast<int16_t>(value);
+  if (DoorSession().ComPort == 0) DoorSession().LocalMode = true;
   std::string baud = NextText(reader);
   size_t blank = baud.find(' ');
   if (blank != std::string::npos) baud.resize(blank);
   value = 0;
   // No speed at all (a blank) is a telnet caller's, as 0 is.
   int valResult = Blank(baud) ? 0 : ValNumber(baud, value);
-  DoorSession.BaudRate = static_cast<int32_t>(value);
+  DoorSession().BaudRate = static_cast<int32_t>(value);
   SkipLines(reader, 1);
   std::string first = NextText(reader);
   std::string last = NextText(reader);
-  DoorSession.UserName = DropName(first + " " + last);
+  DoorSession().UserName = DropName(first + " " + last);
   SkipLines(reader, 1);
-  DoorSession.Graphics = (NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF) >= 1 ? 1 : 0;
+  DoorSession().Graphics = (NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF) >= 1 ? 1 : 0;
   SkipLines(reader, 1);
   ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
-  DoorSession.PageLength = 24;
+  DoorSession().PageLength = 24;
   return valResult;
 }
 
@@ -153,17 +153,17 @@ int ReadDoor32(DropReader& reader) {
   SkipLines(reader, 2);  // BBS id, user record
   std::string realName = NextText(reader);
   std::string alias = NextText(reader);
-  DoorSession.UserName = DropName(Blank(alias) ? realName : alias);
+  DoorSession().UserName = DropName(Blank(alias) ? realName : alias);
   SkipLines(reader, 1);  // security level
   ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
-  DoorSession.Graphics = NextNumber(reader, INT16_MIN, INT16_MAX) >= 1 ? 1 : 0;
-  DoorSession.PageLength = 24;
-  DoorSession.LocalMode = commType == 0;
-  DoorSession.ComPort = commType == 0 ? 0 : 1;
-  DoorSession.BaudRate = static_cast<int32_t>(baud);
+  DoorSession().Graphics = NextNumber(reader, INT16_MIN, INT16_MAX) >= 1 ? 1 : 0;
+  DoorSession().PageLength = 24;
+  DoorSession().LocalMode = commType == 0;
+  DoorSession().ComPort = commType == 0 ? 0 : 1;
+  DoorSession().BaudRate = static_cast<int32_t>(baud);
   // No speed: unpaced, with 38400 for the status bar's figure.
-  DoorSession.Unpaced = baud <= 0;
-  if (commType != 0 && baud <= 0) DoorSession.BaudRate = 38400;
+  DoorSession().Unpaced = baud <= 0;
+  if (commType != 0 && baud <= 0) DoorSession().BaudRate = 38400;
   if (commType == 1) FossilChooseLine(CallerLine::kSerialHandle, static_cast<int>(handle));
   if (commType == 2) FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));
   return 0;
@@ -242,7 +242,7 @@ int LoadDropFile(const std::string& path) {
 }
 
 int ReadDropFile(DropLayout layout, const std::string& path) {
-  DoorSession.LocalMode = false;
+  DoorSession().LocalMode = false;
   DropReader reader;
   errno = 0;
   if (int code = platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf); code != 0) {

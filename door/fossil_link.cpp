@@ -7,6 +7,7 @@
 #include "door/caller_output.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "platform/line/caller_line.h"
@@ -16,22 +17,14 @@
 
 namespace {
 
-struct LineChoice {
-  CallerLine line = CallerLine::kSerialPort;
-  int handle = -1;
-  bool bySwitch = false;
-};
-
-LineChoice g_choice;
-
 bool OpenChosenLine(int16_t port) {
-  switch (g_choice.line) {
+  switch (CurrentDoor().lineChoice.line) {
     case CallerLine::kStdio:
       return platform::OpenStdioLine();
     case CallerLine::kSocket:
-      return platform::OpenTelnetLine(g_choice.handle);
+      return platform::OpenTelnetLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialHandle:
-      return platform::OpenSerialDescriptor(g_choice.handle);
+      return platform::OpenSerialDescriptor(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialPort:
       break;
   }
@@ -57,26 +50,26 @@ int SocketHandle(const std::string& stored) {
 }  // namespace
 
 void FossilChooseLine(CallerLine line, int handle) {
-  if (g_choice.bySwitch) return;  // the BBS's switch wins over the drop file
-  g_choice.line = line;
-  g_choice.handle = handle;
+  if (CurrentDoor().lineChoice.bySwitch) return;  // the BBS's switch wins over the drop file
+  CurrentDoor().lineChoice.line = line;
+  CurrentDoor().lineChoice.handle = handle;
 }
 
-CallerLine FossilChosenLine() { return g_choice.line; }
+CallerLine FossilChosenLine() { return CurrentDoor().lineChoice.line; }
 
-bool FossilLineSwitchGiven() { return g_choice.bySwitch; }
+bool FossilLineSwitchGiven() { return CurrentDoor().lineChoice.bySwitch; }
 
 void FossilUseLineSwitches() {
-  g_choice = LineChoice{};
+  CurrentDoor().lineChoice = LineChoiceRec{};
   std::string socket = SwitchWithPrefix("SOCKET:");
   if (SwitchGiven("STDIO")) {
-    g_choice = {CallerLine::kStdio, -1, true};
+    CurrentDoor().lineChoice = {CallerLine::kStdio, -1, true};
     if (!SwitchGiven("L")) {
       platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
       platform::SetKeyboardDescriptor(-1);
     }
   } else if (!socket.empty()) {
-    g_choice = {CallerLine::kSocket, SocketHandle(socket), true};
+    CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), true};
   }
 }
 
@@ -84,8 +77,8 @@ int32_t FossilPaceBudget() {
   // A speed of 0 or less is what a BBS writes for a telnet caller: there is
   // no modem to keep pace with. Above 32767 characters a second the 16-bit
   // count could not hold the budget: such a line is as fast as unpaced.
-  if (DoorSession.Unpaced || DoorSession.BaudRate <= 0) return 0;
-  int32_t budget = DoorSession.BaudRate / 10 + 1;
+  if (DoorSession().Unpaced || DoorSession().BaudRate <= 0) return 0;
+  int32_t budget = DoorSession().BaudRate / 10 + 1;
   return budget <= INT16_MAX ? budget : 0;
 }
 
@@ -95,7 +88,7 @@ bool FossilInit(int16_t port) {
     platform::SetLinePacing(FossilPaceBudget());
     KeepLocalSideOffTheLine();
   }
-  if (!DoorSession.FossilEnabled) return true;
+  if (!DoorSession().FossilEnabled) return true;
   if (!opened) {
     DoorStatusLine(" Error initializing comport #" + std::to_string(port) + ".");
     Beep();
@@ -107,7 +100,7 @@ bool FossilInit(int16_t port) {
 
 void FossilDeinit(int16_t /*port*/) {
   platform::CloseLine();
-  if (DoorSession.FossilEnabled) DoorStatusLine(" Fossil de-initialized.");
+  if (DoorSession().FossilEnabled) DoorStatusLine(" Fossil de-initialized.");
 }
 
 uint8_t FossilLineSetting(int32_t rate) {
@@ -132,11 +125,11 @@ int32_t FossilSettingSpeed(uint8_t setting) {
 }
 
 void FossilSetBaud(int16_t /*port*/, int32_t rate) {
-  if (!DoorSession.FossilEnabled) return;
+  if (!DoorSession().FossilEnabled) return;
   platform::SetLineSpeed(FossilSettingSpeed(FossilLineSetting(rate)));
 }
 
-bool CarrierDetected() { return DoorSession.LocalMode || platform::LineCarrier(); }
+bool CarrierDetected() { return DoorSession().LocalMode || platform::LineCarrier(); }
 
 // The next key the caller typed. Cursor and function keys come as a blank
 // when any key will do, and are dropped otherwise (they are never text);
@@ -153,8 +146,8 @@ void ReadCallerKey(uint8_t& keyCell, bool anyKey) {
       break;
     }
   }
-  if (heard) DoorSession.IdleMinutes = 0;
-  if (!CarrierDetected()) DoorSession.EndRequest = true;
+  if (heard) DoorSession().IdleMinutes = 0;
+  if (!CarrierDetected()) DoorSession().EndRequest = true;
 }
 
 void FossilReadChar(uint8_t& keyCell) { ReadCallerKey(keyCell, false); }

@@ -28,25 +28,25 @@ void ShowTimeCorner() {
   int col = LocalCursorCol();
   int row = LocalCursorRow();
   DoorGotoXY(71, 1);
-  DoorWrite("\033[1;37m\033[44m" + std::to_string(DoorSession.TimeLeft) + "\033[K");
+  DoorWrite("\033[1;37m\033[44m" + std::to_string(DoorSession().TimeLeft) + "\033[K");
   DoorGotoXY(col, row);
-  DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] +
-            DoorSession.AnsiBack[DoorSession.InputBack & 7]);
+  DoorWrite(DoorSession().AnsiFore[DoorSession().InputFore & 15] +
+            DoorSession().AnsiBack[DoorSession().InputBack & 7]);
 }
 
 void MinuteTick() {
-  --DoorSession.TimeLeft;
-  if (DoorSession.Graphics == 1 && DoorSession.ShowTimeCorner) ShowTimeCorner();
-  if (DoorSession.TimeLeft < 1) DoorSession.EndRequest = true;
-  ++DoorSession.IdleMinutes;
-  DrawStatusBar(DoorSession.StatusBarType);
+  --DoorSession().TimeLeft;
+  if (DoorSession().Graphics == 1 && DoorSession().ShowTimeCorner) ShowTimeCorner();
+  if (DoorSession().TimeLeft < 1) DoorSession().EndRequest = true;
+  ++DoorSession().IdleMinutes;
+  DrawStatusBar(DoorSession().StatusBarType);
 }
 
-bool LineGone() { return !DoorSession.LocalMode && !CarrierDetected(); }
+bool LineGone() { return !DoorSession().LocalMode && !CarrierDetected(); }
 
 // In local mode the keyboard is the caller: with no terminal left and no
 // scripted keys to come, nothing can ever be typed again.
-bool LocalKeyboardGone() { return DoorSession.LocalMode && NoLocalKeyCanCome(); }
+bool LocalKeyboardGone() { return DoorSession().LocalMode && NoLocalKeyCanCome(); }
 
 // The warning blinks: shown for two clock seconds, then erased.
 void InactivityWarning() {
@@ -80,36 +80,36 @@ void GetClockTexts(std::string& timeText, std::string& dateText) {
 
 void DoorReadKey(uint8_t& keyCell) {
   std::string date;
-  GetClockTexts(DoorSession.ClockNow, date);
-  if (DoorSession.ClockNow != DoorSession.ClockLast) MinuteTick();
-  DoorSession.ClockLast = DoorSession.ClockNow;
+  GetClockTexts(DoorSession().ClockNow, date);
+  if (DoorSession().ClockNow != DoorSession().ClockLast) MinuteTick();
+  DoorSession().ClockLast = DoorSession().ClockNow;
 
   keyCell = 1;
   if (platform::KeyPressed()) {
     keyCell = platform::ReadKeyByte();
-    DoorSession.IdleMinutes = 0;
+    DoorSession().IdleMinutes = 0;
   }
   if (keyCell == 0) keyCell = DoorSysopKey(platform::ReadKeyByte());
 
   if (LineGone()) {
     DoorLocalWriteLn("Carrier Lost...");
-    DoorSession.EndRequest = true;
+    DoorSession().EndRequest = true;
   }
   // A SIGTERM, SIGHUP or SIGINT ends the session as a lost carrier does:
   // through the end steps.
   if (platform::TerminationSignal() != 0 || (keyCell <= 1 && LocalKeyboardGone()))
-    DoorSession.EndRequest = true;
-  if (DoorSession.IdleMinutes == 3) InactivityWarning();
-  if (DoorSession.IdleMinutes == 5) {
-    DoorSession.EndRequest = true;
+    DoorSession().EndRequest = true;
+  if (DoorSession().IdleMinutes == 3) InactivityWarning();
+  if (DoorSession().IdleMinutes == 5) {
+    DoorSession().EndRequest = true;
     DoorWriteLn("\r\nExiting door due to inactivity...\r\n");
   }
-  if (DoorSession.TimeLeft < 1) DoorSession.EndRequest = true;
+  if (DoorSession().TimeLeft < 1) DoorSession().EndRequest = true;
 }
 
 void CONTROL_INPUT(std::string& line, int16_t length) {
-  DoorSession.IdleMinutes = 0;
-  DrawStatusBar(DoorSession.StatusBarType);
+  DoorSession().IdleMinutes = 0;
+  DrawStatusBar(DoorSession().StatusBarType);
   if (length >= 80) {
     ClearLocalScreen();
     DoorLocalWriteLn("A length of more than 79 was passed to CONTROL_INPUT in DOOR");
@@ -117,17 +117,17 @@ void CONTROL_INPUT(std::string& line, int16_t length) {
     DoorFatalExit(1);
   }
   if (length < 0) length = 0;
-  if (DoorSession.Graphics == 1)
-    DoorWrite(DoorSession.AnsiFore[DoorSession.InputFore & 15] +
-              DoorSession.AnsiBack[DoorSession.InputBack & 7]);
+  if (DoorSession().Graphics == 1)
+    DoorWrite(DoorSession().AnsiFore[DoorSession().InputFore & 15] +
+              DoorSession().AnsiBack[DoorSession().InputBack & 7]);
   DoorWrite(std::string(length, kFieldShade) + std::string(length, '\b'));
   DoorWrite(line);
   for (;;) {
     uint8_t key = 1;
     for (;;) {
       DoorReadKey(key);
-      if (!DoorSession.LocalMode && CarrierDetected()) FossilReadChar(key);
-      if (key > 1 || DoorSession.EndRequest) break;
+      if (!DoorSession().LocalMode && CarrierDetected()) FossilReadChar(key);
+      if (key > 1 || DoorSession().EndRequest) break;
       DoorIdle();
       key = 1;
     }
@@ -142,12 +142,12 @@ void CONTROL_INPUT(std::string& line, int16_t length) {
       DoorWrite(typed);
       line += typed;
     }
-    if (DoorSession.LocalKeyFlag) {
+    if (DoorSession().LocalKeyFlag) {
       key = kEnter;
       line.clear();
     }
-    if (key == kEnter || DoorSession.EndRequest) {
-      DoorWriteLn(DoorSession.Graphics == 1 ? "\033[0m" : "");
+    if (key == kEnter || DoorSession().EndRequest) {
+      DoorWriteLn(DoorSession().Graphics == 1 ? "\033[0m" : "");
       return;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "common/sysop_log.h"
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/exclusive_files.h"
 #include "platform/process/clock.h"
@@ -15,8 +16,6 @@ constexpr char kLockLine[] = "Ostrand Software Door Lock File\r\n";
 // whether the holder still runs; others can only go by the lock's age.
 constexpr char kHolderPrefix[] = "pid ";
 constexpr char kHolderHost[] = " on ";
-
-void (*g_tryObserver)(int) = nullptr;
 
 struct Holder {
   bool known = false;  // the file names its holder
@@ -79,7 +78,7 @@ bool CreateLockFile(const std::string& name) {
       return false;
     }
     ++found;
-    if (g_tryObserver) g_tryObserver(found);
+    if (void (*observer)(int) = CurrentDoor().lockTryObserver) observer(found);
     std::string held;
     platform::FileIdentity identity;
     if (platform::ReadSmallFile(path, 512, held, identity) != platform::kDosOk) continue;  // just released
@@ -114,4 +113,4 @@ void RemoveLockFile(const std::string& name) {
   if (held == LockText()) platform::RemoveIfStill(path, identity);
 }
 
-void SetLockTryObserver(void (*observer)(int foundTries)) { g_tryObserver = observer; }
+void SetLockTryObserver(void (*observer)(int foundTries)) { CurrentDoor().lockTryObserver = observer; }

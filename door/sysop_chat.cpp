@@ -25,9 +25,9 @@ constexpr size_t kLongestMovedWord = 40;
 constexpr char kSysopColour[] = "\033[0;32m";
 constexpr char kCallerColour[] = "\033[0;34m";
 
-bool Ansi() { return DoorSession.Graphics == 1; }
+bool Ansi() { return DoorSession().Graphics == 1; }
 
-bool ChatGoesOn() { return !DoorSession.EndRequest && DoorSession.TimeLeft >= 1; }
+bool ChatGoesOn() { return !DoorSession().EndRequest && DoorSession().TimeLeft >= 1; }
 
 // Back, blank, the key itself (a backspace then steps back again), and a
 // line feed after the carriage return of Enter.
@@ -61,7 +61,7 @@ uint8_t SysopKey(bool& leave) {
       DoorSysopKey(scan);
       return kNothing;
     case platform::kScanAltT:
-      DoorSession.EndRequest = true;
+      DoorSession().EndRequest = true;
       return platform::kScanAltT;  // shown like a typed character
     default:
       return kNothing;
@@ -72,11 +72,11 @@ uint8_t SysopKey(bool& leave) {
 // here, or by the output of either side) ends the chat and the session.
 uint8_t CallerKey() {
   uint8_t key = kNothing;
-  if (DoorSession.LocalMode) return key;
+  if (DoorSession().LocalMode) return key;
   if (CarrierDetected()) {
     FossilReadChar(key);
   } else {
-    DoorSession.EndRequest = true;
+    DoorSession().EndRequest = true;
   }
   return key;
 }
@@ -112,7 +112,7 @@ void LeaveChat(const ChatScreenCapture& capture) {
     DoorWrite("\033[0m\033[0;37m");
     RepaintCallerScreen(capture);
   }
-  DrawStatusBar(DoorSession.StatusBarType);
+  DrawStatusBar(DoorSession().StatusBarType);
 }
 
 // True when every cell from `col` to `last` (1-based) holds the same
@@ -133,7 +133,7 @@ void CaptureLocalScreen(ChatScreenCapture& capture) {
   for (int row = 1; row <= platform::kScreenRows; ++row) {
     for (int col = 1; col <= platform::kScreenCols; ++col) {
       platform::ScreenCell cell =
-          row <= DoorSession.BottomRow ? platform::GetCell(col - 1, row - 1) : platform::ScreenCell{};
+          row <= DoorSession().BottomRow ? platform::GetCell(col - 1, row - 1) : platform::ScreenCell{};
       capture.chars[row - 1][col - 1] = cell.ch;
       capture.attrs[row - 1][col - 1] = cell.attr;
     }
@@ -148,7 +148,7 @@ void RepaintCallerScreen(const ChatScreenCapture& capture) {
   DoorGotoXY(1, 1);
   DoorWrite("\033[0m");
   int fore = -1, back = -1;  // not set
-  int bottom = std::clamp<int>(DoorSession.BottomRow, 1, platform::kScreenRows);
+  int bottom = std::clamp<int>(DoorSession().BottomRow, 1, platform::kScreenRows);
   for (int row = 1; row <= bottom; ++row) {
     // The last cell of the last row is never written: the caller's screen
     // would scroll. So a blank run there need only reach column 79.
@@ -159,12 +159,12 @@ void RepaintCallerScreen(const ChatScreenCapture& capture) {
       std::string out;
       if ((attr & 15) != fore) {
         fore = attr & 15;
-        out += DoorSession.AnsiFore[fore];
+        out += DoorSession().AnsiFore[fore];
         back = -1;  // the foreground sequences reset the background
       }
       if (((attr >> 4) & 7) != back) {
         back = (attr >> 4) & 7;
-        out += DoorSession.AnsiBack[back];
+        out += DoorSession().AnsiBack[back];
       }
       bool blink = (attr & 0x80) != 0;
       if (blink) out += "\033[5m";
@@ -185,7 +185,7 @@ void RepaintCallerScreen(const ChatScreenCapture& capture) {
     }
     // Catch up when a row did not bring the cursor to the next one. Only
     // the mirrored local screen tells, so not while snoop is off.
-    while (DoorSession.Snoop && LocalCursorRow() < row + 1 && row + 1 < bottom) {
+    while (DoorSession().Snoop && LocalCursorRow() < row + 1 && row + 1 < bottom) {
       int before = LocalCursorRow();
       DoorWriteLn("");
       if (LocalCursorRow() == before) break;
@@ -199,7 +199,7 @@ void SysopChat() {
   if (Ansi()) {
     CaptureLocalScreen(capture);
     DoorWrite("\033[2J\033[1;31m");
-    DrawStatusBar(DoorSession.StatusBarType);
+    DrawStatusBar(DoorSession().StatusBarType);
   }
   DoorWriteLn("");
   DoorWrite("SYSOP has entered chat mode at " + TimeStr() + "...");
@@ -218,7 +218,7 @@ void SysopChat() {
     if (caller > kNothing) ShowKey(caller, kCallerColour);
     WrapAtTheMargin();
     // No watch step runs in chat; a request to end the program still ends it.
-    if (platform::TerminationSignal() != 0) DoorSession.EndRequest = true;
+    if (platform::TerminationSignal() != 0) DoorSession().EndRequest = true;
     if (sysop == kNothing && caller <= kNothing && ChatGoesOn()) DoorIdle();
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/program_info.h"
+#include "door/door_context.h"
 #include "game/main_flow.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/terminal.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   }
   KitContext kit;
   UseKit(&kit);
+  DoorContext door;
+  UseDoor(&door);
   platform::InstallTerminationHandlers();
   platform::EnterRawMode();
   platform::InitConsole();

@@ -7,7 +7,7 @@
 #include "door/door_session.h"
 
 // The caller's terminal takes ANSI sequences.
-inline bool AnsiMode() { return DoorSession.Graphics == 1; }
+inline bool AnsiMode() { return DoorSession().Graphics == 1; }
 
 // The credit line on row 3 of the play screen.
 inline constexpr const char* kCreditLine = "Frothwit is presented to you by Ostrand Software";

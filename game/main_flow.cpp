@@ -41,7 +41,7 @@ constexpr int kPassOutLimit = 12;
 constexpr const char* kLockFileName = "LOCK.FW";
 constexpr const char* kInstructions = "INSTRUCT.FW";
 
-bool Ansi() { return DoorSession.Graphics == 1; }
+bool Ansi() { return DoorSession().Graphics == 1; }
 
 std::string RightAligned(long value, int width) {
   char buffer[32];
@@ -70,7 +70,7 @@ void VitalFileError(const char* line1, const char* line2) {
   DoorWriteLn("");
   DoorWriteLn(line1);
   DoorWriteLn(line2);
-  FossilDeinit(DoorSession.ComPort);
+  FossilDeinit(DoorSession().ComPort);
 }
 
 // A data file this door will not write through (another user's link, a
@@ -130,7 +130,7 @@ void CloseGameFiles() {
 bool FindPlayer() {
   Game.Player = PlayerRec{};
   PlayerRec found;
-  if (!FindPlayerByName(Game.Players, DoorSession.UserName, found)) return false;
+  if (!FindPlayerByName(Game.Players, DoorSession().UserName, found)) return false;
   Game.Player = found;
   return true;
 }
@@ -151,7 +151,7 @@ bool WelcomeNewPlayer() {
   }
   if (PlayerFileFull(Game.Players)) {
     common::LogSysopF("%s: new player \"%s\" turned away: the file holds 32767 players, its limit",
-                      kPlayersFileName, DoorSession.UserName.c_str());
+                      kPlayersFileName, DoorSession().UserName.c_str());
     TellPlayerFileFull();
     DoorPressAnyKey();
     Game.Player = PlayerRec{};
@@ -160,7 +160,7 @@ bool WelcomeNewPlayer() {
   int32_t count = 0;
   PlayerRecordCount(Game.Players, count);
   PlayerRec player;
-  player.Name = DoorSession.UserName.substr(0, kPlayerNameCapacity);
+  player.Name = DoorSession().UserName.substr(0, kPlayerNameCapacity);
   player.RecordNo = static_cast<int16_t>(count);
   Game.Player = player;
   Game.PlayerIsNew = true;
@@ -240,10 +240,10 @@ bool KnownChoice(const std::string& choice) {
 
 void PassOut() {
   if (Ansi()) {
-    uint8_t pageLength = DoorSession.PageLength;
-    DoorSession.PageLength = 255;
+    uint8_t pageLength = DoorSession().PageLength;
+    DoorSession().PageLength = 255;
     DoorShowScreen("PASSOUT");
-    DoorSession.PageLength = pageLength;
+    DoorSession().PageLength = pageLength;
     DoorGotoXY(1, 23);
   } else {
     DoorWriteLn("");
@@ -290,12 +290,13 @@ void MenuLoop() {
       ShowMenu();
       // A passed-out player is not asked: the choice falls to Q.
       Game.Choice = FirstUpper(Game.Player.BeersToday <= kPassOutLimit ? ReadEntry() : "", "Q");
-      if (KnownChoice(Game.Choice) || Game.Player.BeersToday > kPassOutLimit || DoorSession.EndRequest) break;
+      if (KnownChoice(Game.Choice) || Game.Player.BeersToday > kPassOutLimit || DoorSession().EndRequest)
+        break;
     }
-    if (DoorSession.EndRequest) return;
+    if (DoorSession().EndRequest) return;
     ActOnChoice();
-    if (Game.Player.BeersToday > kPassOutLimit && Game.Choice == "Q" && !DoorSession.EndRequest) PassOut();
-    if (Game.Choice == "S" || Game.Player.BeersToday > kPassOutLimit || DoorSession.EndRequest) return;
+    if (Game.Player.BeersToday > kPassOutLimit && Game.Choice == "Q" && !DoorSession().EndRequest) PassOut();
+    if (Game.Choice == "S" || Game.Player.BeersToday > kPassOutLimit || DoorSession().EndRequest) return;
   }
 }
 
@@ -319,7 +320,7 @@ void EndSession() {
   DoorPressAnyKey();
   if (Ansi()) DoorWrite("\033[0m");
   StampGameInfo();
-  FossilDeinit(DoorSession.ComPort);
+  FossilDeinit(DoorSession().ComPort);
 }
 
 // The kit's and the game's state as at the start of a run.
@@ -335,9 +336,9 @@ void StartUp(int argc, char** argv) {
   ClearLocalScreen();
   DoorLocalWriteLn("\033[0;37m\033[40m\033[2J");
   platform::SeedRandomFromClock();
-  DoorSession.EndRequest = false;
-  DoorSession.ShowTimeCorner = true;
-  DoorSession.StatusBarType = 1;
+  DoorSession().EndRequest = false;
+  DoorSession().ShowTimeCorner = true;
+  DoorSession().StatusBarType = 1;
 }
 
 // One start-up check: the directory `dir` (the file `what` is written
@@ -439,8 +440,8 @@ bool ReadConfig() {
     common::LogSysopF("%s %s", FullLinuxPath(kConfigFileName).c_str(), note.c_str());
   }
   Game.Config.SysopName = ProperName(Game.Config.SysopName);
-  DoorSession.TimeLeft = Game.Config.MinutesAllowed;
-  DoorSession.FossilEnabled = Game.Config.ForceFossil;
+  DoorSession().TimeLeft = Game.Config.MinutesAllowed;
+  DoorSession().FossilEnabled = Game.Config.ForceFossil;
   return true;
 }
 
@@ -456,11 +457,11 @@ int RunFrothwit(int argc, char** argv) {
   if (!DoorFilesWritable()) return kExitStartupError;
   int started = DoorStart();
   if (started != kDoorContinue) return started;
-  DoorSession.UserName = ProperName(NameWithoutControls(DoorSession.UserName));
+  DoorSession().UserName = ProperName(NameWithoutControls(DoorSession().UserName));
   DoorLocalWriteLn(" \026 Opening support files.");
   if (!OpenGameFiles()) return kExitStartupError;
   ShowIntroScreen();
-  DrawStatusBar(DoorSession.StatusBarType);
+  DrawStatusBar(DoorSession().StatusBarType);
   DoorPressAnyKey();
   Game.Player = PlayerRec{};
   bool plays = true;

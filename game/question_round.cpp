@@ -106,7 +106,7 @@ char AskForAnswer() {
     if (AnsiMode()) DoorGotoXY(1, 16);
     DrunkWrite("Your Answer (A-D): ");
     char answer = ReadOneKey();
-    if (DoorSession.EndRequest) return 0;
+    if (DoorSession().EndRequest) return 0;
     if (answer >= 'A' && answer <= 'D') return answer;
   }
 }
@@ -264,7 +264,7 @@ void PlayQuestionRound() {
   ReadQuestion(Game.Questions, player.LastQuestion, Game.Question);
   ShowQuestion();
   char answer = AskForAnswer();
-  if (!DoorSession.EndRequest) {
+  if (!DoorSession().EndRequest) {
     bool right = answer == 'A' + Game.Question.CorrectAnswer - 1;
     if (right) {
       JudgeRight();

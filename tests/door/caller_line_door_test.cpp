@@ -79,7 +79,7 @@ class CallerLineDoor : public DoorFixture {
     for (std::string& arg : args) argv.push_back(arg.data());
     ParseCommandLine(static_cast<int>(argv.size()), argv.data());
     DoorInitSession();
-    DoorSession.TimeLeft = 0;
+    DoorSession().TimeLeft = 0;
     return DoorStart();
   }
   // A connected socket pair: the door's end and the caller's.
@@ -165,7 +165,7 @@ TEST_F(CallerLineDoor, ReadsDoor32Sys) {
       SCOPED_TRACE(std::string(name) + ": " + c.label);
       ParseCommandLine(0, nullptr);
       DoorInitSession();
-      DoorSession.TimeLeft = c.configuredMinutes;
+      DoorSession().TimeLeft = c.configuredMinutes;
       WriteFile(name, c.content);
       console.clear();
       int result = LoadDropFile(name);
@@ -174,13 +174,13 @@ TEST_F(CallerLineDoor, ReadsDoor32Sys) {
         EXPECT_EQ(console, " \026 Reading door drop file "s + name + ".\r\nError reading " + name + ".\r\n");
         continue;
       }
-      EXPECT_EQ(DoorSession.LocalMode, c.localMode);
-      EXPECT_EQ(DoorSession.ComPort, c.localMode ? 0 : 1);
-      EXPECT_EQ(DoorSession.BaudRate, c.baud);
-      EXPECT_EQ(DoorSession.UserName, c.userName);
-      EXPECT_EQ(DoorSession.Graphics, c.graphics);
-      EXPECT_EQ(DoorSession.TimeLeft, c.timeLeft);
-      EXPECT_EQ(DoorSession.PageLength, 24);
+      EXPECT_EQ(DoorSession().LocalMode, c.localMode);
+      EXPECT_EQ(DoorSession().ComPort, c.localMode ? 0 : 1);
+      EXPECT_EQ(DoorSession().BaudRate, c.baud);
+      EXPECT_EQ(DoorSession().UserName, c.userName);
+      EXPECT_EQ(DoorSession().Graphics, c.graphics);
+      EXPECT_EQ(DoorSession().TimeLeft, c.timeLeft);
+      EXPECT_EQ(DoorSession().PageLength, 24);
       if (!c.localMode) {
         EXPECT_EQ(FossilChosenLine(), c.line);
       }
@@ -269,18 +269,18 @@ TEST_F(CallerLineDoor, ASocketFromDoor32ServesTheCaller) {
   std::string keys;
   for (int i = 0; i < 50 && keys.size() < 2; ++i) {
     uint8_t key = 1;
-    DoorSession.IdleMinutes = 2;
+    DoorSession().IdleMinutes = 2;
     FossilReadChar(key);
     if (key > 1) {
       keys.push_back(static_cast<char>(key));
-      EXPECT_EQ(DoorSession.IdleMinutes, 0);
+      EXPECT_EQ(DoorSession().IdleMinutes, 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(keys, "b\r");
-  EXPECT_FALSE(DoorSession.EndRequest);
+  EXPECT_FALSE(DoorSession().EndRequest);
 
-  FossilDeinit(DoorSession.ComPort);
+  FossilDeinit(DoorSession().ComPort);
   EXPECT_TRUE(InOrder({" \026 Fossil de-initialized.\r\n"}));
   EXPECT_FALSE(platform::LineOpen());
   EXPECT_EQ(fcntl(pair_[0], F_GETFD), -1) << "the door's copy of the socket is closed";
@@ -307,13 +307,13 @@ TEST_F(CallerLineDoor, WithTheDriverLeftAloneTheLineServesSilently) {
   char* argv[] = {arg0, arg1, arg2};
   ParseCommandLine(3, argv);
   DoorInitSession();
-  DoorSession.FossilEnabled = false;
+  DoorSession().FossilEnabled = false;
   ASSERT_EQ(DoorStart(), kDoorContinue);
   EXPECT_EQ(console,
             " \026 Reading door drop file DOOR32.SYS.\r\n"
             " \026 Initializing fossil routines for COM1:\r\n");
   DoorWrite("hi");
-  FossilDeinit(DoorSession.ComPort);
+  FossilDeinit(DoorSession().ComPort);
   EXPECT_EQ(Received(Caller()), kTelnetOffer + "hi");
   EXPECT_EQ(console.find("de-initialized"), std::string::npos);
   pair_[0] = -1;
@@ -327,7 +327,7 @@ TEST_F(CallerLineDoor, ADroppedSocketEndsTheSessionAtThePrompt) {
   auto started = std::chrono::steady_clock::now();
   CONTROL_INPUT(line, 1);  // waits for Enter; the hang-up ends it
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_FALSE(CarrierDetected());
 }
 
@@ -339,7 +339,7 @@ TEST_F(CallerLineDoor, PacedOutputLeavesInOneBatchPerSecond) {
   lines[2] = "2400";
   WriteFile("DOOR32.SYS", Join(lines));
   ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
-  ASSERT_EQ(DoorSession.BaudRate, 2400);
+  ASSERT_EQ(DoorSession().BaudRate, 2400);
   Received(Caller());  // the telnet offer
   platform::LineStats before = platform::CurrentLineStats();
 

@@ -30,14 +30,14 @@ class ChatTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Chatty Caller";
-    DoorSession.TimeLeft = 42;
-    DoorSession.BaudRate = 38400;
-    DoorSession.StatusBarType = 1;
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Chatty Caller";
+    DoorSession().TimeLeft = 42;
+    DoorSession().BaudRate = 38400;
+    DoorSession().StatusBarType = 1;
     DrawStatusBar(1);
     std::string date;
-    GetClockTexts(DoorSession.ClockLast, date);
+    GetClockTexts(DoorSession().ClockLast, date);
     DoorCaptureCaller(&caller);
   }
   void TearDown() override {
@@ -54,9 +54,9 @@ class ChatTest : public DoorFixture {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
     ASSERT_TRUE(platform::OpenTelnetLine(pair_[0]));
     pair_[0] = -1;
-    DoorSession.LocalMode = false;
-    DoorSession.ComPort = 1;
-    DoorSession.Graphics = graphics;
+    DoorSession().LocalMode = false;
+    DoorSession().ComPort = 1;
+    DoorSession().Graphics = graphics;
   }
   void CallerTypes(const std::string& bytes) {
     ASSERT_EQ(write(pair_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -99,8 +99,8 @@ TEST_F(ChatTest, LocalChatInPlainText) {
   EXPECT_EQ(Row(8), PadRight("SYSOP exiting from chat mode at 10:00.", 80));
   EXPECT_EQ(LocalCursorRow(), 9);
   EXPECT_EQ(Row(25).substr(0, 14), " Chatty Caller");
-  EXPECT_FALSE(DoorSession.EndRequest);
-  EXPECT_EQ(DoorSession.TimeLeft, 42);
+  EXPECT_FALSE(DoorSession().EndRequest);
+  EXPECT_EQ(DoorSession().TimeLeft, 42);
 }
 
 // Sysop and caller take turns within one pass of the chat loop: one key of
@@ -147,7 +147,7 @@ TEST_F(ChatTest, RemoteAnsiChatColoursBothSidesAndPaintsTheScreenBack) {
   EXPECT_EQ(Attr(platform::Screen(), 1, 25), 0x70);
   EXPECT_EQ(LocalCursorCol(), 12);
   EXPECT_EQ(LocalCursorRow(), 10);
-  EXPECT_FALSE(DoorSession.EndRequest);
+  EXPECT_FALSE(DoorSession().EndRequest);
 }
 
 TEST_F(ChatTest, PlainCallerGetsNoEscapesAndNoRepaint) {
@@ -211,17 +211,17 @@ TEST_F(ChatTest, TheCallersWordWrapsOnBothScreens) {
 TEST_F(ChatTest, AltTShowsCharacter20AndEndsChatAndSession) {
   CallerOnTheLine(1);
   EXPECT_EQ(Chat("\0\x14"s), 1);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(caller, "\033[0m\033[2J\033[1;31m" + kChatStart + "\033[0;32m\x14");
 }
 
 TEST_F(ChatTest, TimeRunningOutEndsTheChatWithoutTheExitMessage) {
-  DoorSession.TimeLeft = 1;
+  DoorSession().TimeLeft = 1;
   Chat(
       "\0P"s
       "never shown");
-  EXPECT_EQ(DoorSession.TimeLeft, 0);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_EQ(DoorSession().TimeLeft, 0);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(console.find("exiting"), std::string::npos);
   EXPECT_EQ(console.find("never"), std::string::npos);
   EXPECT_NE(Row(25).find("Timeleft: 0 "), std::string::npos);
@@ -234,14 +234,14 @@ TEST_F(ChatTest, SysopKeysActInChatAndOthersAreIgnored) {
       "k"
       "\0h"s +
       kAltC);
-  EXPECT_EQ(DoorSession.TimeLeft, 43);
-  EXPECT_FALSE(DoorSession.LocalKeyFlag) << "ALT-L is not a chat key";
+  EXPECT_EQ(DoorSession().TimeLeft, 43);
+  EXPECT_FALSE(DoorSession().LocalKeyFlag) << "ALT-L is not a chat key";
   EXPECT_TRUE(InOrder({kLocalHint + "\r\n\r\n\r\nk" + kChatEnd}));
   EXPECT_NE(Row(25).find("Timeleft: 43 "), std::string::npos) << "the bar is drawn at the end of the chat";
 }
 
 TEST_F(ChatTest, AltSAndAltBInChat) {
-  DoorSession.AltStatusBarType = 2;
+  DoorSession().AltStatusBarType = 2;
   Chat(
       "\0\x30"
       "a"
@@ -250,9 +250,9 @@ TEST_F(ChatTest, AltSAndAltBInChat) {
       "\0\x1f"
       "c"s +
       kAltC);
-  EXPECT_EQ(DoorSession.StatusBarType, 2);
-  EXPECT_EQ(DoorSession.BottomRow, 23);
-  EXPECT_TRUE(DoorSession.Snoop);
+  EXPECT_EQ(DoorSession().StatusBarType, 2);
+  EXPECT_EQ(DoorSession().BottomRow, 23);
+  EXPECT_TRUE(DoorSession().Snoop);
   EXPECT_EQ(console.find('b'), std::string::npos) << "nothing shows while snoop is off";
   EXPECT_EQ(Row(24).substr(0, 20), " Name: Chatty Caller");
 }
@@ -268,7 +268,7 @@ TEST_F(ChatTest, HangUpEndsTheChatAndTheSession) {
     CallerTypes("bye");
     CallerHangsUp();
     EXPECT_EQ(Chat(sysopTyping ? std::string(300, 's') : std::string()), 1);
-    EXPECT_TRUE(DoorSession.EndRequest);
+    EXPECT_TRUE(DoorSession().EndRequest);
     EXPECT_FALSE(CarrierDetected());
     EXPECT_EQ(console.find("exiting"), std::string::npos);
     // What the caller typed before hanging up may be lost with the line.
@@ -282,7 +282,7 @@ TEST_F(ChatTest, AGoneKeyboardLeavesTheChat) {
   uint8_t key = 0;
   DoorReadKey(key);
   EXPECT_TRUE(InOrder({kLocalHint + "\r\n\r\n\r\nhi" + kChatEnd}));
-  EXPECT_TRUE(DoorSession.EndRequest) << "local mode: nobody can type any more";
+  EXPECT_TRUE(DoorSession().EndRequest) << "local mode: nobody can type any more";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/door_state.h"
+
 namespace {
 
 void Parse(std::vector<std::string> args) {
@@ -28,7 +30,13 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) {
   for (const std::string& arg : c.args) *out << ' ' << arg;
 }
 
-class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {};
+class CommandLineTable : public ::testing::TestWithParam<CommandLineCase> {
+  FreshDoorState state_;
+};
+
+class CommandLine : public ::testing::Test {
+  FreshDoorState state_;
+};
 
 TEST_P(CommandLineTable, SplitsSwitchesAndPlainParameters) {
   const CommandLineCase& c = GetParam();
@@ -61,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/CP437", "DOOR.SYS"}, {"CP437"}, {"UTF8"}, {"DOOR.SYS"}},
         CommandLineCase{{}, {}, {"L", "H"}, {}}));
 
-TEST(CommandLine, KeepsAtMostThirtyOfEachKind) {
+TEST_F(CommandLine, KeepsAtMostThirtyOfEachKind) {
   std::vector<std::string> args;
   for (int i = 1; i <= 31; ++i) args.push_back("-S" + std::to_string(i));
   for (int i = 1; i <= 31; ++i) args.push_back("p" + std::to_string(i));
@@ -72,7 +80,7 @@ TEST(CommandLine, KeepsAtMostThirtyOfEachKind) {
   EXPECT_EQ(PlainParam(30), "p30");
 }
 
-TEST(CommandLine, ParsesAgainFromScratch) {
+TEST_F(CommandLine, ParsesAgainFromScratch) {
   Parse({"/L", "door.sys"});
   Parse({"/F"});
   EXPECT_FALSE(SwitchGiven("L"));

@@ -10,8 +10,8 @@ class DisplayFileTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Tester";
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Tester";
   }
   static std::string Lines(int count) {
     std::string text;
@@ -41,7 +41,7 @@ class DisplayFileTest : public DoorFixture {
 
 TEST_F(DisplayFileTest, PagesHoldOneLineLessThanThePageLength) {
   WriteFile("SHOW.ASC", Lines(50));
-  DoorSession.PageLength = 24;
+  DoorSession().PageLength = 24;
   At(kPrompt, "\r");
   At(kPrompt, " ");
   DoorShowFile("SHOW.ASC", true);
@@ -62,7 +62,7 @@ TEST_F(DisplayFileTest, PageLengthZeroOrOnePromptsAfterEveryLine) {
     SCOPED_TRACE(int(length));
     NewScene();
     WriteFile("SHOW.ASC", Lines(3));
-    DoorSession.PageLength = length;
+    DoorSession().PageLength = length;
     Type("abc");
     DoorShowFile("SHOW.ASC", false);
     EXPECT_EQ(Shown(), (std::vector<int>{1, 0, 2, 0, 3, 0}));
@@ -71,7 +71,7 @@ TEST_F(DisplayFileTest, PageLengthZeroOrOnePromptsAfterEveryLine) {
 
 TEST_F(DisplayFileTest, PageBreakByteEndsThePage) {
   WriteFile("SHOW.ASC", "one\r\n\373\r\nthree\r\n");
-  DoorSession.PageLength = 23;
+  DoorSession().PageLength = 23;
   At(kPrompt, "x");
   DoorShowFile("SHOW.ASC", true);
   EXPECT_EQ(console, "one\n\r\n\r" + std::string("Press (S") +
@@ -83,11 +83,11 @@ TEST_F(DisplayFileTest, CodesInAnsiMode) {
   for (int byte = 225; byte <= 255; ++byte)
     if (byte != 251) line += static_cast<char>(byte);
   WriteFile("CODES.ANS", "a" + line + "z\r\n");
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   DoorShowFile("CODES.ANS", false);
   std::string expected = "\033[0;34m\033[1ma";
-  for (int color = 0; color < 16; ++color) expected += DoorSession.AnsiFore[color];
-  for (int color = 0; color < 8; ++color) expected += DoorSession.AnsiBack[color];
+  for (int color = 0; color < 16; ++color) expected += DoorSession().AnsiFore[color];
+  for (int color = 0; color < 8; ++color) expected += DoorSession().AnsiBack[color];
   expected += "\033[0m\033[5m\033[1m\033[K\033[2Jz\n\r";
   EXPECT_EQ(Printable(console), Printable(expected));
 }
@@ -116,7 +116,7 @@ TEST_F(DisplayFileTest, StopOrContinueAtThePrompt) {
     SCOPED_TRACE(c.key);
     NewScene();
     WriteFile("SHOW.ASC", Lines(4));
-    DoorSession.PageLength = 3;
+    DoorSession().PageLength = 3;
     At(kPrompt, c.key);
     DoorShowFile("SHOW.ASC", true);
     if (c.stops) {
@@ -130,8 +130,8 @@ TEST_F(DisplayFileTest, StopOrContinueAtThePrompt) {
 
 TEST_F(DisplayFileTest, AnsiPagesStartOnAClearScreen) {
   WriteFile("SHOW.ANS", Lines(3));
-  DoorSession.Graphics = 1;
-  DoorSession.PageLength = 3;
+  DoorSession().Graphics = 1;
+  DoorSession().PageLength = 3;
   At(") to stop, any other key to continue: ", " ");
   DoorShowFile("SHOW.ANS", true);
   EXPECT_TRUE(InOrder({"\033[0;34m\033[1mline 1\n\rline 2\n\r", "\033[0m\033[0;37mPress (\033[0;34m\033[1mS",
@@ -149,7 +149,7 @@ TEST_F(DisplayFileTest, AKeyStopsAPausableFileBeforeTheNextLine) {
 
 TEST_F(DisplayFileTest, NotPausableRunsToTheEnd) {
   WriteFile("SHOW.ASC", Lines(5));
-  DoorSession.PageLength = 4;
+  DoorSession().PageLength = 4;
   Type("kx");
   DoorShowFile("SHOW.ASC", false);
   EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 0, 4, 5}));
@@ -164,17 +164,17 @@ TEST_F(DisplayFileTest, MissingFile) {
 
 TEST_F(DisplayFileTest, EndRequestAtThePromptGoesOnWithoutWaiting) {
   WriteFile("SHOW.ASC", Lines(7));
-  DoorSession.PageLength = 3;
+  DoorSession().PageLength = 3;
   At(kPrompt, std::string("\0\x14", 2));  // ALT-T
   DoorShowFile("SHOW.ASC", true);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0, 3, 4, 0, 5, 6, 0, 7}));
 }
 
 TEST_F(DisplayFileTest, NoTimeLeftStopsAsIfSWasTyped) {
   WriteFile("SHOW.ASC", Lines(7));
-  DoorSession.PageLength = 3;
-  DoorSession.TimeLeft = 0;
+  DoorSession().PageLength = 3;
+  DoorSession().TimeLeft = 0;
   DoorShowFile("SHOW.ASC", true);
   EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 0}));
 }
@@ -195,7 +195,7 @@ TEST_F(DisplayFileTest, ScreensPickTheirVersion) {
     std::filesystem::remove("PASSOUT.ASC");
     if (c.ans) WriteFile("PASSOUT.ANS", "ansi version\r\n");
     if (c.asc) WriteFile("PASSOUT.ASC", "plain version\r\n");
-    DoorSession.Graphics = c.graphics;
+    DoorSession().Graphics = c.graphics;
     NewScene();
     EXPECT_EQ(DoorShowScreen("PASSOUT"), c.shown != nullptr);
     if (c.shown) {
@@ -219,8 +219,8 @@ TEST_F(DisplayFileTest, MakerBannerInBothModes) {
   EXPECT_EQ(console, "\r\n\r\n" + std::string(10, ' ') + std::string(60, 'p') + "\r\n" +
                          std::string(10, ' ') + std::string(60, 'q') + "\r\n");
   console.clear();
-  DoorSession.Graphics = 1;
-  DoorSession.StatusBarType = 1;
+  DoorSession().Graphics = 1;
+  DoorSession().StatusBarType = 1;
   DoorMakerBanner();
   EXPECT_EQ(console,
             "\033[0m\033[40m\033[2J\033[10C\033[1;33mansi one\r\n\033[10Cansi two\033[0m\033[255D\r\n");

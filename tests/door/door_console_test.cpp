@@ -11,8 +11,8 @@ class DoorConsoleTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Tester";
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Tester";
   }
 };
 
@@ -27,8 +27,8 @@ TEST_F(DoorConsoleTest, LocalTextGoesToTheConsoleAndTheScreen) {
 }
 
 TEST_F(DoorConsoleTest, SnoopOffInLocalModeShowsNothing) {
-  DoorSession.Snoop = false;
-  DoorSession.StatusBarType = 1;
+  DoorSession().Snoop = false;
+  DoorSession().StatusBarType = 1;
   DoorWrite("\033[2Jhidden");
   EXPECT_EQ(console, "");
   EXPECT_EQ(Row(25), std::string(80, ' '));  // no status bar drawn
@@ -36,8 +36,8 @@ TEST_F(DoorConsoleTest, SnoopOffInLocalModeShowsNothing) {
 
 TEST_F(DoorConsoleTest, ClearScreenRedrawsTheStatusBar) {
   for (uint8_t graphics : {0, 1}) {
-    DoorSession.Graphics = graphics;
-    DoorSession.StatusBarType = 1;
+    DoorSession().Graphics = graphics;
+    DoorSession().StatusBarType = 1;
     platform::ResetScreen();
     DoorWrite("\033[2J");
     EXPECT_EQ(Row(25).substr(0, 7), " Tester");
@@ -46,9 +46,9 @@ TEST_F(DoorConsoleTest, ClearScreenRedrawsTheStatusBar) {
 }
 
 TEST_F(DoorConsoleTest, ScrollingStopsAboveTheStatusBar) {
-  DoorSession.StatusBarType = 1;
+  DoorSession().StatusBarType = 1;
   DrawStatusBar(1);
-  ASSERT_EQ(DoorSession.BottomRow, 24);
+  ASSERT_EQ(DoorSession().BottomRow, 24);
   std::string bar = Row(25);
   for (int line = 1; line <= 30; ++line) DoorWriteLn("line " + std::to_string(line));
   EXPECT_EQ(LocalCursorRow(), 24);
@@ -60,7 +60,7 @@ TEST_F(DoorConsoleTest, ScrollingStopsAboveTheStatusBar) {
 }
 
 TEST_F(DoorConsoleTest, LineEndOnTheBottomRowKeepsTheCursorThere) {
-  DoorSession.BottomRow = 24;
+  DoorSession().BottomRow = 24;
   platform::SetCell(0, 24, 'Z', 0x07);
   GotoXY(5, 24);
   DoorWrite("\r\n");
@@ -70,7 +70,7 @@ TEST_F(DoorConsoleTest, LineEndOnTheBottomRowKeepsTheCursorThere) {
 }
 
 TEST_F(DoorConsoleTest, WrappingPastTheLastColumnAlsoStaysAbove) {
-  DoorSession.BottomRow = 23;
+  DoorSession().BottomRow = 23;
   GotoXY(1, 23);
   DoorWrite(std::string(81, 'w'));
   EXPECT_EQ(LocalCursorRow(), 23);
@@ -81,7 +81,7 @@ TEST_F(DoorConsoleTest, WrappingPastTheLastColumnAlsoStaysAbove) {
 TEST_F(DoorConsoleTest, GotoXYOnlyInAnsiMode) {
   DoorGotoXY(71, 1);
   EXPECT_EQ(console, "");
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   DoorGotoXY(71, 1);
   EXPECT_EQ(console, "\033[1;71H");
   EXPECT_EQ(LocalCursorCol(), 71);
@@ -95,7 +95,7 @@ TEST_F(DoorConsoleTest, CenterRoundsHalvesAwayFromZero) {
   DoorCenter("123456789");
   EXPECT_EQ(console, std::string(36, ' ') + "123456789");
   console.clear();
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   GotoXY(1, 5);
   DoorCenterLn(std::string(80, 'c'));
   EXPECT_EQ(console, "\033[5;0H" + std::string(80, 'c') + "\r\n");
@@ -105,8 +105,8 @@ TEST_F(DoorConsoleTest, CenterRoundsHalvesAwayFromZero) {
 }
 
 TEST_F(DoorConsoleTest, PressAnyKeyPromptsWaitsAndErases) {
-  DoorSession.Graphics = 1;
-  DoorSession.StatusBarType = 1;
+  DoorSession().Graphics = 1;
+  DoorSession().StatusBarType = 1;
   Type("x");
   DoorPressAnyKey();
   EXPECT_EQ(console, "\033[0;37mPress Any Key to Continue: \033[0m" + Erase(27));
@@ -121,26 +121,26 @@ TEST_F(DoorConsoleTest, PressAnyKeyInPlainModeSendsNoEscapes) {
 }
 
 TEST_F(DoorConsoleTest, PressAnyKeyReturnsAtOnceWhenTheSessionEnds) {
-  DoorSession.EndRequest = true;
+  DoorSession().EndRequest = true;
   DoorPressAnyKey();
   EXPECT_EQ(console, "");
 }
 
 TEST_F(DoorConsoleTest, PressAnyKeyWithNoTimeLeftActsAsABlank) {
-  DoorSession.TimeLeft = 0;
+  DoorSession().TimeLeft = 0;
   DoorPressAnyKey();
   // The watch step also ends the session when no time is left, so the
   // prompt stays on the screen.
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(console, "Press Any Key to Continue: ");
 }
 
 TEST_F(DoorConsoleTest, PressAnyKeyDoesNotCountTheTimeBefore) {
-  DoorSession.ClockLast = "09:00";
-  DoorSession.TimeLeft = 50;
+  DoorSession().ClockLast = "09:00";
+  DoorSession().TimeLeft = 50;
   Type(" ");
   DoorPressAnyKey();
-  EXPECT_EQ(DoorSession.TimeLeft, 50);
+  EXPECT_EQ(DoorSession().TimeLeft, 50);
 }
 
 TEST_F(DoorConsoleTest, StatusLinesCarryTheMarker) {

@@ -66,12 +66,12 @@ class DosShellTest : public DoorFixture {
   void SetUp() override {
     DoorFixture::SetUp();
     platform::InstallTerminationHandlers();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Shell Tester";
-    DoorSession.TimeLeft = 42;
-    DoorSession.StatusBarType = 1;
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Shell Tester";
+    DoorSession().TimeLeft = 42;
+    DoorSession().StatusBarType = 1;
     std::string date;
-    GetClockTexts(DoorSession.ClockLast, date);
+    GetClockTexts(DoorSession().ClockLast, date);
     DoorCaptureCaller(&caller);
     // The sysop's terminal.
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -160,8 +160,8 @@ TEST_F(DosShellTest, TheShellRunsOnTheTerminalAndTheScreenComesBack) {
   EXPECT_TRUE(ShellMessages(console, 0)) << "the exit code 7 is the shell's own, not a failed start";
   ExpectScreenBack(before);
   EXPECT_EQ(caller, "");
-  EXPECT_FALSE(DoorSession.EndRequest);
-  EXPECT_EQ(DoorSession.TimeLeft, 42);
+  EXPECT_FALSE(DoorSession().EndRequest);
+  EXPECT_EQ(DoorSession().TimeLeft, 42);
   // Ctrl-C and Ctrl-\ belong to the shell while it runs: the door ignored
   // them, the shell has them as we were started with them.
   EXPECT_EQ(platform::TerminationSignal(), 0);
@@ -205,7 +205,7 @@ TEST_F(DosShellTest, AProgramThatCannotStartGivesTheDosCode) {
     EXPECT_TRUE(ShellMessages(console, c.status));
     EXPECT_FALSE(FileExists("shell-was-here"));
     ExpectScreenBack(before);
-    EXPECT_FALSE(DoorSession.EndRequest);
+    EXPECT_FALSE(DoorSession().EndRequest);
   }
 }
 
@@ -225,10 +225,10 @@ TEST_F(DosShellTest, TheCallerSeesNothingAndTheLineStays) {
   ASSERT_TRUE(platform::OpenTelnetLine(pair[0]));
   callerEnd_ = pair[1];
   fcntl(callerEnd_, F_SETFD, FD_CLOEXEC);  // the far end is no part of the door
-  DoorSession.LocalMode = false;
-  DoorSession.ComPort = 1;
-  DoorSession.BaudRate = 38400;
-  DoorSession.Graphics = 1;
+  DoorSession().LocalMode = false;
+  DoorSession().ComPort = 1;
+  DoorSession().BaudRate = 38400;
+  DoorSession().Graphics = 1;
   PaintScreen();
   platform::ScreenState before = platform::Screen();
   ASSERT_EQ(write(callerEnd_, "x", 1), 1);  // typed while the sysop is away
@@ -238,7 +238,7 @@ TEST_F(DosShellTest, TheCallerSeesNothingAndTheLineStays) {
   EXPECT_EQ(ReadFile("shell-was-here"), "ran\nterminal\n");
   EXPECT_EQ(caller, "");
   EXPECT_TRUE(CarrierDetected());
-  EXPECT_FALSE(DoorSession.EndRequest);
+  EXPECT_FALSE(DoorSession().EndRequest);
   EXPECT_EQ(ReadFile("shell-fds").find("socket:"), std::string::npos)
       << "the shell does not hold the caller's line";
   ExpectScreenBack(before);

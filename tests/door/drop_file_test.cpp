@@ -140,7 +140,7 @@ TEST_F(DropFileTest, ReadsTheLayoutsAndTheirFaults) {
   for (const DropCase& c : DropCases()) {
     SCOPED_TRACE(c.label);
     DoorInitSession();
-    DoorSession.TimeLeft = c.configuredMinutes;
+    DoorSession().TimeLeft = c.configuredMinutes;
     std::filesystem::remove_all("drop");
     std::filesystem::create_directory("drop");
     std::string path = std::string("drop/") + c.fileName;
@@ -150,13 +150,13 @@ TEST_F(DropFileTest, ReadsTheLayoutsAndTheirFaults) {
     EXPECT_EQ(result, c.expectedResult);
     if (result == kDoorContinue) {
       EXPECT_EQ(console, " \026 Reading door drop file " + path + ".\r\n");
-      EXPECT_EQ(DoorSession.ComPort, c.comPort);
-      EXPECT_EQ(DoorSession.LocalMode, c.localMode);
-      EXPECT_EQ(DoorSession.BaudRate, c.baud);
-      EXPECT_EQ(DoorSession.UserName, c.userName);
-      EXPECT_EQ(DoorSession.Graphics, c.graphics);
-      EXPECT_EQ(DoorSession.TimeLeft, c.timeLeft);
-      EXPECT_EQ(DoorSession.PageLength, c.pageLength);
+      EXPECT_EQ(DoorSession().ComPort, c.comPort);
+      EXPECT_EQ(DoorSession().LocalMode, c.localMode);
+      EXPECT_EQ(DoorSession().BaudRate, c.baud);
+      EXPECT_EQ(DoorSession().UserName, c.userName);
+      EXPECT_EQ(DoorSession().Graphics, c.graphics);
+      EXPECT_EQ(DoorSession().TimeLeft, c.timeLeft);
+      EXPECT_EQ(DoorSession().PageLength, c.pageLength);
     } else {
       EXPECT_EQ(console, " \026 Reading door drop file " + path + ".\r\nError reading " + path + ".\r\n");
     }
@@ -246,7 +246,7 @@ TEST_F(DropFileTest, NoiseNeverCrashes) {
     DoorInitSession();
     int result = LoadDropFile(name);
     EXPECT_TRUE(result == kDoorContinue || result == kExitStartupError) << name << " gave " << result;
-    EXPECT_LE(DoorSession.UserName.size(), 34u);
+    EXPECT_LE(DoorSession().UserName.size(), 34u);
   }
 }
 
@@ -324,26 +324,26 @@ TEST_F(DoorStartTest, LocalDropFileRunsWithoutTheLine) {
             " \026 Status bar toggled off from command line.\r\n"
             " \026 Fossil will be initialized.\r\n"
             " \026 Reading door drop file DOOR.SYS.\r\n");
-  EXPECT_EQ(DoorSession.NodeNumber, 2);
-  EXPECT_FALSE(DoorSession.Snoop);
-  EXPECT_EQ(DoorSession.StatusBarType, 0);
-  EXPECT_EQ(DoorSession.BottomRow, 25);
-  EXPECT_TRUE(DoorSession.FossilEnabled);
-  EXPECT_TRUE(DoorSession.LocalMode);
+  EXPECT_EQ(DoorSession().NodeNumber, 2);
+  EXPECT_FALSE(DoorSession().Snoop);
+  EXPECT_EQ(DoorSession().StatusBarType, 0);
+  EXPECT_EQ(DoorSession().BottomRow, 25);
+  EXPECT_TRUE(DoorSession().FossilEnabled);
+  EXPECT_TRUE(DoorSession().LocalMode);
 }
 
 TEST_F(DoorStartTest, NoStatusBarKeepsTheGamesBarForAltB) {
-  DoorSession.StatusBarType = 1;
+  DoorSession().StatusBarType = 1;
   Type("Sysop\r\r");
   EXPECT_EQ(Start({"/L", "/NB"}), kDoorContinue);
-  EXPECT_EQ(DoorSession.StatusBarType, 0);
-  EXPECT_EQ(DoorSession.AltStatusBarType, 1);
+  EXPECT_EQ(DoorSession().StatusBarType, 0);
+  EXPECT_EQ(DoorSession().AltStatusBarType, 1);
 }
 
 TEST_F(DoorStartTest, RealPortWithoutALineFails) {
   setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
   WriteFile("DOOR.SYS", Join(DoorSysLines()));
-  DoorSession.FossilEnabled = true;
+  DoorSession().FossilEnabled = true;
   EXPECT_EQ(Start({"DOOR.SYS"}), 1);
   EXPECT_EQ(console,
             " \026 Reading door drop file DOOR.SYS.\r\n"
@@ -354,7 +354,7 @@ TEST_F(DoorStartTest, RealPortWithoutALineFails) {
 TEST_F(DoorStartTest, RealPortWithTheDriverLeftAloneFindsNoCarrier) {
   setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
   WriteFile("DOOR.SYS", Join(DoorSysLines()));
-  DoorSession.FossilEnabled = false;
+  DoorSession().FossilEnabled = false;
   EXPECT_EQ(Start({"DOOR.SYS"}), kExitCarrierLost);
   EXPECT_EQ(console,
             " \026 Reading door drop file DOOR.SYS.\r\n"
@@ -426,17 +426,17 @@ TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DoorInitSession();
-    DoorSession.TimeLeft = 5;
+    DoorSession().TimeLeft = 5;
     NewScene();
     Type(c.keys);
     EXPECT_EQ(Start({"/L", "missing/DOOR.SYS"}), kDoorContinue);
-    EXPECT_EQ(DoorSession.UserName, c.name);
-    EXPECT_EQ(DoorSession.Graphics, c.graphics);
-    EXPECT_TRUE(DoorSession.LocalMode);
-    EXPECT_EQ(DoorSession.TimeLeft, 60);
-    EXPECT_EQ(DoorSession.BaudRate, 38400);
-    EXPECT_EQ(DoorSession.ComPort, 0);
-    EXPECT_FALSE(DoorSession.FossilEnabled);
+    EXPECT_EQ(DoorSession().UserName, c.name);
+    EXPECT_EQ(DoorSession().Graphics, c.graphics);
+    EXPECT_TRUE(DoorSession().LocalMode);
+    EXPECT_EQ(DoorSession().TimeLeft, 60);
+    EXPECT_EQ(DoorSession().BaudRate, 38400);
+    EXPECT_EQ(DoorSession().ComPort, 0);
+    EXPECT_FALSE(DoorSession().FossilEnabled);
     EXPECT_EQ(console.rfind(" \026 Operating in local mode.\r\nWhat is your name: ", 0), 0u)
         << Printable(console);
   }
@@ -454,14 +454,14 @@ TEST_F(DoorStartTest, LocalLoginEchoesOnTheConsole) {
 TEST_F(DoorStartTest, LocalLoginWithoutAKeyboardEndsTheSession) {
   KeyboardGone();
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
-  EXPECT_TRUE(DoorSession.EndRequest);
-  EXPECT_EQ(DoorSession.UserName, "");
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_EQ(DoorSession().UserName, "");
 }
 
 TEST_F(DoorStartTest, LocalNameTakesAtMostAPlayersName) {
   Type(std::string(50, 'a') + "\r\r");
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
-  EXPECT_EQ(DoorSession.UserName, std::string(kLocalNameLength, 'a'));
+  EXPECT_EQ(DoorSession().UserName, std::string(kLocalNameLength, 'a'));
 }
 
 }  // namespace

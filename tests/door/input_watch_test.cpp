@@ -18,10 +18,10 @@ class InputWatchTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Tester";
-    DoorSession.TimeLeft = 30;
-    GetClockTexts(DoorSession.ClockLast, scratch_);
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Tester";
+    DoorSession().TimeLeft = 30;
+    GetClockTexts(DoorSession().ClockLast, scratch_);
   }
   // To the start of the next minute (plus a little).
   void NextMinute() {
@@ -41,16 +41,16 @@ TEST(ClockTexts, TimeWithZerosDateWithout) {
 }
 
 TEST_F(InputWatchTest, MinuteTickCountsDownAndShowsTheCorner) {
-  DoorSession.Graphics = 1;
-  DoorSession.ShowTimeCorner = true;
-  DoorSession.StatusBarType = 1;
+  DoorSession().Graphics = 1;
+  DoorSession().ShowTimeCorner = true;
+  DoorSession().StatusBarType = 1;
   GotoXY(10, 12);
   NextMinute();
   uint8_t key = 0;
   DoorReadKey(key);
   EXPECT_EQ(key, 1);
-  EXPECT_EQ(DoorSession.TimeLeft, 29);
-  EXPECT_EQ(DoorSession.IdleMinutes, 1);
+  EXPECT_EQ(DoorSession().TimeLeft, 29);
+  EXPECT_EQ(DoorSession().IdleMinutes, 1);
   EXPECT_EQ(console, "\033[1;71H\033[1;37m\033[44m29\033[K\033[12;10H\033[1;37m\033[44m");
   EXPECT_EQ(Row(1).substr(70, 2), "29");
   EXPECT_EQ(Attr(platform::Screen(), 71, 1), 0x1F);
@@ -59,41 +59,41 @@ TEST_F(InputWatchTest, MinuteTickCountsDownAndShowsTheCorner) {
   // The same minute again: no tick.
   console.clear();
   DoorReadKey(key);
-  EXPECT_EQ(DoorSession.TimeLeft, 29);
+  EXPECT_EQ(DoorSession().TimeLeft, 29);
   EXPECT_EQ(console, "");
 }
 
 TEST_F(InputWatchTest, NoCornerInPlainMode) {
-  DoorSession.ShowTimeCorner = true;
+  DoorSession().ShowTimeCorner = true;
   NextMinute();
   uint8_t key = 0;
   DoorReadKey(key);
-  EXPECT_EQ(DoorSession.TimeLeft, 29);
+  EXPECT_EQ(DoorSession().TimeLeft, 29);
   EXPECT_EQ(console, "");
 }
 
 TEST_F(InputWatchTest, LastMinuteEndsTheSessionInTheSameStep) {
-  DoorSession.TimeLeft = 1;
+  DoorSession().TimeLeft = 1;
   NextMinute();
   uint8_t key = 0;
   DoorReadKey(key);
-  EXPECT_EQ(DoorSession.TimeLeft, 0);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_EQ(DoorSession().TimeLeft, 0);
+  EXPECT_TRUE(DoorSession().EndRequest);
 }
 
 TEST_F(InputWatchTest, LocalKeysArriveAndResetIdleness) {
-  DoorSession.IdleMinutes = 2;
+  DoorSession().IdleMinutes = 2;
   Type("a");
   uint8_t key = 0;
   DoorReadKey(key);
   EXPECT_EQ(key, 'a');
-  EXPECT_EQ(DoorSession.IdleMinutes, 0);
+  EXPECT_EQ(DoorSession().IdleMinutes, 0);
 }
 
 TEST_F(InputWatchTest, InactivityWarnsAtTheThirdTickAndEndsAtTheFifth) {
   int64_t start = platform::ClockMillis();
   DoorPressAnyKey();
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   int64_t waited = platform::ClockMillis() - start;
   EXPECT_GT(waited, 4 * 60 * 1000);
   EXPECT_LT(waited, 5 * 60 * 1000);
@@ -109,15 +109,15 @@ TEST_F(InputWatchTest, InactivityWarnsAtTheThirdTickAndEndsAtTheFifth) {
   std::string ending = "\r\nExiting door due to inactivity...\r\n\r\n";
   ASSERT_GE(console.size(), ending.size());
   EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
-  EXPECT_EQ(DoorSession.TimeLeft, 25);
+  EXPECT_EQ(DoorSession().TimeLeft, 25);
 }
 
 TEST_F(InputWatchTest, TimeRunningOutEndsAWait) {
-  DoorSession.TimeLeft = 2;
+  DoorSession().TimeLeft = 2;
   std::string line;
   CONTROL_INPUT(line, 5);
-  EXPECT_TRUE(DoorSession.EndRequest);
-  EXPECT_EQ(DoorSession.TimeLeft, 0);
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_EQ(DoorSession().TimeLeft, 0);
   EXPECT_EQ(line, "");
 }
 
@@ -125,7 +125,7 @@ TEST_F(InputWatchTest, LostLocalKeyboardEndsTheSession) {
   KeyboardGone();
   std::string line = "keep";
   CONTROL_INPUT(line, 10);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(line, "keep");
 }
 
@@ -160,12 +160,12 @@ TEST_F(InputWatchTest, ControlInputEditsTheLine) {
     CONTROL_INPUT(line, c.length);
     EXPECT_EQ(line, c.result);
     EXPECT_EQ(Printable(console), Printable(c.shown));
-    EXPECT_FALSE(DoorSession.EndRequest);
+    EXPECT_FALSE(DoorSession().EndRequest);
   }
 }
 
 TEST_F(InputWatchTest, ControlInputInAnsiModeColoursTheField) {
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   std::string line;
   Type("b\r");
   CONTROL_INPUT(line, 1);
@@ -187,7 +187,7 @@ TEST_F(InputWatchTest, AltLEmptiesThisAndEveryLaterInput) {
   CONTROL_INPUT(line, 1);
   EXPECT_EQ(line, "");
   EXPECT_EQ(console, "\260\b&\r\n");
-  EXPECT_TRUE(DoorSession.LocalKeyFlag);
+  EXPECT_TRUE(DoorSession().LocalKeyFlag);
   console.clear();
   Type("x");
   CONTROL_INPUT(line, 3);
@@ -199,17 +199,17 @@ TEST_F(InputWatchTest, AltTEndsTheInput) {
   std::string line;
   Type("\0\x14"s);
   CONTROL_INPUT(line, 2);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(line, "\x14");
 }
 
 TEST_F(InputWatchTest, ControlInputResetsIdlenessAndDrawsTheBar) {
-  DoorSession.IdleMinutes = 4;
-  DoorSession.StatusBarType = 2;
+  DoorSession().IdleMinutes = 4;
+  DoorSession().StatusBarType = 2;
   std::string line;
   Type("\r");
   CONTROL_INPUT(line, 1);
-  EXPECT_EQ(DoorSession.IdleMinutes, 0);
+  EXPECT_EQ(DoorSession().IdleMinutes, 0);
   EXPECT_EQ(Row(24).substr(0, 13), " Name: Tester");
 }
 
@@ -237,7 +237,7 @@ TEST_F(InputWatchTest, TerminationSignalEndsTheWait) {
         platform::InstallTerminationHandlers();
         std::raise(SIGTERM);
         DoorPressAnyKey();
-        std::exit(DoorSession.EndRequest ? 7 : 8);
+        std::exit(DoorSession().EndRequest ? 7 : 8);
       },
       ::testing::ExitedWithCode(7), "");
 }

@@ -14,13 +14,13 @@ class StatusBarTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Ten Chars!";
-    DoorSession.TimeLeft = 42;
-    DoorSession.BaudRate = 38400;
-    DoorSession.StartTime = "09:58";
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Ten Chars!";
+    DoorSession().TimeLeft = 42;
+    DoorSession().BaudRate = 38400;
+    DoorSession().StartTime = "09:58";
     std::string date;
-    GetClockTexts(DoorSession.ClockLast, date);
+    GetClockTexts(DoorSession().ClockLast, date);
   }
   // The extended key 0 + scan code through one watch step.
   uint8_t SysopKey(uint8_t scan) {
@@ -70,9 +70,9 @@ TEST_F(StatusBarTest, Layouts) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.type);
     platform::ResetScreen();
-    DoorSession.BottomRow = 0;
+    DoorSession().BottomRow = 0;
     DrawStatusBar(c.type);
-    EXPECT_EQ(DoorSession.BottomRow, c.bottomRow);
+    EXPECT_EQ(DoorSession().BottomRow, c.bottomRow);
     int drawn = 0;
     for (int row = 1; row <= 25; ++row) {
       bool expected = false;
@@ -91,13 +91,13 @@ TEST_F(StatusBarTest, Layouts) {
     EXPECT_EQ(drawn, static_cast<int>(c.rows.size()));
   }
   platform::ResetScreen();
-  DoorSession.BottomRow = 24;
+  DoorSession().BottomRow = 24;
   DrawStatusBar(4);
-  EXPECT_EQ(DoorSession.BottomRow, 24);
+  EXPECT_EQ(DoorSession().BottomRow, 24);
   EXPECT_EQ(Row(25), help4);
   EXPECT_EQ(help4.size(), 80u);
   DrawStatusBar(7);
-  EXPECT_EQ(DoorSession.BottomRow, 24);
+  EXPECT_EQ(DoorSession().BottomRow, 24);
   EXPECT_EQ(Row(25), help4);
 }
 
@@ -122,10 +122,10 @@ TEST_F(StatusBarTest, OneLineBarLeavesTheRestOfTheRow) {
 }
 
 TEST_F(StatusBarTest, LongNamesAreNotPaddedAndTheRowIsCut) {
-  DoorSession.UserName = std::string(34, 'n');
+  DoorSession().UserName = std::string(34, 'n');
   DrawStatusBar(1);
   EXPECT_EQ(Row(25).substr(0, 51), " " + std::string(34, 'n') + "ALT-F1 for HELP ");
-  DoorSession.UserName = std::string(90, 'm');
+  DoorSession().UserName = std::string(90, 'm');
   DrawStatusBar(1);
   EXPECT_EQ(Row(25), " " + std::string(79, 'm'));
 }
@@ -141,7 +141,7 @@ TEST_F(StatusBarTest, DrawingKeepsTheCursor) {
 }
 
 TEST_F(StatusBarTest, HelpLineGivesWayAtTheNextMinute) {
-  DoorSession.StatusBarType = 1;
+  DoorSession().StatusBarType = 1;
   EXPECT_EQ(SysopKey(104), 1);
   EXPECT_EQ(Row(25).substr(0, 8), "  \030/\031 Mi");
   platform::AdvanceSimulatedClock(60 * 1000);
@@ -152,41 +152,41 @@ TEST_F(StatusBarTest, HelpLineGivesWayAtTheNextMinute) {
 }
 
 TEST_F(StatusBarTest, ArrowsChangeTheMinutes) {
-  DoorSession.StatusBarType = 1;
+  DoorSession().StatusBarType = 1;
   EXPECT_EQ(SysopKey(72), 1);
-  EXPECT_EQ(DoorSession.TimeLeft, 43);
+  EXPECT_EQ(DoorSession().TimeLeft, 43);
   EXPECT_NE(Row(25).find("Timeleft: 43 "), std::string::npos);
-  DoorSession.TimeLeft = 1;
+  DoorSession().TimeLeft = 1;
   EXPECT_EQ(SysopKey(80), 1);
-  EXPECT_EQ(DoorSession.TimeLeft, 0);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_EQ(DoorSession().TimeLeft, 0);
+  EXPECT_TRUE(DoorSession().EndRequest);
 }
 
 TEST_F(StatusBarTest, AltTThrowsTheCallerOutAndAltLIsRemembered) {
   EXPECT_EQ(SysopKey(20), 20);
-  EXPECT_TRUE(DoorSession.EndRequest);
+  EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(SysopKey(38), 38);
-  EXPECT_TRUE(DoorSession.LocalKeyFlag);
+  EXPECT_TRUE(DoorSession().LocalKeyFlag);
 }
 
 TEST_F(StatusBarTest, UnknownExtendedKeysDoNothing) {
   platform::ScreenState before = platform::Screen();
   for (uint8_t scan : {59, 15, 0, 255}) EXPECT_EQ(SysopKey(scan), 1) << int(scan);
   EXPECT_EQ(console, "");
-  EXPECT_FALSE(DoorSession.EndRequest);
+  EXPECT_FALSE(DoorSession().EndRequest);
   EXPECT_EQ(Row(platform::Screen(), 1), Row(before, 1));
 }
 
 TEST_F(StatusBarTest, AltBSwitchesTheBarOffAndOn) {
-  DoorSession.StatusBarType = 1;
-  DoorSession.AltStatusBarType = 0;
+  DoorSession().StatusBarType = 1;
+  DoorSession().AltStatusBarType = 0;
   DrawStatusBar(1);
   FastWrite(0, 23, 0x1E, std::string(80, 'r'));  // row 24 holds text
   GotoXY(3, 20);
   EXPECT_EQ(SysopKey(48), 1);
-  EXPECT_EQ(DoorSession.StatusBarType, 0);
-  EXPECT_EQ(DoorSession.AltStatusBarType, 1);
-  EXPECT_EQ(DoorSession.BottomRow, 25);
+  EXPECT_EQ(DoorSession().StatusBarType, 0);
+  EXPECT_EQ(DoorSession().AltStatusBarType, 1);
+  EXPECT_EQ(DoorSession().BottomRow, 25);
   EXPECT_EQ(Row(24), std::string(80, ' '));
   EXPECT_EQ(Row(25), std::string(80, ' '));
   EXPECT_EQ(Attr(platform::Screen(), 1, 24), 0x07);
@@ -196,20 +196,20 @@ TEST_F(StatusBarTest, AltBSwitchesTheBarOffAndOn) {
   FastWrite(0, 24, 0x07, "bottom text");
   GotoXY(5, 25);
   EXPECT_EQ(SysopKey(48), 1);
-  EXPECT_EQ(DoorSession.StatusBarType, 1);
-  EXPECT_EQ(DoorSession.BottomRow, 24);
+  EXPECT_EQ(DoorSession().StatusBarType, 1);
+  EXPECT_EQ(DoorSession().BottomRow, 24);
   EXPECT_EQ(LocalCursorRow(), 24);
   EXPECT_EQ(Row(24).substr(0, 11), "bottom text");
   EXPECT_EQ(Row(25).substr(0, 11), " Ten Chars!");
 }
 
 TEST_F(StatusBarTest, AltSBlanksTheLocalViewAndBringsItBack) {
-  DoorSession.StatusBarType = 1;
+  DoorSession().StatusBarType = 1;
   DoorWrite("visible");
   SetCursorShape(6, 7);
   uint16_t shape = SaveCursorShape();
   EXPECT_EQ(SysopKey(31), 1);
-  EXPECT_FALSE(DoorSession.Snoop);
+  EXPECT_FALSE(DoorSession().Snoop);
   EXPECT_EQ(Row(1), std::string(80, ' '));
   EXPECT_EQ(Row(25).substr(0, 11), " Ten Chars!");
   EXPECT_TRUE(platform::CursorHidden());
@@ -217,7 +217,7 @@ TEST_F(StatusBarTest, AltSBlanksTheLocalViewAndBringsItBack) {
   DoorWrite("unseen");
   EXPECT_EQ(console, "");
   EXPECT_EQ(SysopKey(31), 1);
-  EXPECT_TRUE(DoorSession.Snoop);
+  EXPECT_TRUE(DoorSession().Snoop);
   EXPECT_EQ(SaveCursorShape(), shape);
   EXPECT_EQ(Row(1), std::string(80, ' '));  // not repainted
   DoorWrite("again");

@@ -84,15 +84,15 @@ class ScreenCallsTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    DoorSession.LocalMode = true;
-    DoorSession.UserName = "Tester";
+    DoorSession().LocalMode = true;
+    DoorSession().UserName = "Tester";
     Game.ProductLine = "Frothwit Door Ver 1.10";
     Game.NoticeLine = "Notice";
   }
 };
 
 TEST_F(ScreenCallsTest, TitleLineBytesAndALongNoticePushingTimeleftRight) {
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   DrawTopLine();
   EXPECT_EQ(console, "\033[0m\033[2J\033[1;37m\033[44m Frothwit Door Ver 1.10   Notice" +
                          std::string(28, ' ') + "Timeleft: \033[K\033[0m\r\n");
@@ -105,14 +105,14 @@ TEST_F(ScreenCallsTest, TitleLineBytesAndALongNoticePushingTimeleftRight) {
 }
 
 TEST_F(ScreenCallsTest, PlainModeDrawsNoFrameAndNoTitle) {
-  DoorSession.Graphics = 0;
+  DoorSession().Graphics = 0;
   DrawTopLine();
   DrawGameFrame();
   EXPECT_EQ(console, "");
 }
 
 TEST_F(ScreenCallsTest, FrameBytesLeaveTheCursorAtRowSixteen) {
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   DrawGameFrame();
   std::string line79(79, '\315');
   EXPECT_TRUE(InOrder({"Timeleft: \033[K\033[0m\r\n",
@@ -125,7 +125,7 @@ TEST_F(ScreenCallsTest, FrameBytesLeaveTheCursorAtRowSixteen) {
 }
 
 TEST_F(ScreenCallsTest, IntroInAnsiEndsAtRowTwentyThree) {
-  DoorSession.Graphics = 1;
+  DoorSession().Graphics = 1;
   ShowIntroScreen();
   std::string pieces;
   for (const std::string& piece : IntroCartoonAnsiPieces()) pieces += piece;
@@ -136,7 +136,7 @@ TEST_F(ScreenCallsTest, IntroInAnsiEndsAtRowTwentyThree) {
 }
 
 TEST_F(ScreenCallsTest, IntroInPlainModeIsTheCartoonBetweenEmptyLines) {
-  DoorSession.Graphics = 0;
+  DoorSession().Graphics = 0;
   ShowIntroScreen();
   std::string expected = "\r\n\r\n";
   std::vector<std::string> lines = IntroCartoonPlainLines();

@@ -509,9 +509,9 @@ TEST_F(SessionTest, ConfigurationSetsTheTimeAndTheLine) {
   At("Press Any Key to Continue: ", " ");
   At("Press Any Key to Continue: ", " ");
   EXPECT_EQ(Run({"DOOR.SYS"}), 0);
-  EXPECT_EQ(DoorSession.TimeLeft, 25);
+  EXPECT_EQ(DoorSession().TimeLeft, 25);
   // An empty fifth line keeps the line driver: it is released at the end.
-  EXPECT_TRUE(DoorSession.FossilEnabled);
+  EXPECT_TRUE(DoorSession().FossilEnabled);
   std::string released = " \026 Fossil de-initialized.\r\n";
   EXPECT_EQ(console.substr(console.size() - released.size()), released);
 }

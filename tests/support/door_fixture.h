@@ -23,15 +23,18 @@
 #include "screenkit/kit_context.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
+#include "tests/support/door_state.h"
 
 class DoorFixture : public ::testing::Test {
+ private:
+  FreshDoorState state_;  // first: in use from before SetUp to after TearDown
+
  protected:
   // A key due so far in the future that it never comes: while it waits, the
   // local keyboard counts as present.
   static constexpr int64_t kNever = INT64_C(1) << 60;
 
   void SetUp() override {
-    UseKit(&kit_);
     home_ = std::filesystem::current_path();
     char pattern[] = "/tmp/fw_door_test_XXXXXX";
     dir_ = mkdtemp(pattern);
@@ -63,7 +66,6 @@ class DoorFixture : public ::testing::Test {
     platform::UseRealClock();
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(dir_);
-    UseKit(nullptr);
   }
 
   // When the door next waits after `prompt` has appeared on the console
@@ -77,7 +79,7 @@ class DoorFixture : public ::testing::Test {
   // A fresh start within one test: empty console, no steps, keyboard there,
   // the session not ending.
   void NewScene() {
-    DoorSession.EndRequest = false;
+    DoorSession().EndRequest = false;
     console.clear();
     steps_.clear();
     snapshots.clear();
@@ -184,7 +186,6 @@ class DoorFixture : public ::testing::Test {
   }
 
   static inline DoorFixture* current_ = nullptr;
-  KitContext kit_;  // this test's own screen kit state (windows, clock second)
   std::filesystem::path home_;
   std::string dir_;
   std::vector<Step> steps_;

@@ -1,0 +1,56 @@
+// Everything the door kit keeps for one session: the session record that
+// the game and every module of the kit read and write, and what the kit's
+// modules remember between calls. frothwit's main creates one and hands it
+// to UseDoor before the kit starts; each test fixture makes a fresh one, so
+// nothing of one session reaches the next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "door/caller_keys.h"
+#include "door/door_session.h"
+#include "door/fossil_link.h"
+
+// The line FossilInit opens, as the switches or the drop file chose it.
+struct LineChoiceRec {
+  CallerLine line = CallerLine::kSerialPort;
+  int handle = -1;
+  bool bySwitch = false;  // a switch chose it: the drop file's choice does not count
+};
+
+// Where the local mirror of the caller's text stands: inside an escape
+// sequence (and how far) or not.
+struct LocalMirrorState {
+  bool inEscape = false;
+  int escapeLength = 0;
+};
+
+struct DoorContext {
+  DoorSessionRec DoorSession;
+  // The command line split up (at most 30 of each kept).
+  std::vector<std::string> switches;  // upper case, without the "/"
+  std::vector<std::string> plainParams;
+  // The closing banner's lines for each kind of caller.
+  std::vector<std::string> bannerAnsi, bannerPlain;
+  LineChoiceRec lineChoice;
+  LocalMirrorState localMirror;
+  CallerKeyReader callerKeys;  // the caller's bytes on their way to keys
+  // The DOS shell's space: the bytes held while a shell runs, and whether
+  // that space counts as held.
+  int32_t SwapSize = 0;
+  bool swapHeld = false;
+  // Observers and copies a test or a benchmark asks for (none by default).
+  std::string* consoleCapture = nullptr;
+  std::string* callerCapture = nullptr;
+  void (*idleObserver)() = nullptr;
+  void (*lockTryObserver)(int foundTries) = nullptr;
+};
+
+// Makes `door` the program's door kit state (nullptr: none). The object
+// must outlive every kit call made while it is in use.
+void UseDoor(DoorContext* door);
+// The door kit state in use; using the kit with none in use is a
+// programming error and stops the program with a message.
+DoorContext& CurrentDoor();
