@@ -14,6 +14,7 @@
 #include "common/record_file.h"
 #include "door/door_console.h"
 #include "door/door_context.h"
+#include "game/game_state.h"
 #include "game/main_flow.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"
@@ -84,6 +85,8 @@ void BM_IdleAtMenuPrompt(benchmark::State& state) {
   UseKit(&kit);
   DoorContext door;
   UseDoor(&door);
+  GameStateRec game;
+  UseGame(&game);
   std::filesystem::path home = std::filesystem::current_path();
   char pattern[] = "/tmp/fw_idle_bench_XXXXXX";
   std::filesystem::path dir = mkdtemp(pattern);
@@ -113,6 +116,7 @@ void BM_IdleAtMenuPrompt(benchmark::State& state) {
   platform::ClearScriptedKeys();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  UseGame(nullptr);
   UseDoor(nullptr);
   UseKit(nullptr);
 }

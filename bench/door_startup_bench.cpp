@@ -15,6 +15,7 @@
 #include "common/record_file.h"
 #include "door/door_console.h"
 #include "door/door_context.h"
+#include "game/game_state.h"
 #include "game/main_flow.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"
@@ -82,6 +83,8 @@ void BM_StartupToIntroWith32767Players(benchmark::State& state) {
   UseKit(&kit);
   DoorContext door;
   UseDoor(&door);
+  GameStateRec game;
+  UseGame(&game);
   std::filesystem::path home = std::filesystem::current_path();
   char pattern[] = "/tmp/fw_startup_bench_XXXXXX";
   std::filesystem::path dir = mkdtemp(pattern);
@@ -114,6 +117,7 @@ void BM_StartupToIntroWith32767Players(benchmark::State& state) {
   platform::UseRealClock();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  UseGame(nullptr);
   UseDoor(nullptr);
   UseKit(nullptr);
 }

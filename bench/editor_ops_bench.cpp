@@ -63,14 +63,16 @@ struct BenchDir {
 };
 
 BenchDir& Dir() {
+  static EditorStateRec editor;  // the utility's state for every benchmark of the run
   static BenchDir bench = [] {
+    UseEditor(&editor);
     BenchDir made;
     char pattern[] = "/tmp/fw_bench_editor_XXXXXX";
     made.dir = mkdtemp(pattern);
     fs::current_path(made.dir);
     WriteFullBank("QUESTION.DAT");
-    OpenQuestionFile(Ed.questionFile);
-    ExportQuestionText(Ed.questionFile, "FULL.TXT");
+    OpenQuestionFile(Ed().questionFile);
+    ExportQuestionText(Ed().questionFile, "FULL.TXT");
     made.bankSize = fs::file_size("QUESTION.DAT");
     made.textSize = fs::file_size("FULL.TXT");
     fs::copy_file("QUESTION.DAT", "BANK_SIZE.BIN");
@@ -78,7 +80,7 @@ BenchDir& Dir() {
     fs::copy_file("FULL.TXT", "TEXT_SIZE.BIN");
     platform::SeedRandom(1);
     std::atexit([] {
-      CloseQuestionFile(Ed.questionFile);
+      CloseQuestionFile(Ed().questionFile);
       fs::current_path("/");
       fs::remove_all(Dir().dir);
     });
@@ -89,7 +91,7 @@ BenchDir& Dir() {
 
 int32_t Count() {
   int32_t records = 0;
-  QuestionRecordCount(Ed.questionFile, records);
+  QuestionRecordCount(Ed().questionFile, records);
   return records - 1;
 }
 
@@ -118,7 +120,7 @@ void BM_CpBankSize(benchmark::State& state) { Cp(state, "BANK_SIZE.BIN", Dir().b
 void BM_ExportBank(benchmark::State& state) {
   Dir();
   for (auto _ : state) {
-    TextTransferResult r = ExportQuestionText(Ed.questionFile, "OUT.TXT");
+    TextTransferResult r = ExportQuestionText(Ed().questionFile, "OUT.TXT");
     if (r.code != 0 || r.questions != kFullBank) state.SkipWithError("export failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Dir().textSize));
@@ -129,7 +131,7 @@ void BM_CpTextSize(benchmark::State& state) { Cp(state, "TEXT_SIZE.BIN", Dir().t
 void BM_ImportBankOverwrite(benchmark::State& state) {
   Dir();
   for (auto _ : state) {
-    TextTransferResult r = ImportQuestionText(Ed.questionFile, "FULL.TXT", ImportMode::kOverwrite);
+    TextTransferResult r = ImportQuestionText(Ed().questionFile, "FULL.TXT", ImportMode::kOverwrite);
     if (r.code != 0 || r.questions != kFullBank) state.SkipWithError("import failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Dir().bankSize));

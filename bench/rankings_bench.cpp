@@ -48,11 +48,14 @@ PlayerDirectory& Directory() {
 
 void BM_RebuildBulletins(benchmark::State& state) {
   Directory();
-  OpenPlayerFile(Game.Players);
-  Game.Config.AsciiBulletin = "BULLET10.ASC";
-  Game.Config.AnsiBulletin = "BULLET10.ANS";
+  GameStateRec game;
+  UseGame(&game);
+  OpenPlayerFile(Game().Players);
+  Game().Config.AsciiBulletin = "BULLET10.ASC";
+  Game().Config.AnsiBulletin = "BULLET10.ANS";
   for (auto _ : state) RebuildBulletins();
-  ClosePlayerFile(Game.Players);
+  ClosePlayerFile(Game().Players);
+  UseGame(nullptr);
   state.SetItemsProcessed(state.iterations() * kPlayers);
 }
 BENCHMARK(BM_RebuildBulletins)->Unit(benchmark::kMillisecond);

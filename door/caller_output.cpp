@@ -3,15 +3,9 @@
 #include <string>
 
 #include "door/caller_charset.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "platform/line/caller_line.h"
-
-namespace {
-
-CallerOutputState g_output;
-std::string g_lineBytes;  // kept between calls: no allocation per character
-
-}  // namespace
 
 int SendCallerText(std::string_view door) {
   g_lineBytes.clear();
@@ -20,6 +14,6 @@ int SendCallerText(std::string_view door) {
   return seen;
 }
 
-void SetCallerTextUtf8(bool utf8) { g_output.passUtf8 = utf8; }
+void SetCallerTextUtf8(bool utf8) { CurrentDoor().callerOutput.passUtf8 = utf8; }
 
-void ResetCallerOutput() { g_output = CallerOutputState{}; }
+void ResetCallerOutput() { CurrentDoor().callerOutput = CallerOutputState{}; }

@@ -5,7 +5,7 @@
 
 #include "door/caller_charset.h"
 
-// Sets DoorSession.Charset and tells the sysop (a status line) which set
+// Sets DoorSession().Charset and tells the sysop (a status line) which set
 // the caller has. Pre: the line is open (DoorStart), Graphics is known.
 void ChooseCallerCharset();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_charset.h"
 #include "door/caller_keys.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
@@ -36,7 +37,9 @@ struct DoorContext {
   std::vector<std::string> bannerAnsi, bannerPlain;
   LineChoiceRec lineChoice;
   LocalMirrorState localMirror;
-  CallerKeyReader callerKeys;  // the caller's bytes on their way to keys
+  CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
+  CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
+  std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether
   // that space counts as held.
   int32_t SwapSize = 0;

@@ -18,23 +18,23 @@ constexpr int kIdleLogoffMinutes = 5;
 
 int DoorEndCode() {
   int signal = platform::TerminationSignal();
-  if (signal == SIGHUP || (!DoorSession.LocalMode && !CarrierDetected())) {
-    common::LogSysop("carrier lost: " + DoorSession.UserName + " hung up during the call");
+  if (signal == SIGHUP || (!DoorSession().LocalMode && !CarrierDetected())) {
+    common::LogSysop("carrier lost: " + DoorSession().UserName + " hung up during the call");
     return kExitCarrierLost;
   }
   if (signal != 0) {
-    common::LogSysopF("the call of %s ended by signal %d (%s)", DoorSession.UserName.c_str(), signal,
+    common::LogSysopF("the call of %s ended by signal %d (%s)", DoorSession().UserName.c_str(), signal,
                       signal == SIGTERM  ? "SIGTERM"
                       : signal == SIGINT ? "SIGINT"
                                          : "a termination signal");
     return kExitSignal;
   }
-  if (DoorSession.TimeLeft < 1) {
-    common::LogSysop("time limit reached: " + DoorSession.UserName + " was put out of the door");
+  if (DoorSession().TimeLeft < 1) {
+    common::LogSysop("time limit reached: " + DoorSession().UserName + " was put out of the door");
     return kExitTimeOut;
   }
-  if (DoorSession.IdleMinutes >= kIdleLogoffMinutes) {
-    common::LogSysop("inactivity: " + DoorSession.UserName +
+  if (DoorSession().IdleMinutes >= kIdleLogoffMinutes) {
+    common::LogSysop("inactivity: " + DoorSession().UserName +
                      " typed nothing for five minutes and was put out");
     return kExitTimeOut;
   }

@@ -106,18 +106,18 @@ void RunForm(GameConfig& config) {
   WriteFrameTitle(12, 4, " Edit Configuration ");
   DrawEntries(config);
   for (;;) {
-    if (Ed.configItem < 1 || Ed.configItem > kConfigItems) Ed.configItem = 1;
-    if (const char* help = kConfigEntries[Ed.configItem - 1].help) ShowBarHelp(help);
+    if (Ed().configItem < 1 || Ed().configItem > kConfigItems) Ed().configItem = 1;
+    if (const char* help = kConfigEntries[Ed().configItem - 1].help) ShowBarHelp(help);
     uint8_t key = kNoKey;
-    MenuStep(Ed.configItem, key, 11, 5, 23, kConfigItems);
+    MenuStep(Ed().configItem, key, 11, 5, 23, kConfigItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
-      Ed.configItem = kReturnItem;
+      Ed().configItem = kReturnItem;
       enter = true;
     }
     if (enter) {
-      if (Ed.configItem == kReturnItem) break;
-      RunConfigEntry(config, Ed.configItem);
+      if (Ed().configItem == kReturnItem) break;
+      RunConfigEntry(config, Ed().configItem);
     }
     DrawEntries(config);
   }
@@ -160,13 +160,13 @@ void ConfigEditor() {
   GameConfig config;
   int code = 0;
   if (LoadConfigForForm(config, code) == ConfigSource::kUnopenable) {
-    Ed.lastResult = static_cast<int16_t>(code);
+    Ed().lastResult = static_cast<int16_t>(code);
     ReportError(10, "Error #" + std::to_string(code) + " in opening " + kConfigFileName, "File unopenable.");
     return;
   }
   RunForm(config);
   if (!SaveConfigFromForm(config, code)) {
-    Ed.lastResult = static_cast<int16_t>(code);
+    Ed().lastResult = static_cast<int16_t>(code);
     ReportError(10, "Error #" + std::to_string(code) + " during write on file " + kConfigFileName,
                 std::string(kConfigFileName) + " *NOT* saved!");
   }

@@ -45,19 +45,19 @@ const char* const kClosingLines[] = {
 void FatalOpenError(const char* heading) { ReportError(10, heading, "FW_Util cannot continue."); }
 
 int OpenOrCreateQuestions() {
-  int result = OpenQuestionFile(Ed.questionFile);
+  int result = OpenQuestionFile(Ed().questionFile);
   if (result == platform::kDosFileNotFound) {
-    ClearQuestion(Ed.question);
-    result = CreateQuestionFile(Ed.questionFile, Ed.question);
+    ClearQuestion(Ed().question);
+    result = CreateQuestionFile(Ed().questionFile, Ed().question);
   }
   return result;
 }
 
 int OpenOrCreatePlayers() {
-  int result = OpenPlayerFile(Ed.playerFile);
+  int result = OpenPlayerFile(Ed().playerFile);
   if (result == platform::kDosFileNotFound) {
-    ClearPlayer(Ed.player);
-    result = CreatePlayerFile(Ed.playerFile, Ed.player);
+    ClearPlayer(Ed().player);
+    result = CreatePlayerFile(Ed().playerFile, Ed().player);
   }
   return result;
 }
@@ -86,13 +86,13 @@ void PaintEditorDesktop() {
 
 bool OpenEditorFiles() {
   int result = OpenOrCreateQuestions();
-  Ed.lastResult = static_cast<int16_t>(result);
+  Ed().lastResult = static_cast<int16_t>(result);
   if (result != platform::kDosOk) {
     FatalOpenError("Unable to open or create QUESTION.DAT");
     return false;
   }
   result = OpenOrCreatePlayers();
-  Ed.lastResult = static_cast<int16_t>(result);
+  Ed().lastResult = static_cast<int16_t>(result);
   if (result != platform::kDosOk) {
     FatalOpenError("Unable to open or create players.DAT");
     return false;
@@ -109,30 +109,30 @@ void DrawMainMenuBox() {
 void MainMenu() {
   HelpTopicScope topic("Main");
   for (;;) {
-    if (Ed.mainItem < 1 || Ed.mainItem > kMainItems) Ed.mainItem = 1;
-    ShowBarHelp(kMainEntries[Ed.mainItem - 1].help);
+    if (Ed().mainItem < 1 || Ed().mainItem > kMainItems) Ed().mainItem = 1;
+    ShowBarHelp(kMainEntries[Ed().mainItem - 1].help);
     uint8_t key = kNoKey;
-    MenuStep(Ed.mainItem, key, 11, 6, 19, kMainItems);
+    MenuStep(Ed().mainItem, key, 11, 6, 19, kMainItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
-      Ed.mainItem = kExitItem;
+      Ed().mainItem = kExitItem;
       enter = true;
     } else if (!Kit().ExtendedKey) {
       for (int i = 0; i < kMainItems; ++i)
         if (UpperKey(key) == kMainEntries[i].key) {
-          Ed.mainItem = i + 1;
+          Ed().mainItem = i + 1;
           enter = true;
         }
     }
     if (!enter) continue;
-    if (Ed.mainItem == kExitItem) return;
-    RunMainEntry(Ed.mainItem);
+    if (Ed().mainItem == kExitItem) return;
+    RunMainEntry(Ed().mainItem);
   }
 }
 
 void EndEditor() {
-  CloseQuestionFile(Ed.questionFile);
-  ClosePlayerFile(Ed.playerFile);
+  CloseQuestionFile(Ed().questionFile);
+  ClosePlayerFile(Ed().playerFile);
   SetColors(Kit().NormalColors);
   platform::ClearScreenCells(AttrOf(Kit().NormalColors));
   GotoXY(1, 1);

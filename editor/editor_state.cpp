@@ -1,18 +1,35 @@
 #include "editor/editor_state.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 
-EditorStateRec Ed;
+namespace {
+
+EditorStateRec* g_editor = nullptr;
+
+}  // namespace
+
+void UseEditor(EditorStateRec* editor) { g_editor = editor; }
+
+EditorStateRec& Ed() {
+  if (!g_editor) {
+    std::fputs("utility used before the program set up its state (UseEditor)\n", stderr);
+    std::abort();
+  }
+  return *g_editor;
+}
 
 void ResetEditorState() {
-  QuestionFile questions = Ed.questionFile;
-  PlayerFile players = Ed.playerFile;
-  Ed = EditorStateRec{};
-  Ed.questionFile = questions;
-  Ed.playerFile = players;
-  ClearQuestion(Ed.question);
-  ClearPlayer(Ed.player);
+  QuestionFile questions = Ed().questionFile;
+  PlayerFile players = Ed().playerFile;
+  Ed() = EditorStateRec{};
+  Ed().questionFile = questions;
+  Ed().playerFile = players;
+  ClearQuestion(Ed().question);
+  ClearPlayer(Ed().player);
 }
 
 void ClearQuestion(QuestionRec& question) { question = EmptyQuestion(); }
@@ -30,13 +47,13 @@ int32_t CountAfterPlaceholder(int result, int32_t records) {
 
 int32_t QuestionCount() {
   int32_t records = 0;
-  int result = QuestionRecordCount(Ed.questionFile, records);
+  int result = QuestionRecordCount(Ed().questionFile, records);
   return CountAfterPlaceholder(result, records);
 }
 
 int32_t PlayerCount() {
   int32_t records = 0;
-  int result = PlayerRecordCount(Ed.playerFile, records);
+  int result = PlayerRecordCount(Ed().playerFile, records);
   return CountAfterPlaceholder(result, records);
 }
 

@@ -34,7 +34,12 @@ struct EditorStateRec {
   int16_t lastResult = 0;
 };
 
-extern EditorStateRec Ed;
+// The utility's state for the run in progress. fw_util's main creates one
+// and hands it to UseEditor (nullptr: none) before the first screen; each
+// test fixture makes a fresh one. Using the state with none in use is a
+// programming error and stops the program with a message.
+void UseEditor(EditorStateRec* editor);
+EditorStateRec& Ed();
 
 // Start values of everything but the open files.
 void ResetEditorState();

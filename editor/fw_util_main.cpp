@@ -11,6 +11,7 @@
 #include "common/sysop_log.h"
 #include "editor/door_directory.h"
 #include "editor/editor_main_menu.h"
+#include "editor/editor_state.h"
 #include "platform/process/program_path.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/terminal.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
   KitContext kit;
   kit.helpKey = HelpSystem;
   UseKit(&kit);
+  EditorStateRec editor;
+  UseEditor(&editor);
   InitKit();
   code = RunEditor();
   platform::ShutdownConsole();

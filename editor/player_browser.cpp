@@ -18,11 +18,11 @@ void PlayerRows(int32_t first, int rows, std::vector<std::string>& out) {
   std::vector<PlayerRec> players;
   int32_t count = PlayerCount();
   int32_t wanted = first > count ? 0 : std::min<int32_t>(rows, count - first + 1);
-  if (wanted > 0) ReadPlayers(Ed.playerFile, first, wanted, players);
+  if (wanted > 0) ReadPlayers(Ed().playerFile, first, wanted, players);
   for (int i = 0; i < rows; ++i) {
     if (i < static_cast<int>(players.size())) {
-      Ed.player = players[static_cast<size_t>(i)];
-      out.push_back(PlayerRowText(first + i, Ed.player));
+      Ed().player = players[static_cast<size_t>(i)];
+      out.push_back(PlayerRowText(first + i, Ed().player));
     } else {
       out.push_back(EmptyPlayerRowText(first + i));
     }
@@ -33,21 +33,21 @@ void OpenPlayer(int32_t p) {
   int32_t count = PlayerCount();
   if (p == count + 1) {
     bool added = false;
-    Ed.lastResult = static_cast<int16_t>(AddBlankPlayerAt(p, added));
+    Ed().lastResult = static_cast<int16_t>(AddBlankPlayerAt(p, added));
     count = PlayerCount();
   }
   if (p < 1 || p > count) return;
-  if (ReadPlayer(Ed.playerFile, p, Ed.player) != platform::kDosOk) return;
-  const PlayerRec original = Ed.player;
-  PlayerEditor(Ed.player);
-  Ed.lastResult = static_cast<int16_t>(SavePlayerEdit(p, original, Ed.player));
+  if (ReadPlayer(Ed().playerFile, p, Ed().player) != platform::kDosOk) return;
+  const PlayerRec original = Ed().player;
+  PlayerEditor(Ed().player);
+  Ed().lastResult = static_cast<int16_t>(SavePlayerEdit(p, original, Ed().player));
 }
 
 void InsertPlayer() {
-  ClearPlayer(Ed.player);
-  PlayerEditor(Ed.player);
-  int result = AppendNewPlayer(Ed.player);
-  Ed.lastResult = static_cast<int16_t>(result);
+  ClearPlayer(Ed().player);
+  PlayerEditor(Ed().player);
+  int result = AppendNewPlayer(Ed().player);
+  Ed().lastResult = static_cast<int16_t>(result);
   if (result != platform::kDosOk) {
     uint8_t key = Kit().LastKey;
     ReportError(10, "Error #" + std::to_string(result) + " adding the player", "Player NOT added.");

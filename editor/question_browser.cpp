@@ -18,11 +18,11 @@ void QuestionRows(int32_t first, int rows, std::vector<std::string>& out) {
   std::vector<QuestionRec> questions;
   int32_t count = QuestionCount();
   int32_t wanted = first > count ? 0 : std::min<int32_t>(rows, count - first + 1);
-  if (wanted > 0) ReadQuestions(Ed.questionFile, first, wanted, questions);
+  if (wanted > 0) ReadQuestions(Ed().questionFile, first, wanted, questions);
   for (int i = 0; i < rows; ++i) {
     if (i < static_cast<int>(questions.size())) {
-      Ed.question = questions[static_cast<size_t>(i)];
-      out.push_back(QuestionRowText(first + i, Ed.question));
+      Ed().question = questions[static_cast<size_t>(i)];
+      out.push_back(QuestionRowText(first + i, Ed().question));
     } else {
       out.push_back(EmptyQuestionRowText());
     }
@@ -33,14 +33,14 @@ void OpenQuestion(int32_t p) {
   int32_t count = QuestionCount();
   if (p == count + 1) {
     bool added = false;
-    Ed.lastResult = static_cast<int16_t>(AddBlankQuestionAt(p, added));
+    Ed().lastResult = static_cast<int16_t>(AddBlankQuestionAt(p, added));
     count = QuestionCount();
   }
   if (p < 1 || p > count) return;
-  if (ReadQuestion(Ed.questionFile, p, Ed.question) != platform::kDosOk) return;
-  const QuestionRec original = Ed.question;
-  QuestionEditor(Ed.question);
-  Ed.lastResult = static_cast<int16_t>(SaveQuestionEdit(p, original, Ed.question));
+  if (ReadQuestion(Ed().questionFile, p, Ed().question) != platform::kDosOk) return;
+  const QuestionRec original = Ed().question;
+  QuestionEditor(Ed().question);
+  Ed().lastResult = static_cast<int16_t>(SaveQuestionEdit(p, original, Ed().question));
 }
 
 // Error boxes of our own keep the list's key cell as it was.
@@ -51,10 +51,10 @@ void ReportKeepingKey(const std::string& heading, const std::string& message) {
 }
 
 void InsertQuestion() {
-  ClearQuestion(Ed.question);
-  QuestionEditor(Ed.question);
-  int result = AppendNewQuestion(Ed.question);
-  Ed.lastResult = static_cast<int16_t>(result);
+  ClearQuestion(Ed().question);
+  QuestionEditor(Ed().question);
+  int result = AppendNewQuestion(Ed().question);
+  Ed().lastResult = static_cast<int16_t>(result);
   // A full bank (32767 questions) takes no more: say so rather than drop
   // what the sysop typed without a word.
   if (result != platform::kDosOk)

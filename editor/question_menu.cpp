@@ -49,24 +49,24 @@ void QuestionMenu() {
   WriteFrameTitle(12, 4, " Edit Question File ");
   for (int i = 0; i < kMenuItems; ++i) WriteAt(12, 5 + i, Kit().NormalColors, kEntries[i].text);
   for (;;) {
-    if (Ed.questionMenuItem < 1 || Ed.questionMenuItem > kMenuItems) Ed.questionMenuItem = 1;
-    ShowBarHelp(kEntries[Ed.questionMenuItem - 1].help);
+    if (Ed().questionMenuItem < 1 || Ed().questionMenuItem > kMenuItems) Ed().questionMenuItem = 1;
+    ShowBarHelp(kEntries[Ed().questionMenuItem - 1].help);
     uint8_t key = kNoKey;
-    MenuStep(Ed.questionMenuItem, key, 11, 5, 35, kMenuItems);
+    MenuStep(Ed().questionMenuItem, key, 11, 5, 35, kMenuItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
-      Ed.questionMenuItem = kCancelItem;
+      Ed().questionMenuItem = kCancelItem;
       enter = true;
     } else if (!Kit().ExtendedKey) {
       for (int i = 0; i < kMenuItems; ++i)
         if (UpperKey(key) == kEntries[i].key) {
-          Ed.questionMenuItem = i + 1;
+          Ed().questionMenuItem = i + 1;
           enter = true;
         }
     }
     if (!enter) continue;
-    if (Ed.questionMenuItem == kCancelItem) break;
-    RunEntry(Ed.questionMenuItem);
+    if (Ed().questionMenuItem == kCancelItem) break;
+    RunEntry(Ed().questionMenuItem);
   }
   RestoreWindow(10, 4, 48, 11);
 }

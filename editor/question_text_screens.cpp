@@ -39,8 +39,8 @@ bool AskTextFileName(const char* title) {
   WriteAt(3, 4, Kit().NormalColors, "Enter name of text file: ");
   GotoXY(28, 4);
   SetColors(Kit().NormalColors);
-  InputText(Ed.textFileName, 51);
-  if (!Ed.textFileName.empty()) return true;
+  InputText(Ed().textFileName, 51);
+  if (!Ed().textFileName.empty()) return true;
   RestoreWindow(1, 3, 80, 6);
   return false;
 }
@@ -60,7 +60,7 @@ void OpenExportProgress(ExportProgressRec& progress) {
   if (progress.open) return;
   progress.open = true;
   ShowBarHelp(" ");
-  ProgressOpen(10, "Working " + Ed.textFileName + ".  Please Wait...");
+  ProgressOpen(10, "Working " + Ed().textFileName + ".  Please Wait...");
 }
 
 void ExportProgress(int64_t done, int64_t total, void* context) {
@@ -81,25 +81,25 @@ int AskImportMode() {
   WriteAt(10, 10, Kit().ScrollBarColors, " Incoming Questions Should:             ");
   for (int i = 0; i < kModeItems; ++i) WriteAt(12, 12 + i, Kit().NormalColors, kModes[i].text);
   for (;;) {
-    if (Ed.importModeItem < 1 || Ed.importModeItem > kModeItems) Ed.importModeItem = 1;
-    ShowBarHelp(kModes[Ed.importModeItem - 1].help);
+    if (Ed().importModeItem < 1 || Ed().importModeItem > kModeItems) Ed().importModeItem = 1;
+    ShowBarHelp(kModes[Ed().importModeItem - 1].help);
     uint8_t key = kNoKey;
-    MenuStep(Ed.importModeItem, key, 11, 12, 35, kModeItems);
+    MenuStep(Ed().importModeItem, key, 11, 12, 35, kModeItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
-      Ed.importModeItem = kCancelMode;
+      Ed().importModeItem = kCancelMode;
       enter = true;
     } else if (!Kit().ExtendedKey) {
       for (int i = 0; i < kModeItems; ++i)
         if (UpperKey(key) == kModes[i].key) {
-          Ed.importModeItem = i + 1;
+          Ed().importModeItem = i + 1;
           enter = true;
         }
     }
     if (enter) break;
   }
   RestoreWindow(9, 9, 53, 16);
-  return Ed.importModeItem;
+  return Ed().importModeItem;
 }
 
 // The first 74 characters: what fits on a line of the message box.
@@ -110,7 +110,7 @@ std::string Entries(int32_t n) { return std::to_string(n) + (n == 1 ? " entry" :
 // What the import did, in a box: how many questions were stored and the
 // first problem by its line (the rest are in the sysop's log).
 void ReportImport(const TextTransferResult& result) {
-  const std::string name = Ed.textFileName;
+  const std::string name = Ed().textFileName;
   std::string first = result.problems.empty() ? std::string()
                                               : "Line " + std::to_string(result.problems[0].line) + ": " +
                                                     result.problems[0].text;
@@ -140,9 +140,10 @@ void ExportQuestions() {
   HelpTopicScope topic("TextFile");
   if (!AskTextFileName(" Write Question File ")) return;
   ExportProgressRec progress;
-  TextTransferResult result = ExportQuestionText(Ed.questionFile, Ed.textFileName, ExportProgress, &progress);
-  Ed.lastResult = static_cast<int16_t>(result.code);
-  if (result.code != platform::kDosOk) LogExportFailure(result, Ed.textFileName);
+  TextTransferResult result =
+      ExportQuestionText(Ed().questionFile, Ed().textFileName, ExportProgress, &progress);
+  Ed().lastResult = static_cast<int16_t>(result.code);
+  if (result.code != platform::kDosOk) LogExportFailure(result, Ed().textFileName);
   if (result.openFailed) {
     ReportError(10, "Error #" + std::to_string(result.code) + " opening file!", "File NOT written");
     CloseNamePrompt();
@@ -150,7 +151,7 @@ void ExportQuestions() {
   }
   OpenExportProgress(progress);
   if (result.code != platform::kDosOk)
-    ReportError(7, "Error #" + std::to_string(result.code) + " occured creating " + Ed.textFileName + "!",
+    ReportError(7, "Error #" + std::to_string(result.code) + " occured creating " + Ed().textFileName + "!",
                 "Operation Failed.");
   ProgressClose(10);
   CloseNamePrompt();
@@ -161,12 +162,12 @@ void ImportQuestions() {
   int mode = AskImportMode();
   if (mode == kCancelMode) return;
   if (!AskTextFileName(" Read Question File ")) return;
-  ShowBarHelp(" Reading " + Ed.textFileName + ".  Please Wait...");
+  ShowBarHelp(" Reading " + Ed().textFileName + ".  Please Wait...");
   bool overwrite = mode == 1;
-  TextTransferResult result = ImportQuestionText(Ed.questionFile, Ed.textFileName,
+  TextTransferResult result = ImportQuestionText(Ed().questionFile, Ed().textFileName,
                                                  overwrite ? ImportMode::kOverwrite : ImportMode::kAppend);
-  Ed.lastResult = static_cast<int16_t>(result.code);
-  LogImport(result, Ed.textFileName, kQuestionFileName);
+  Ed().lastResult = static_cast<int16_t>(result.code);
+  LogImport(result, Ed().textFileName, kQuestionFileName);
   if (result.openFailed) {
     ReportError(10, "Errorcode #" + std::to_string(result.code) + " occurred in opening file.",
                 "File NOT read");

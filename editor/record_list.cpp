@@ -40,7 +40,7 @@ void DrawFrame(const RecordListKind& kind) {
 }
 
 void DrawPositionDisplay(const RecordListKind& kind) {
-  std::string text = RightAligned(ListPosition(Ed.list), 5) + " / " + RightAligned(kind.count(), 5);
+  std::string text = RightAligned(ListPosition(Ed().list), 5) + " / " + RightAligned(kind.count(), 5);
   WriteAt(61, 2, Kit().AccentColors, text);
 }
 
@@ -67,32 +67,32 @@ void GoTo(const RecordListKind& kind) {
   int32_t n = 0;
   for (;;) {
     std::string text = AskNumberText();
-    if (text.empty()) text = std::to_string(ListPosition(Ed.list));
+    if (text.empty()) text = std::to_string(ListPosition(Ed().list));
     int32_t count = kind.count();
     if (PromptNumber(text, n) && n >= 0 && n <= count) break;
     if (KeyboardGone()) {
-      n = ListPosition(Ed.list) <= count ? ListPosition(Ed.list) : count;
+      n = ListPosition(Ed().list) <= count ? ListPosition(Ed().list) : count;
       break;
     }
   }
-  ListPlaceOnTarget(Ed.list, n);
+  ListPlaceOnTarget(Ed().list, n);
   CloseNumberBox();
   DrawListRows(kind);
 }
 
 void Find(const RecordListKind& kind) {
-  int32_t start = ListPosition(Ed.list);
+  int32_t start = ListPosition(Ed().list);
   ShowBarHelp(" Searching Database...");
   SaveWindow(5, 5, 55, 8);
   DrawBox(5, 5, 54, 7, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteAt(6, 6, Kit().NormalColors, " Search String: ");
   GotoXY(22, 6);
   SetColors(Kit().NormalColors);
-  InputText(Ed.searchText, 31);
+  InputText(Ed().searchText, 31);
   RestoreWindow(5, 5, 55, 8);
-  Ed.searchText = ProperName(Ed.searchText);
-  int32_t found = FindQuestion(start, Ed.searchText);
-  ListPlaceOnFound(Ed.list, found, kind.count());
+  Ed().searchText = ProperName(Ed().searchText);
+  int32_t found = FindQuestion(start, Ed().searchText);
+  ListPlaceOnFound(Ed().list, found, kind.count());
   ShowBarHelp(" ");
   DrawListRows(kind);
 }
@@ -129,7 +129,7 @@ void Shuffle(const RecordListKind& kind) {
   int32_t done = 0;
   int result = ShuffleQuestionBank(passes, done, DrawShuffleProgress, &progress);
   if (result != 0) {
-    Ed.lastResult = static_cast<int16_t>(result);
+    Ed().lastResult = static_cast<int16_t>(result);
     Kit().AbortFlag = true;
     // The confirmation key stays in LastKey, the list's key cell: Esc there
     // closes the list too.
@@ -139,50 +139,50 @@ void Shuffle(const RecordListKind& kind) {
   Kit().AbortFlag = false;
   ProgressClose(10);
   CloseNumberBox();
-  Ed.list = ListWindowRec{};
+  Ed().list = ListWindowRec{};
   DrawListRows(kind);
 }
 
 void Delete(const RecordListKind& kind) {
   int32_t count = kind.count();
-  int32_t p = ListPosition(Ed.list);
+  int32_t p = ListPosition(Ed().list);
   if (count < 2 || p > count) return;
   if (AskYesNo(kind.deleteQuestion) != "Y") return;
-  Ed.lastResult = static_cast<int16_t>(kind.remove(p));
-  ListAfterDelete(Ed.list);
+  Ed().lastResult = static_cast<int16_t>(kind.remove(p));
+  ListAfterDelete(Ed().list);
   DrawListRows(kind);
 }
 
 void Insert(const RecordListKind& kind) {
   kind.insert();
-  ListPlaceOnNew(Ed.list, kind.count());
+  ListPlaceOnNew(Ed().list, kind.count());
   DrawListRows(kind);
 }
 
 void WrappedDown(const RecordListKind& kind) {
-  if (!ListWrappedDown(Ed.list, kind.count())) return;
+  if (!ListWrappedDown(Ed().list, kind.count())) return;
   ScrollUp(kRowCol - 1, kFirstRowLine - 1, 76, kLastRowLine - 1, AttrOf(Kit().NormalColors));
-  DrawRowAt(kind, Ed.list.top + kListRows, kLastRowLine);
+  DrawRowAt(kind, Ed().list.top + kListRows, kLastRowLine);
 }
 
 void WrappedUp(const RecordListKind& kind) {
-  if (!ListWrappedUp(Ed.list)) return;
+  if (!ListWrappedUp(Ed().list)) return;
   ScrollDown(kRowCol - 1, kFirstRowLine - 1, 76, kLastRowLine - 1, AttrOf(Kit().NormalColors));
-  DrawRowAt(kind, Ed.list.top + 1, kFirstRowLine);
+  DrawRowAt(kind, Ed().list.top + 1, kFirstRowLine);
 }
 
 // One key of the list. Ins and Del are the letters I and D; no other
 // extended key counts as a letter (Home has the code of G, PgUp that of I).
 void HandleKey(const RecordListKind& kind, uint8_t key) {
   if (Kit().ExtendedKey) {
-    if (key == platform::kScanDown && Ed.list.row == 1) WrappedDown(kind);
-    if (key == platform::kScanUp && Ed.list.row == kListRows) WrappedUp(kind);
+    if (key == platform::kScanDown && Ed().list.row == 1) WrappedDown(kind);
+    if (key == platform::kScanUp && Ed().list.row == kListRows) WrappedUp(kind);
     if (key == platform::kScanPgDn) {
-      ListPageDown(Ed.list, kind.count());
+      ListPageDown(Ed().list, kind.count());
       DrawListRows(kind);
     }
     if (key == platform::kScanPgUp) {
-      ListPageUp(Ed.list);
+      ListPageUp(Ed().list);
       DrawListRows(kind);
     }
     if (key == platform::kScanIns) Insert(kind);
@@ -212,14 +212,14 @@ void HandleKey(const RecordListKind& kind, uint8_t key) {
 
 void DrawListRows(const RecordListKind& kind) {
   std::vector<std::string> texts;
-  kind.rowTexts(Ed.list.top + 1, kListRows, texts);
+  kind.rowTexts(Ed().list.top + 1, kListRows, texts);
   for (int i = 0; i < kListRows && i < static_cast<int>(texts.size()); ++i)
     WriteAt(kRowCol, kFirstRowLine + i, Kit().NormalColors, FitRow(texts[static_cast<size_t>(i)]));
 }
 
 void RunRecordList(const RecordListKind& kind) {
   HelpTopicScope topic(kind.helpTopic);
-  Ed.list = ListWindowRec{};
+  Ed().list = ListWindowRec{};
   SaveWindow(3, 2, 79, 23);
   DrawFrame(kind);
   for (;;) {
@@ -229,12 +229,12 @@ void RunRecordList(const RecordListKind& kind) {
     // its key there).
     for (;;) {
       DrawPositionDisplay(kind);
-      MenuStep(Ed.list.row, Kit().LastKey, kRowCol, kFirstRowLine, 5, kListRows);
+      MenuStep(Ed().list.row, Kit().LastKey, kRowCol, kFirstRowLine, 5, kListRows);
       HandleKey(kind, Kit().LastKey);
       if (IsEnterKey(Kit().LastKey) || IsEscKey(Kit().LastKey)) break;
     }
     if (IsEscKey(Kit().LastKey)) break;
-    kind.open(ListPosition(Ed.list));
+    kind.open(ListPosition(Ed().list));
   }
   RestoreWindow(3, 2, 79, 23);
 }

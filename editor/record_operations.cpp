@@ -107,14 +107,14 @@ void TakeIfChanged(T& target, const T& original, const T& edited) {
 int AddBlankQuestionAt(int32_t p, bool& added) {
   QuestionBytes blank = EncodeQuestion(EmptyQuestion());
   QuestionBytes placeholder = EncodeQuestion(EmptyQuestion());
-  return AddBlankAt(Ed.questionFile.file, p, blank.data(), placeholder.data(), added);
+  return AddBlankAt(Ed().questionFile.file, p, blank.data(), placeholder.data(), added);
 }
 
 int AppendNewQuestion(QuestionRec& question) {
   QuestionBytes bytes = EncodeQuestion(question);
   QuestionBytes placeholder = EncodeQuestion(EmptyQuestion());
   int32_t position = 0;
-  int result = AppendRecord(Ed.questionFile.file, bytes.data(), placeholder.data(), position);
+  int result = AppendRecord(Ed().questionFile.file, bytes.data(), placeholder.data(), position);
   if (result == platform::kDosOk) question.RecordNo = static_cast<int16_t>(position);
   return result;
 }
@@ -133,18 +133,18 @@ QuestionRec MergeQuestionEdit(const QuestionRec& onDisk, const QuestionRec& orig
 
 int SaveQuestionEdit(int32_t p, const QuestionRec& original, const QuestionRec& edited) {
   if (original == edited) return platform::kDosOk;
-  FileLockGuard lock(Ed.questionFile.file);
+  FileLockGuard lock(Ed().questionFile.file);
   if (lock.result != platform::kDosOk) return lock.result;
   QuestionRec onDisk = edited;
   QuestionRec merged = edited;
-  if (ReadQuestion(Ed.questionFile, p, onDisk) == platform::kDosOk)
+  if (ReadQuestion(Ed().questionFile, p, onDisk) == platform::kDosOk)
     merged = MergeQuestionEdit(onDisk, original, edited);
   merged.RecordNo = static_cast<int16_t>(p);
-  Ed.question = merged;
-  return WriteQuestion(Ed.questionFile, merged);
+  Ed().question = merged;
+  return WriteQuestion(Ed().questionFile, merged);
 }
 
-int DeleteQuestionAt(int32_t p) { return Compact(Ed.questionFile.file, p); }
+int DeleteQuestionAt(int32_t p) { return Compact(Ed().questionFile.file, p); }
 
 bool QuestionMatches(const QuestionRec& q, const std::string& properText) {
   auto has = [&](const std::string& text) { return ProperName(text).find(properText) != std::string::npos; };
@@ -159,7 +159,7 @@ int32_t FindQuestion(int32_t start, const std::string& properText) {
   std::vector<QuestionRec> chunk;
   while (s <= count) {
     int32_t want = std::min(kFindChunk, count - s + 1);
-    if (ReadQuestions(Ed.questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
+    if (ReadQuestions(Ed().questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
       // Unreadable records match nothing.
       s += want;
       continue;
@@ -167,7 +167,7 @@ int32_t FindQuestion(int32_t start, const std::string& properText) {
     for (const QuestionRec& q : chunk) {
       ++s;
       if (QuestionMatches(q, properText)) {
-        Ed.question = q;
+        Ed().question = q;
         return s - 1;
       }
     }
@@ -179,7 +179,7 @@ int32_t FindQuestion(int32_t start, const std::string& properText) {
 int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress, void* context) {
   passesDone = 0;
   if (passes <= 0) return platform::kDosOk;
-  platform::RecordFile& file = Ed.questionFile.file;
+  platform::RecordFile& file = Ed().questionFile.file;
   FileLockGuard lock(file);
   if (lock.result != platform::kDosOk) return lock.result;
   const int32_t count = QuestionCount();
@@ -211,7 +211,7 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
       // The question buffer holds the last record a pass read into it.
       QuestionBytes last;
       std::copy(atA, atA + size, last.begin());
-      Ed.question = DecodeQuestion(last);
+      Ed().question = DecodeQuestion(last);
     }
   }
   result = platform::RecordWriteMany(file, 1, count, bank.data());
@@ -228,14 +228,14 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
 int AddBlankPlayerAt(int32_t p, bool& added) {
   PlayerBytes blank = EncodePlayer(EmptyPlayer());
   PlayerBytes placeholder = EncodePlayer(EmptyPlayer());
-  return AddBlankAt(Ed.playerFile.file, p, blank.data(), placeholder.data(), added);
+  return AddBlankAt(Ed().playerFile.file, p, blank.data(), placeholder.data(), added);
 }
 
 int AppendNewPlayer(PlayerRec& player) {
   PlayerBytes bytes = EncodePlayer(player);
   PlayerBytes placeholder = EncodePlayer(EmptyPlayer());
   int32_t position = 0;
-  int result = AppendRecord(Ed.playerFile.file, bytes.data(), placeholder.data(), position);
+  int result = AppendRecord(Ed().playerFile.file, bytes.data(), placeholder.data(), position);
   if (result == platform::kDosOk) player.RecordNo = static_cast<int16_t>(position);
   return result;
 }
@@ -256,15 +256,15 @@ PlayerRec MergePlayerEdit(const PlayerRec& onDisk, const PlayerRec& original, co
 
 int SavePlayerEdit(int32_t p, const PlayerRec& original, const PlayerRec& edited) {
   if (original == edited) return platform::kDosOk;
-  FileLockGuard lock(Ed.playerFile.file);
+  FileLockGuard lock(Ed().playerFile.file);
   if (lock.result != platform::kDosOk) return lock.result;
   PlayerRec onDisk = edited;
   PlayerRec merged = edited;
-  if (ReadPlayer(Ed.playerFile, p, onDisk) == platform::kDosOk)
+  if (ReadPlayer(Ed().playerFile, p, onDisk) == platform::kDosOk)
     merged = MergePlayerEdit(onDisk, original, edited);
   merged.RecordNo = static_cast<int16_t>(p);
-  Ed.player = merged;
-  return WritePlayer(Ed.playerFile, merged);
+  Ed().player = merged;
+  return WritePlayer(Ed().playerFile, merged);
 }
 
-int DeletePlayerAt(int32_t p) { return Compact(Ed.playerFile.file, p); }
+int DeletePlayerAt(int32_t p) { return Compact(Ed().playerFile.file, p); }

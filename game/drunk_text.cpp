@@ -31,6 +31,6 @@ const char* SobrietyWord(int beers) {
   return "passing out!!!";
 }
 
-void DrunkWrite(std::string_view text) { DoorWrite(GarbleText(text, Game.Player.BeersToday)); }
+void DrunkWrite(std::string_view text) { DoorWrite(GarbleText(text, Game().Player.BeersToday)); }
 
-void DrunkWriteLn(std::string_view text) { DoorWriteLn(GarbleText(text, Game.Player.BeersToday)); }
+void DrunkWriteLn(std::string_view text) { DoorWriteLn(GarbleText(text, Game().Player.BeersToday)); }

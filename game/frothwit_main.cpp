@@ -4,6 +4,7 @@
 
 #include "common/program_info.h"
 #include "door/door_context.h"
+#include "game/game_state.h"
 #include "game/main_flow.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/terminal.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   UseKit(&kit);
   DoorContext door;
   UseDoor(&door);
+  GameStateRec game;
+  UseGame(&game);
   platform::InstallTerminationHandlers();
   platform::EnterRawMode();
   platform::InitConsole();

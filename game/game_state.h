@@ -26,7 +26,12 @@ struct GameStateRec {
   std::string Choice;  // the menu choice, one upper-case character
 };
 
-extern GameStateRec Game;
+// The game's state for the run in progress. frothwit's main creates one
+// and hands it to UseGame (nullptr: none) before the game starts; each test
+// fixture makes a fresh one. Using the game's state with none in use is a
+// programming error and stops the program with a message.
+void UseGame(GameStateRec* game);
+GameStateRec& Game();
 
 // Everything back to the start of a run (files closed).
 void ResetGameState();

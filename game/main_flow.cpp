@@ -95,10 +95,10 @@ void WarnOpenPermissions() {
 bool OpenGameFiles() {
   WarnOpenPermissions();
   errno = 0;
-  int result = OpenPlayerFile(Game.Players);
+  int result = OpenPlayerFile(Game().Players);
   if (result == 2) {
     errno = 0;
-    result = CreatePlayerFile(Game.Players, DoorEmptyPlayer());
+    result = CreatePlayerFile(Game().Players, DoorEmptyPlayer());
   }
   if (result != 0) {
     if (!LogRefusal(kPlayersFileName))
@@ -107,31 +107,31 @@ bool OpenGameFiles() {
     return false;
   }
   errno = 0;
-  if (int code = OpenQuestionFile(Game.Questions); code != 0) {
+  if (int code = OpenQuestionFile(Game().Questions); code != 0) {
     if (!LogRefusal(kQuestionFileName))
       common::LogSysop(
           "cannot open the question bank " + StartupReason(kQuestionFileName, code, errno) +
           (code == platform::kDosFileNotFound ? " (fw_util --init or fw_bank import makes one)" : ""));
     VitalFileError("Unable to open vital game file!  (QUESTION.DAT)",
                    "Inform your system operator.  Terminating Kestrova.");
-    ClosePlayerFile(Game.Players);
+    ClosePlayerFile(Game().Players);
     return false;
   }
   return true;
 }
 
 void CloseGameFiles() {
-  CloseQuestionFile(Game.Questions);
-  ClosePlayerFile(Game.Players);
+  CloseQuestionFile(Game().Questions);
+  ClosePlayerFile(Game().Players);
 }
 
 // The first player whose name is the caller's into the current player;
 // false when there is none.
 bool FindPlayer() {
-  Game.Player = PlayerRec{};
+  Game().Player = PlayerRec{};
   PlayerRec found;
-  if (!FindPlayerByName(Game.Players, DoorSession().UserName, found)) return false;
-  Game.Player = found;
+  if (!FindPlayerByName(Game().Players, DoorSession().UserName, found)) return false;
+  Game().Player = found;
   return true;
 }
 
@@ -146,37 +146,37 @@ bool WelcomeNewPlayer() {
   DoorWriteLn("This game contains some material of an adult nature.");
   DoorWrite("Are you sure that you wish to play? (y/N): ");
   if (FirstUpper(ReadEntry(), "N") != "Y") {
-    Game.Player = PlayerRec{};
+    Game().Player = PlayerRec{};
     return false;
   }
-  if (PlayerFileFull(Game.Players)) {
+  if (PlayerFileFull(Game().Players)) {
     common::LogSysopF("%s: new player \"%s\" turned away: the file holds 32767 players, its limit",
                       kPlayersFileName, DoorSession().UserName.c_str());
     TellPlayerFileFull();
     DoorPressAnyKey();
-    Game.Player = PlayerRec{};
+    Game().Player = PlayerRec{};
     return false;
   }
   int32_t count = 0;
-  PlayerRecordCount(Game.Players, count);
+  PlayerRecordCount(Game().Players, count);
   PlayerRec player;
   player.Name = DoorSession().UserName.substr(0, kPlayerNameCapacity);
   player.RecordNo = static_cast<int16_t>(count);
-  Game.Player = player;
-  Game.PlayerIsNew = true;
+  Game().Player = player;
+  Game().PlayerIsNew = true;
   DoorShowFile(kInstructions, false);
   return true;
 }
 
 void StartNewDay() {
-  if (Game.Player.LastDate == DateStr()) return;
-  Game.Player.BeersToday = 0;
-  Game.Player.RightInARow = 0;
-  Game.Player.RevealsToday = 0;
+  if (Game().Player.LastDate == DateStr()) return;
+  Game().Player.BeersToday = 0;
+  Game().Player.RightInARow = 0;
+  Game().Player.RevealsToday = 0;
 }
 
 void ShowScores() {
-  const PlayerRec& player = Game.Player;
+  const PlayerRec& player = Game().Player;
   if (Ansi()) {
     DoorWrite("\033[0;37m");
     DoorGotoXY(14, 15);
@@ -194,7 +194,7 @@ void ShowScores() {
 }
 
 void ShowMenu() {
-  int beers = Game.Player.BeersToday;
+  int beers = Game().Player.BeersToday;
   DoorWrite("You are ");
   if (Ansi()) DoorWrite("\033[0;37m");
   DoorWrite(SobrietyWord(beers));
@@ -261,18 +261,18 @@ void PassOut() {
     DoorPressAnyKey();
   }
   DoorPressAnyKey();
-  Game.Choice.clear();
+  Game().Choice.clear();
 }
 
 void ActOnChoice() {
-  const std::string& choice = Game.Choice;
+  const std::string& choice = Game().Choice;
   if (choice == "I") {
     DoorShowFile(kInstructions, true);
     if (Ansi()) DoorWrite("\033[0m\033[2J");
     DrawGameFrame();
-  } else if (choice == "Q" && Game.Player.BeersToday <= kPassOutLimit) {
+  } else if (choice == "Q" && Game().Player.BeersToday <= kPassOutLimit) {
     PlayQuestionRound();
-    Game.Choice.assign(1, 'Q');  // (assign: GCC 12 warns falsely on = "Q")
+    Game().Choice.assign(1, 'Q');  // (assign: GCC 12 warns falsely on = "Q")
   } else if (choice == "L") {
     WriteRankings();
     DrawGameFrame();
@@ -284,25 +284,26 @@ void ActOnChoice() {
 
 void MenuLoop() {
   for (;;) {
-    Game.Choice.clear();
+    Game().Choice.clear();
     for (;;) {
       ShowScores();
       ShowMenu();
       // A passed-out player is not asked: the choice falls to Q.
-      Game.Choice = FirstUpper(Game.Player.BeersToday <= kPassOutLimit ? ReadEntry() : "", "Q");
-      if (KnownChoice(Game.Choice) || Game.Player.BeersToday > kPassOutLimit || DoorSession().EndRequest)
+      Game().Choice = FirstUpper(Game().Player.BeersToday <= kPassOutLimit ? ReadEntry() : "", "Q");
+      if (KnownChoice(Game().Choice) || Game().Player.BeersToday > kPassOutLimit || DoorSession().EndRequest)
         break;
     }
     if (DoorSession().EndRequest) return;
     ActOnChoice();
-    if (Game.Player.BeersToday > kPassOutLimit && Game.Choice == "Q" && !DoorSession().EndRequest) PassOut();
-    if (Game.Choice == "S" || Game.Player.BeersToday > kPassOutLimit || DoorSession().EndRequest) return;
+    if (Game().Player.BeersToday > kPassOutLimit && Game().Choice == "Q" && !DoorSession().EndRequest)
+      PassOut();
+    if (Game().Choice == "S" || Game().Player.BeersToday > kPassOutLimit || DoorSession().EndRequest) return;
   }
 }
 
 void EndSession() {
-  if (Game.Player.RecordNo != 0) {
-    Game.Player.LastDate = DateStr();
+  if (Game().Player.RecordNo != 0) {
+    Game().Player.LastDate = DateStr();
     SaveCurrentPlayer();
   }
   WriteRankings();
@@ -311,7 +312,7 @@ void EndSession() {
   if (Ansi()) DoorWrite("\033[1;31m");
   DoorWriteLn("");
   DoorWriteLn("");
-  DoorCenter("Now returning you to " + Game.Config.BbsName + "...");
+  DoorCenter("Now returning you to " + Game().Config.BbsName + "...");
   if (!Ansi()) {
     DoorWriteLn("");
     DoorWriteLn("");
@@ -329,8 +330,8 @@ void StartUp(int argc, char** argv) {
   ParseCommandLine(argc, argv);
   DoorInitSession();
   ResetGameState();
-  Game.ProductLine = kProductLine;
-  Game.NoticeLine = MakerNoticeLine();
+  Game().ProductLine = kProductLine;
+  Game().NoticeLine = MakerNoticeLine();
   DoorSetMakerBanner(MakerBannerAnsiLines(), MakerBannerPlainLines());
   platform::Screen().textAttr = 0x07;
   ClearLocalScreen();
@@ -393,7 +394,7 @@ bool DoorFilesWritable() {
   // The bulletins are written beside their paths and renamed into place. A
   // bulletin that cannot be written is skipped at the end of the call (the
   // caller sees "Error reading file!"), so it is told now and the call goes on.
-  for (const std::string* bulletin : {&Game.Config.AsciiBulletin, &Game.Config.AnsiBulletin}) {
+  for (const std::string* bulletin : {&Game().Config.AsciiBulletin, &Game().Config.AnsiBulletin}) {
     if (!bulletin->empty()) WritableHere(DirectoryOf(*bulletin), "the bulletin " + *bulletin);
   }
   return true;
@@ -413,7 +414,7 @@ bool ReadConfig() {
   CreateLockFile(kLockFileName);
   DoorLocalWriteLn(" \026 Reading configuration file.");
   errno = 0;
-  GameConfigStatus status = ReadGameConfig(Game.Config);
+  GameConfigStatus status = ReadGameConfig(Game().Config);
   int err = errno;
   if (status.openFailed) {
     common::LogSysop("cannot read the configuration " + StartupReason(kConfigFileName, status.code, err) +
@@ -435,13 +436,13 @@ bool ReadConfig() {
     return false;
   }
   RemoveLockFile(kLockFileName);
-  for (const std::string& note : ClampDoorSettings(Game.Config)) {
+  for (const std::string& note : ClampDoorSettings(Game().Config)) {
     DoorLocalWriteLn(" \026 " + std::string(kConfigFileName) + " " + note + ".");
     common::LogSysopF("%s %s", FullLinuxPath(kConfigFileName).c_str(), note.c_str());
   }
-  Game.Config.SysopName = ProperName(Game.Config.SysopName);
-  DoorSession().TimeLeft = Game.Config.MinutesAllowed;
-  DoorSession().FossilEnabled = Game.Config.ForceFossil;
+  Game().Config.SysopName = ProperName(Game().Config.SysopName);
+  DoorSession().TimeLeft = Game().Config.MinutesAllowed;
+  DoorSession().FossilEnabled = Game().Config.ForceFossil;
   return true;
 }
 
@@ -452,7 +453,7 @@ int RunFrothwit(int argc, char** argv) {
     ShowUsage();
     return 0;
   }
-  DoorLocalWriteLn(" \026 " + Game.ProductLine + " loaded.");
+  DoorLocalWriteLn(" \026 " + Game().ProductLine + " loaded.");
   if (!ReadConfig()) return kExitStartupError;
   if (!DoorFilesWritable()) return kExitStartupError;
   int started = DoorStart();
@@ -463,7 +464,7 @@ int RunFrothwit(int argc, char** argv) {
   ShowIntroScreen();
   DrawStatusBar(DoorSession().StatusBarType);
   DoorPressAnyKey();
-  Game.Player = PlayerRec{};
+  Game().Player = PlayerRec{};
   bool plays = true;
   if (FindPlayer()) {
     StartNewDay();

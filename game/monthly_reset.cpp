@@ -27,21 +27,21 @@ void StampToday(const std::string& today) {
 void CheckNewMonth() {
   // The month lock: PLAYERS.DAT's whole-file lock, which every node's check
   // and stamp take and under which the counters are cleared.
-  bool locked = LockPlayerFile(Game.Players) == 0;
+  bool locked = LockPlayerFile(Game().Players) == 0;
   std::string today = DateStr();
   if (!SameMonth(ReadGameInfo(), today)) {
-    if (Game.Config.MonthlyReset) MonthlyResetScores();
+    if (Game().Config.MonthlyReset) MonthlyResetScores();
     StampToday(today);
   }
-  if (locked) UnlockPlayerFile(Game.Players);
+  if (locked) UnlockPlayerFile(Game().Players);
 }
 
 void MonthlyResetScores() {
   // A failed copy leaves the old OLDSCORE file and does not stop the reset.
-  platform::CopyFileKeepTime(Game.Config.AsciiBulletin, kOldAsciiScores);
-  platform::CopyFileKeepTime(Game.Config.AnsiBulletin, kOldAnsiScores);
-  ClearMonthlyCounters(Game.Players);
-  ClearMonthlyCounters(Game.Player);
+  platform::CopyFileKeepTime(Game().Config.AsciiBulletin, kOldAsciiScores);
+  platform::CopyFileKeepTime(Game().Config.AnsiBulletin, kOldAnsiScores);
+  ClearMonthlyCounters(Game().Players);
+  ClearMonthlyCounters(Game().Player);
 }
 
 void StampGameInfo() {
@@ -50,7 +50,7 @@ void StampGameInfo() {
   bool opened = OpenPlayerFile(lockHolder) == 0;
   bool locked = opened && LockPlayerFile(lockHolder) == 0;
   std::string today = DateStr();
-  if (!Game.Config.MonthlyReset || SameMonth(ReadGameInfo(), today)) StampToday(today);
+  if (!Game().Config.MonthlyReset || SameMonth(ReadGameInfo(), today)) StampToday(today);
   if (locked) UnlockPlayerFile(lockHolder);
   if (opened) ClosePlayerFile(lockHolder);
 }

@@ -44,7 +44,7 @@ constexpr int kSoberingStreak = 10;
 // Written when QUESTION.DAT holds no question at all (record 0 only).
 int32_t LastQuestionNumber() {
   int32_t count = 0;
-  if (QuestionRecordCount(Game.Questions, count) != 0) return 0;
+  if (QuestionRecordCount(Game().Questions, count) != 0) return 0;
   return count - 1;
 }
 
@@ -78,9 +78,9 @@ void ShowQuestion() {
     DoorWriteLn("Your question:");
     DoorWriteLn("");
   }
-  DrunkWriteLn(Game.Question.QuestionLine1);
+  DrunkWriteLn(Game().Question.QuestionLine1);
   WriteAnsiOnly("\033[K");
-  DrunkWriteLn(Game.Question.QuestionLine2);
+  DrunkWriteLn(Game().Question.QuestionLine2);
   if (AnsiMode()) {
     DoorGotoXY(1, 10);
   } else {
@@ -91,7 +91,7 @@ void ShowQuestion() {
   for (int k = 0; k < 4; ++k) {
     WriteAnsiOnly("\033[K");
     DoorWrite(std::string(1, static_cast<char>('A' + k)) + ": ");
-    DrunkWriteLn(Game.Question.Answers[k]);
+    DrunkWriteLn(Game().Question.Answers[k]);
   }
   if (AnsiMode()) {
     ClearPromptRows(22);
@@ -116,29 +116,29 @@ char AskForAnswer() {
 // while it was on screen); the copy in memory takes the counters as written
 // and the player goes on from where the question is now.
 void CountOnQuestion(bool right) {
-  if (Game.Question.RecordNo < 1) return;  // no question was ever read
+  if (Game().Question.RecordNo < 1) return;  // no question was ever read
   int16_t timesRight = 0, timesWrong = 0;
   int32_t countedAt = 0;
-  int result = CountAnswerOn(Game.Questions, Game.Question, right, timesRight, timesWrong, countedAt);
+  int result = CountAnswerOn(Game().Questions, Game().Question, right, timesRight, timesWrong, countedAt);
   if (result != 0) {
     common::LogSysopF("answer not counted: %s", common::FileCodeReason(kQuestionFileName, result).c_str());
     return;
   }
   if (countedAt == 0) {
     common::LogSysopF("%s: question %d is no longer in the bank (deleted?); the answer is not counted",
-                      kQuestionFileName, Game.Question.RecordNo);
+                      kQuestionFileName, Game().Question.RecordNo);
     return;
   }
-  Game.Question.TimesRight = timesRight;
-  Game.Question.TimesWrong = timesWrong;
-  if (countedAt != Game.Question.RecordNo) {
-    Game.Question.RecordNo = static_cast<int16_t>(countedAt);
-    Game.Player.LastQuestion = countedAt;
+  Game().Question.TimesRight = timesRight;
+  Game().Question.TimesWrong = timesWrong;
+  if (countedAt != Game().Question.RecordNo) {
+    Game().Question.RecordNo = static_cast<int16_t>(countedAt);
+    Game().Player.LastQuestion = countedAt;
   }
 }
 
 void JudgeRight() {
-  PlayerRec& player = Game.Player;
+  PlayerRec& player = Game().Player;
   player.Score = PlusOne(player.Score);
   ++player.RightInARow;
   DoorWriteLn("");
@@ -153,7 +153,7 @@ void JudgeRight() {
 }
 
 void JudgeWrong() {
-  PlayerRec& player = Game.Player;
+  PlayerRec& player = Game().Player;
   ++player.BeersToday;
   player.TotalBeers = PlusOne(player.TotalBeers);
   player.RightInARow = 0;
@@ -163,9 +163,9 @@ void JudgeWrong() {
 
 // The right answer's text; a CorrectAnswer outside 1-4 has none.
 std::string RightAnswerText() {
-  int correct = Game.Question.CorrectAnswer;
+  int correct = Game().Question.CorrectAnswer;
   if (correct < 1 || correct > 4) return "";
-  return Game.Question.Answers[correct - 1];
+  return Game().Question.Answers[correct - 1];
 }
 
 bool OfferReveal() {
@@ -184,7 +184,7 @@ bool OfferReveal() {
 }
 
 void Reveal() {
-  PlayerRec& player = Game.Player;
+  PlayerRec& player = Game().Player;
   if (AnsiMode()) {
     ClearPromptRows(21);
     DoorGotoXY(1, 16);
@@ -242,12 +242,12 @@ void TellEmptyBank() {
 
 // The menu loop's pass-out test looks for "Q" after a round. (assign:
 // GCC 12 at -O3 warns falsely on = "Q".)
-void SetChoiceQ() { Game.Choice.assign(1, 'Q'); }
+void SetChoiceQ() { Game().Choice.assign(1, 'Q'); }
 
 }  // namespace
 
 void PlayQuestionRound() {
-  PlayerRec& player = Game.Player;
+  PlayerRec& player = Game().Player;
   const int32_t lastQuestion = LastQuestionNumber();
   if (lastQuestion < 1) {
     TellEmptyBank();
@@ -261,11 +261,11 @@ void PlayQuestionRound() {
   }
   // A negative number (a damaged record) must not reach the placeholder.
   if (player.LastQuestion < 1) player.LastQuestion = 1;
-  ReadQuestion(Game.Questions, player.LastQuestion, Game.Question);
+  ReadQuestion(Game().Questions, player.LastQuestion, Game().Question);
   ShowQuestion();
   char answer = AskForAnswer();
   if (!DoorSession().EndRequest) {
-    bool right = answer == 'A' + Game.Question.CorrectAnswer - 1;
+    bool right = answer == 'A' + Game().Question.CorrectAnswer - 1;
     if (right) {
       JudgeRight();
     } else {

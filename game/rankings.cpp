@@ -60,17 +60,17 @@ void RebuildBulletins() {
   RankingTable table;
   StartRanking(table);
   // Read errors end the pass; the list holds the players read before it.
-  ScanPlayerScores(Game.Players, [&table](std::string_view name, int32_t score, int32_t totalBeers) {
+  ScanPlayerScores(Game().Players, [&table](std::string_view name, int32_t score, int32_t totalBeers) {
     OfferToRanking(table, name, score, totalBeers);
   });
-  WriteBulletin(Game.Config.AnsiBulletin, AnsiBulletinText(table, Game.ProductLine));
-  WriteBulletin(Game.Config.AsciiBulletin, AsciiBulletinText(table, Game.ProductLine));
+  WriteBulletin(Game().Config.AnsiBulletin, AnsiBulletinText(table, Game().ProductLine));
+  WriteBulletin(Game().Config.AsciiBulletin, AsciiBulletinText(table, Game().ProductLine));
 }
 
 void WriteRankings() {
   SaveCurrentPlayer();
   RebuildBulletins();
-  DoorShowFile(AnsiMode() ? Game.Config.AnsiBulletin : Game.Config.AsciiBulletin, true);
+  DoorShowFile(AnsiMode() ? Game().Config.AnsiBulletin : Game().Config.AsciiBulletin, true);
   DoorPressAnyKey();
   if (AnsiMode()) DoorWrite("\033[0;37m");
 }

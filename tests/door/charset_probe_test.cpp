@@ -108,9 +108,9 @@ class CharsetProbe : public DoorFixture {
     int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
     ASSERT_TRUE(platform::OpenSerialDescriptor(slave));
-    DoorSession.LocalMode = false;
-    DoorSession.ComPort = 1;
-    DoorSession.Graphics = 1;
+    DoorSession().LocalMode = false;
+    DoorSession().ComPort = 1;
+    DoorSession().Graphics = 1;
   }
   void TearDown() override {
     StopTerminal();
@@ -241,13 +241,13 @@ TEST_P(CharsetChoice, FollowsTheSwitchesAndAsksOnlyAnAnsiCaller) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-  DoorSession.LocalMode = c.local;
-  DoorSession.Graphics = c.graphics;
+  DoorSession().LocalMode = c.local;
+  DoorSession().Graphics = c.graphics;
   FakeTerminal terminal(true, true);
   RunTerminal(terminal);
   ChooseCallerCharset();
   StopTerminal();
-  EXPECT_EQ(DoorSession.Charset, c.charset);
+  EXPECT_EQ(DoorSession().Charset, c.charset);
   EXPECT_EQ(terminal.fed > 0, c.asks) << "the question goes to the caller";
   EXPECT_EQ(terminal.Cells(5, 10, 12), "   ");
   EXPECT_EQ(console.find(" Caller's terminal takes ") != std::string::npos, c.asks) << console;

@@ -94,7 +94,7 @@ TEST_F(ConfigEditorTest, FileAfterTheForm) {
   for (const FileCase& c : cases) {
     fs::remove("FROTHWIT.CFG");
     if (c.before != kNoFile) PutFile("FROTHWIT.CFG", c.before);
-    Ed.configItem = 1;
+    Ed().configItem = 1;
     Keys(c.keys);
     ConfigEditor();
     EXPECT_EQ(FileBytes("FROTHWIT.CFG"), c.after) << c.name;
@@ -141,7 +141,7 @@ TEST_F(ConfigEditorTest, TheForm) {
 
   // Gone without a trace, and the form reopens on the entry it was left on.
   EXPECT_TRUE(SameCells(before, platform::Screen(), 2, 24));
-  EXPECT_EQ(Ed.configItem, 8);
+  EXPECT_EQ(Ed().configItem, 8);
 }
 
 TEST_F(ConfigEditorTest, AFileThatCannotBeReadGetsNoFormAndNoSave) {

@@ -158,6 +158,7 @@ class EditorTest : public kit_test::KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
+    UseEditor(&editor_);
     char pattern[] = "/tmp/fw_editor_test_XXXXXX";
     dir_ = mkdtemp(pattern);
     old_ = fs::current_path();
@@ -166,11 +167,12 @@ class EditorTest : public kit_test::KitTest {
     platform::SeedRandom(7);
   }
   void TearDown() override {
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
     ResetEditorState();
     fs::current_path(old_);
     fs::remove_all(dir_);
+    UseEditor(nullptr);
     KitTest::TearDown();
   }
 
@@ -205,6 +207,9 @@ class EditorTest : public kit_test::KitTest {
 
   std::string dir_;
   fs::path old_;
+
+ private:
+  EditorStateRec editor_;  // this test's own utility state
 };
 
 }  // namespace editor_test

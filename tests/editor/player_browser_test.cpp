@@ -140,8 +140,8 @@ TEST_F(PlayerBrowserTest, FormEntriesAndLimits) {
     Keys(c.keys);
     PlayerEditor(p);
     EXPECT_EQ(p, want) << c.name;
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
     platform::ClearScriptedKeys();
   }
 }
@@ -228,7 +228,7 @@ TEST_F(PlayerBrowserTest, SavingKeepsWhatTheDoorChangedMeanwhile) {
   PlayerFile door;
   ASSERT_EQ(OpenPlayerFile(door), 0);
   PlayerRec original;
-  ASSERT_EQ(ReadPlayer(Ed.playerFile, 2, original), 0);
+  ASSERT_EQ(ReadPlayer(Ed().playerFile, 2, original), 0);
   PlayerRec played = original;  // the door's session: a right answer
   played.Score += 1;
   played.RightInARow = 1;

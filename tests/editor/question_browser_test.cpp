@@ -135,8 +135,8 @@ TEST_F(QuestionBrowserTest, MovingAndPaging) {
       EXPECT_EQ(Number(s, row), want) << c.name << " row " << row;
     }
     EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes(Samples(c.bank))) << c.name;
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
   }
 }
 
@@ -188,8 +188,8 @@ TEST_F(QuestionBrowserTest, DeleteCases) {
     std::vector<QuestionRec> want = Samples(c.bank);
     if (c.removed) want.erase(want.begin() + c.removed - 1);
     EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes(want)) << c.name;
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
     platform::ClearScriptedKeys();
   }
 }
@@ -240,15 +240,15 @@ TEST_F(QuestionBrowserTest, Find) {
   };
   for (const FindCase& c : cases) {
     OpenFiles(bank);
-    Ed.searchText.clear();
+    Ed().searchText.clear();
     Keys(c.keys);
     size_t shot = ShotNow();
     Keys({kEsc});
     QuestionBrowser();
     EXPECT_EQ(Display(Shot(shot)), c.display) << c.name;
-    EXPECT_EQ(Ed.searchText, c.kept) << c.name;
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    EXPECT_EQ(Ed().searchText, c.kept) << c.name;
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
   }
 }
 
@@ -454,7 +454,7 @@ TEST_F(QuestionBrowserTest, SavingKeepsWhatTheDoorCountedMeanwhile) {
   ASSERT_EQ(OpenQuestionFile(door), 0);
 
   QuestionRec original;
-  ASSERT_EQ(ReadQuestion(Ed.questionFile, 2, original), 0);
+  ASSERT_EQ(ReadQuestion(Ed().questionFile, 2, original), 0);
   QuestionRec edited = original;
   edited.QuestionLine1 = "Edited";
   int16_t right = 0, wrong = 0;

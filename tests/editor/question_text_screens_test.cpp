@@ -55,8 +55,8 @@ TEST_F(QuestionTextScreensTest, ExportWritesTenLinesPerQuestionAndImportBringsTh
   EXPECT_EQ(lines, 30u);
 
   // Another bank, replaced by the text: the same three questions again.
-  CloseQuestionFile(Ed.questionFile);
-  ClosePlayerFile(Ed.playerFile);
+  CloseQuestionFile(Ed().questionFile);
+  ClosePlayerFile(Ed().playerFile);
   OpenFiles(Samples(10));
   Keys({"o", kEnter});
   ImportQuestions();
@@ -106,12 +106,12 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
   for (const ImportCase& c : cases) {
     OpenFiles(Samples(c.bank));
     PutFile("Question.Txt", c.text);
-    Ed.importModeItem = 1;
+    Ed().importModeItem = 1;
     Keys(c.keys);
     ImportQuestions();
     EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes(c.after)) << c.name;
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
     platform::ClearScriptedKeys();
   }
 }
@@ -126,8 +126,8 @@ TEST_F(QuestionTextScreensTest, TheModeBoxAndTheNamePrompt) {
   size_t prompt = ShotNow();
   Keys({kEsc});
   ImportQuestions();
-  EXPECT_EQ(Ed.importModeItem, 2);  // remembered for the next import
-  EXPECT_EQ(Ed.textFileName, "");   // Esc emptied the kept name
+  EXPECT_EQ(Ed().importModeItem, 2);  // remembered for the next import
+  EXPECT_EQ(Ed().textFileName, "");   // Esc emptied the kept name
 
   const platform::ScreenState& m = Shot(modes);
   EXPECT_EQ(TextAt(m, 9, 9, 1), "\xC9");
@@ -157,7 +157,7 @@ TEST_F(QuestionTextScreensTest, TheModeBoxAndTheNamePrompt) {
 TEST_F(QuestionTextScreensTest, FilesThatCannotBeOpenedLeaveTheBankAlone) {
   OpenFiles(Samples(4));
   std::string bank = FileBytes("QUESTION.DAT");
-  Ed.textFileName = "missing.txt";
+  Ed().textFileName = "missing.txt";
   Keys({"o", kEnter});
   size_t readBox = ShotNow();
   Keys({kEnter});
@@ -166,7 +166,7 @@ TEST_F(QuestionTextScreensTest, FilesThatCannotBeOpenedLeaveTheBankAlone) {
   EXPECT_EQ(CentredText(Shot(readBox), 12), "File NOT read");
   EXPECT_EQ(FileBytes("QUESTION.DAT"), bank);
 
-  Ed.textFileName = "nodir/out.txt";
+  Ed().textFileName = "nodir/out.txt";
   Keys({kEnter});
   size_t writeBox = ShotNow();
   Keys({kEnter});
@@ -225,7 +225,7 @@ TEST_F(QuestionTextScreensTest, ImportSaysWhatItDid) {
   for (const auto& c : cases) {
     OpenFiles(Samples(5));
     PutFile("Question.Txt", c.text);
-    Ed.importModeItem = 1;
+    Ed().importModeItem = 1;
     Keys({"o", kEnter});
     size_t box = ShotNow();
     Keys({kEnter});
@@ -233,8 +233,8 @@ TEST_F(QuestionTextScreensTest, ImportSaysWhatItDid) {
     EXPECT_EQ(CentredText(Shot(box), 8), c.heading) << c.name;
     EXPECT_EQ(CentredText(Shot(box), 9), c.message) << c.name;
     EXPECT_EQ(AttrAt(Shot(box), 3, 7), c.attr) << c.name;
-    CloseQuestionFile(Ed.questionFile);
-    ClosePlayerFile(Ed.playerFile);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
     platform::ClearScriptedKeys();
   }
 }

@@ -66,8 +66,8 @@ TEST_F(RecordOperationsTest, RandomSequencesKeepTheBankNumberedByPosition) {
         break;
       }
       case 5: {  // the bank through its text file and back
-        ASSERT_EQ(ExportQuestionText(Ed.questionFile, "ROUND.TXT").code, 0);
-        ASSERT_EQ(ImportQuestionText(Ed.questionFile, "ROUND.TXT", ImportMode::kOverwrite).code, 0);
+        ASSERT_EQ(ExportQuestionText(Ed().questionFile, "ROUND.TXT").code, 0);
+        ASSERT_EQ(ImportQuestionText(Ed().questionFile, "ROUND.TXT", ImportMode::kOverwrite).code, 0);
         // Blank questions (no answers) are refused on the way back in.
         std::vector<QuestionRec> kept;
         for (const QuestionRec& q : model)

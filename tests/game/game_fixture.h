@@ -9,10 +9,26 @@
 
 #include "common/record_file.h"
 #include "common/records.h"
+#include "game/game_state.h"
 #include "game/main_flow.h"
 #include "tests/support/door_fixture.h"
 
+// A fresh game state, in use for as long as the object lives.
+class FreshGameState {
+ public:
+  FreshGameState() { UseGame(&game_); }
+  ~FreshGameState() { UseGame(nullptr); }
+  FreshGameState(const FreshGameState&) = delete;
+  FreshGameState& operator=(const FreshGameState&) = delete;
+
+ private:
+  GameStateRec game_;
+};
+
 class GameFixture : public DoorFixture {
+ private:
+  FreshGameState game_;
+
  protected:
   // Every CONTROL_INPUT of length 1 draws its field like this.
   static constexpr const char* kField = "\260\b";

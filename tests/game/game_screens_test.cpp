@@ -42,7 +42,7 @@ TEST_F(GameScreensTest, PlayScreenAtTheAnswerPrompt) {
   const platform::ScreenState& s = snapshots[4];  // waiting for the answer
   const uint8_t grey = 0x07, red = 0x0C, title = 0x1F;
 
-  std::string heading = " " + Game.ProductLine + "   " + Game.NoticeLine;
+  std::string heading = " " + Game().ProductLine + "   " + Game().NoticeLine;
   EXPECT_EQ(Text(s, 1, 1, 60), heading + std::string(60 - heading.size(), ' '));
   EXPECT_EQ(Text(s, 61, 1, 10), "Timeleft: ");
   EXPECT_TRUE(Colour(s, 1, 1, 80, title));
@@ -86,8 +86,8 @@ class ScreenCallsTest : public GameFixture {
     GameFixture::SetUp();
     DoorSession().LocalMode = true;
     DoorSession().UserName = "Tester";
-    Game.ProductLine = "Frothwit Door Ver 1.10";
-    Game.NoticeLine = "Notice";
+    Game().ProductLine = "Frothwit Door Ver 1.10";
+    Game().NoticeLine = "Notice";
   }
 };
 
@@ -99,7 +99,7 @@ TEST_F(ScreenCallsTest, TitleLineBytesAndALongNoticePushingTimeleftRight) {
   EXPECT_EQ(Row(1).substr(60, 10), "Timeleft: ");
 
   console.clear();
-  Game.NoticeLine = std::string(40, 'n');  // 22 + 3 + 40 = 65 characters
+  Game().NoticeLine = std::string(40, 'n');  // 22 + 3 + 40 = 65 characters
   DrawTopLine();
   EXPECT_EQ(Row(1).substr(66, 10), "Timeleft: ");
 }

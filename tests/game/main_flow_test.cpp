@@ -17,6 +17,7 @@
 #include "game/rankings_table.h"
 #include "platform/terminal/terminal.h"
 #include "screenkit/text_helpers.h"
+#include "tests/game/game_fixture.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -56,6 +57,8 @@ std::string PlayerBytes(int16_t recordNo, const std::string& name, uint8_t beers
 const std::string kRecordZero(65, '\0');
 
 class SessionTest : public DoorFixture {
+  FreshGameState game_;
+
  protected:
   void SetUp() override {
     DoorFixture::SetUp();

@@ -151,7 +151,7 @@ TEST_F(StampRuleTest, EndOfSessionStampsOnlyWithinTheStampedMonthUnlessResetIsOf
     SCOPED_TRACE(c.before);
     std::filesystem::remove("GAMEINFO.FW");
     if (*c.before) WriteFile("GAMEINFO.FW", c.before);
-    Game.Config.MonthlyReset = c.monthlyReset;
+    Game().Config.MonthlyReset = c.monthlyReset;
     StampGameInfo();
     EXPECT_EQ(FileExists("GAMEINFO.FW") ? ReadFile("GAMEINFO.FW") : "", c.after);
   }
@@ -161,18 +161,18 @@ TEST_F(StampRuleTest, NewMonthIsResetOnceAndStampedAtOnce) {
   platform::UseSimulatedClock(2024, 5, 1, 0, 0, 5);
   WriteFile("GAMEINFO.FW", "04/30/2024\r\n");
   MakePlayers({Scored(1, "Ann Other")});
-  Game.Config.MonthlyReset = true;
-  ASSERT_EQ(OpenPlayerFile(Game.Players), 0);
+  Game().Config.MonthlyReset = true;
+  ASSERT_EQ(OpenPlayerFile(Game().Players), 0);
   CheckNewMonth();
   EXPECT_EQ(ReadFile("GAMEINFO.FW"), "05/01/2024\r\n");
   EXPECT_EQ(Players().at(0).Score, 0);
   // A score of the new month, then another node's check: nothing is reset.
   PlayerRec p = Players().at(0);
   p.Score = 3;
-  ASSERT_EQ(WritePlayer(Game.Players, p), 0);
+  ASSERT_EQ(WritePlayer(Game().Players, p), 0);
   CheckNewMonth();
   EXPECT_EQ(Players().at(0).Score, 3);
-  ClosePlayerFile(Game.Players);
+  ClosePlayerFile(Game().Players);
 }
 
 TEST_F(StampRuleTest, NodesStartingTogetherInANewMonthResetItOnlyOnce) {
@@ -185,15 +185,15 @@ TEST_F(StampRuleTest, NodesStartingTogetherInANewMonthResetItOnlyOnce) {
     pid_t pid = fork();
     if (pid == 0) {
       // Each node: play start, then one right answer saved under the lock.
-      Game.Config.MonthlyReset = true;
-      if (OpenPlayerFile(Game.Players) != 0) _exit(2);
+      Game().Config.MonthlyReset = true;
+      if (OpenPlayerFile(Game().Players) != 0) _exit(2);
       CheckNewMonth();
-      LockPlayerFile(Game.Players);
+      LockPlayerFile(Game().Players);
       PlayerRec p;
-      if (ReadPlayer(Game.Players, 1, p) != 0) _exit(3);
+      if (ReadPlayer(Game().Players, 1, p) != 0) _exit(3);
       ++p.Score;
-      if (WritePlayer(Game.Players, p) != 0) _exit(4);
-      UnlockPlayerFile(Game.Players);
+      if (WritePlayer(Game().Players, p) != 0) _exit(4);
+      UnlockPlayerFile(Game().Players);
       _exit(0);
     }
     children.push_back(pid);

@@ -117,12 +117,12 @@ TEST_F(RankingsTest, BulletinPathsAreDosPathsAndAnUnwritableOneIsSkipped) {
 
 TEST_F(RankingsTest, NoPlayersMeansTenWaitingLines) {
   MakePlayers({});
-  Game.Config.AsciiBulletin = "EMPTY.ASC";
-  Game.Config.AnsiBulletin = "EMPTY.ANS";
-  Game.ProductLine = "Frothwit Door Ver 1.10";
-  ASSERT_EQ(OpenPlayerFile(Game.Players), 0);
+  Game().Config.AsciiBulletin = "EMPTY.ASC";
+  Game().Config.AnsiBulletin = "EMPTY.ANS";
+  Game().ProductLine = "Frothwit Door Ver 1.10";
+  ASSERT_EQ(OpenPlayerFile(Game().Players), 0);
   RebuildBulletins();
-  ClosePlayerFile(Game.Players);
+  ClosePlayerFile(Game().Players);
   std::string waiting = "Waiting                                      0         0        0%\r\n";
   std::string expected = "\r\n" + std::string(29, ' ') + "Frothwit Door Ver 1.10\r\n" + std::string(34, ' ') +
                          "Top Belchers\r\n\r\n" +
