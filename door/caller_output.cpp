@@ -8,9 +8,10 @@
 #include "platform/line/caller_line.h"
 
 int SendCallerText(std::string_view door) {
-  g_lineBytes.clear();
-  int seen = ConvertForCaller(g_output, DoorSession.Charset, door, g_lineBytes);
-  platform::LineTransmitBytes(g_lineBytes, seen);
+  DoorContext& kit = CurrentDoor();
+  kit.callerLineBytes.clear();
+  int seen = ConvertForCaller(kit.callerOutput, kit.DoorSession.Charset, door, kit.callerLineBytes);
+  platform::LineTransmitBytes(kit.callerLineBytes, seen);
   return seen;
 }
 
