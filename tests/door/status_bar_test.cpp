@@ -102,7 +102,7 @@ TEST_F(StatusBarTest, Layouts) {
 }
 
 TEST_F(StatusBarTest, AUtf8CallerIsMarkedOnTheBar) {
-  DoorSession.Charset = CallerCharset::kUtf8;
+  DoorSession().Charset = CallerCharset::kUtf8;
   DrawStatusBar(1);
   EXPECT_EQ(Row(25).substr(0, 79),
             " Ten Chars!" + std::string(24, ' ') + "ALT-F1 for HELP    UTF-8       Timeleft: 42 ")
