@@ -9,6 +9,7 @@
 #include "screenkit/menus.h"
 #include "screenkit/prompts.h"
 #include "screenkit/screen_primitives.h"
+#include "screenkit/text_helpers.h"
 
 namespace {
 
@@ -64,14 +65,16 @@ void DrawEntries(GameConfig& config) {
   for (int entry = 1; entry <= kConfigItems; ++entry) {
     int line = 4 + entry;
     WriteAt(12, line, Kit().NormalColors, kConfigEntries[entry - 1].label);
-    if (entry != kReturnItem) WriteAt(kValueCol, line, Kit().AccentColors, ValueText(config, entry));
+    // Padded over what an earlier value left: the form shows what is saved.
+    if (entry != kReturnItem)
+      WriteAt(kValueCol, line, Kit().AccentColors, PadRight(ValueText(config, entry), kTextWidth));
   }
 }
 
 void EditText(std::string& setting, int line) {
   std::string value = setting;
   GotoXY(kValueCol, line);
-  InputText(value, static_cast<int>(kTextWidth));
+  InputText(value, static_cast<int>(kTextWidth), EscLeaves::kAsItWas);
   setting = KeepLongSetting(setting, value, kTextWidth);
 }
 
@@ -83,7 +86,7 @@ void EditMinutes(GameConfig& config) {
   for (;;) {
     std::string text = old;
     GotoXY(kValueCol, 10);
-    InputText(text, width);
+    InputText(text, width, EscLeaves::kAsItWas);
     int32_t value = 0;
     if (PromptNumber(text, value) && value >= INT16_MIN && value <= INT16_MAX) {
       config.MinutesAllowed = static_cast<int16_t>(value);

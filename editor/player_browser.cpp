@@ -45,7 +45,8 @@ void OpenPlayer(int32_t p) {
 
 void InsertPlayer() {
   ClearPlayer(Ed().player);
-  PlayerEditor(Ed().player);
+  // A new player left with "Exit without Save" is not added.
+  if (!PlayerEditor(Ed().player)) return;
   int result = AppendNewPlayer(Ed().player);
   Ed().lastResult = static_cast<int16_t>(result);
   if (result != platform::kDosOk) {

@@ -16,6 +16,7 @@ constexpr int kSaveItem = 10;
 constexpr int kDiscardItem = 11;
 constexpr int kRevealsItem = 9;
 constexpr int kValueCol = 32;
+constexpr size_t kValueWidth = 35;  // the widest value, the name
 
 struct FormEntry {
   const char* label;
@@ -67,7 +68,9 @@ std::string ValueText(const PlayerRec& p, int entry) {
 void DrawForm(const PlayerRec& p) {
   for (int entry = 1; entry <= kFormItems; ++entry) {
     WriteAt(3, LineOf(entry), Kit().NormalColors, kEntries[entry - 1].label);
-    if (entry < kSaveItem) WriteAt(kValueCol, LineOf(entry), Kit().AccentColors, ValueText(p, entry));
+    // Padded over what an earlier value left: the form shows what Save writes.
+    if (entry < kSaveItem)
+      WriteAt(kValueCol, LineOf(entry), Kit().AccentColors, PadRight(ValueText(p, entry), kValueWidth));
   }
 }
 
@@ -102,7 +105,7 @@ bool LowByteUpTo(int32_t value, void* context) {
 void EditName(PlayerRec& p) {
   std::string value = p.Name;
   GotoXY(kValueCol, LineOf(1));
-  InputText(value, static_cast<int>(kPlayerNameCapacity));
+  InputText(value, static_cast<int>(kPlayerNameCapacity), EscLeaves::kAsItWas);
   if (value.size() > kPlayerNameCapacity) value.resize(kPlayerNameCapacity);
   p.Name = value;
 }
@@ -165,7 +168,7 @@ std::string DateFromDigits(const std::string& digits) {
   return FillMask(digits, kBlankDateMask).substr(0, kPlayerDateCapacity);
 }
 
-void PlayerEditor(PlayerRec& player) {
+bool PlayerEditor(PlayerRec& player) {
   HelpTopicScope topic("PEdit");
   const PlayerRec original = player;
   SaveWindow(1, 4, 80, 17);
@@ -189,4 +192,5 @@ void PlayerEditor(PlayerRec& player) {
   }
   if (entry == kDiscardItem) player = original;
   RestoreWindow(1, 4, 80, 17);
+  return entry == kSaveItem;
 }

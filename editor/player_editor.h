@@ -7,7 +7,8 @@
 // Edits the record in place; "Exit without Save" and Esc bring back exactly
 // what it held on entry. RecordNo is not shown and not changed. The caller
 // writes the record.
-void PlayerEditor(PlayerRec& player);
+// True when it was left with "Save and Exit".
+bool PlayerEditor(PlayerRec& player);
 
 // The date entry's value: the stored date without its slashes (its third
 // and sixth characters), and the typed digits merged back into the mask.

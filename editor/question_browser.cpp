@@ -52,7 +52,8 @@ void ReportKeepingKey(const std::string& heading, const std::string& message) {
 
 void InsertQuestion() {
   ClearQuestion(Ed().question);
-  QuestionEditor(Ed().question);
+  // A new question left with "Exit without Save" is not added.
+  if (!QuestionEditor(Ed().question)) return;
   int result = AppendNewQuestion(Ed().question);
   Ed().lastResult = static_cast<int16_t>(result);
   // A full bank (32767 questions) takes no more: say so rather than drop

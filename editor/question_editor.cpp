@@ -7,6 +7,7 @@
 #include "screenkit/field_input.h"
 #include "screenkit/menus.h"
 #include "screenkit/screen_primitives.h"
+#include "screenkit/text_helpers.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ const FormEntry kEntries[kFormItems] = {
 };
 
 int LineOf(int entry) { return 4 + entry; }
+// Columns each value takes on the form, to the frame at most.
+constexpr int kValueWidth[kSaveItem - 1] = {75, 75, 75, 75, 75, 75, 7, 7, 7};
 int ValueCol(int entry) { return 3 + static_cast<int>(std::string(kEntries[entry - 1].label).size()); }
 
 std::string* TextField(QuestionRec& q, int entry) {
@@ -59,14 +62,17 @@ std::string ValueText(QuestionRec& q, int entry) {
 void DrawForm(QuestionRec& q) {
   for (int entry = 1; entry <= kFormItems; ++entry) {
     WriteAt(3, LineOf(entry), Kit().NormalColors, kEntries[entry - 1].label);
-    if (entry < kSaveItem) WriteAt(ValueCol(entry), LineOf(entry), Kit().AccentColors, ValueText(q, entry));
+    // Padded over what an earlier value left: the form shows what Save writes.
+    if (entry < kSaveItem)
+      WriteAt(ValueCol(entry), LineOf(entry), Kit().AccentColors,
+              PadRight(ValueText(q, entry), static_cast<size_t>(kValueWidth[entry - 1])));
   }
 }
 
 void EditText(std::string& text, int entry) {
   std::string value = text;
   GotoXY(5, LineOf(entry));
-  InputText(value, static_cast<int>(kQuestionTextCapacity));
+  InputText(value, static_cast<int>(kQuestionTextCapacity), EscLeaves::kAsItWas);
   if (value.size() > kQuestionTextCapacity) value.resize(kQuestionTextCapacity);
   text = value;
 }
@@ -112,7 +118,7 @@ int EntryForHotKey(uint8_t key) {
 
 }  // namespace
 
-void QuestionEditor(QuestionRec& question) {
+bool QuestionEditor(QuestionRec& question) {
   HelpTopicScope topic("QEdit");
   const QuestionRec original = question;
   SaveWindow(1, 4, 80, 17);
@@ -139,4 +145,5 @@ void QuestionEditor(QuestionRec& question) {
   }
   if (entry == kDiscardItem) question = original;
   RestoreWindow(1, 4, 80, 17);
+  return entry == kSaveItem;
 }

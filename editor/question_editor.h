@@ -6,4 +6,5 @@
 // Edits the record in place. "Save and Exit" keeps the edited values; "Exit
 // without Save" and Esc bring back exactly what it held on entry. The
 // caller writes the record.
-void QuestionEditor(QuestionRec& question);
+// True when it was left with "Save and Exit".
+bool QuestionEditor(QuestionRec& question);

@@ -253,11 +253,17 @@ void InputField(std::string& value, char fieldType, std::string_view mask) {
   } while (Kit().ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
 }
 
-void InputText(std::string& value, int width) {
+void InputText(std::string& value, int width, EscLeaves esc) {
+  const std::string entry = value;
   std::string mask = PadRight(" ", width);
   uint8_t key = kNoKey;
   do {
     if (!EditField(value, key, 'S', mask)) return;
   } while (Kit().ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
-  if (key == kKeyEsc) value.clear();
+  if (key == kKeyEsc) {
+    if (esc == EscLeaves::kEmpty)
+      value.clear();
+    else
+      value = entry;
+  }
 }

@@ -26,6 +26,11 @@ bool EditField(std::string& value, uint8_t& key, char fieldType, std::string_vie
 // EditField again and again until it ends with Enter or Esc.
 void InputField(std::string& value, char fieldType, std::string_view mask);
 
+// What Esc leaves in an InputText field: nothing (a file name, a search
+// text), or the value as it was on entry (a form's prompt: the form shows
+// what it will save).
+enum class EscLeaves { kEmpty, kAsItWas };
+
 // A free-text field of `width` input positions (at least one); emptied when
-// left with Esc.
-void InputText(std::string& value, int width);
+// left with Esc, unless told to keep the value.
+void InputText(std::string& value, int width, EscLeaves esc = EscLeaves::kEmpty);

@@ -89,7 +89,7 @@ TEST_F(PlayerBrowserTest, FormEntriesAndLimits) {
   };
   const EntryCase cases[] = {
       {"name", at(1, Join({Chars("Zed"), {kEnter}})), [](PlayerRec& p) { p.Name = "Zed"; }},
-      {"Esc empties the name", at(1, {kEsc}), [](PlayerRec& p) { p.Name = ""; }},
+      {"Esc leaves the name as it was", at(1, Join({Chars("Zed"), {kEsc, kEsc}})), nullptr},
       {"the date shows its digits; Enter keeps it", at(2, {kEnter}), nullptr},
       {"a new date through the mask", at(2, Join({Chars("01021999"), {kEnter}})),
        [](PlayerRec& p) { p.LastDate = "01/02/1999"; }},
@@ -197,9 +197,9 @@ TEST_F(PlayerBrowserTest, DeleteAndInsert) {
   OpenFiles({}, SamplePlayers(2));
   Keys({kDel, "y"});
   size_t after = ShotNow();
-  Keys({kDel, "y", kIns, kEsc, kEsc});  // the last player stays; a blank one is added
+  Keys({kDel, "y", kIns, kEsc, kEsc});  // the last player stays; a new one left unsaved is not added
   PlayerBrowser();
-  std::vector<PlayerRec> want = {SamplePlayer(2), EmptyPlayer()};
+  std::vector<PlayerRec> want = {SamplePlayer(2)};
   EXPECT_EQ(FileBytes("PLAYERS.DAT"), PlayerFileBytes(want));
   // The row of the player that moved up, and the empty row after it with
   // nothing of the old row left.

@@ -300,29 +300,28 @@ TEST_F(QuestionBrowserTest, GoTo) {
   EXPECT_EQ(Display(Shot(esc)), "    5 /    40");
 }
 
-TEST_F(QuestionBrowserTest, InsertAppendsAfterTheFormHoweverItIsLeft) {
+TEST_F(QuestionBrowserTest, InsertAppendsOnlyWhatWasSaved) {
   OpenFiles(Samples(40));
-  Keys({kIns, kEsc});  // "Exit without Save": a blank question all the same
+  Keys({kIns, kEsc});  // "Exit without Save": nothing is added
   size_t blank = ShotNow();
   Keys({"i", kEnter, "N", "e", "w", kEnter, kEnd, kUp, kEnter});  // line 1 typed, then "Save and Exit"
   size_t saved = ShotNow();
   Keys({kEsc});
   QuestionBrowser();
   std::vector<QuestionRec> want = Samples(40);
-  want.push_back(EmptyQuestion());
   QuestionRec typed = EmptyQuestion();
   typed.QuestionLine1 = "New";
   want.push_back(typed);
   EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes(want));
-  EXPECT_EQ(Display(Shot(blank)), "   41 /    41");
-  EXPECT_EQ(Number(Shot(blank), 16), "   41");
-  EXPECT_EQ(Display(Shot(saved)), "   42 /    42");
-  EXPECT_EQ(TextAt(Shot(saved), 5, 19, 10), "   42  New");
+  EXPECT_EQ(Display(Shot(blank)), "   40 /    40");
+  EXPECT_EQ(Number(Shot(blank), 16), "   40");
+  EXPECT_EQ(Display(Shot(saved)), "   41 /    41");
+  EXPECT_EQ(TextAt(Shot(saved), 5, 19, 10), "   41  New");
 }
 
 TEST_F(QuestionBrowserTest, InsertIntoASmallBankHighlightsTheNewRow) {
   OpenFiles(Samples(3));
-  Keys({kIns, kEsc});
+  Keys({kIns, "q", "X", kEnter, kEnd, kUp, kEnter});
   size_t shot = ShotNow();
   Keys({kEsc});
   QuestionBrowser();
@@ -441,9 +440,11 @@ TEST_F(QuestionBrowserTest, AnEmptyFileGetsItsPlaceholderBeforeTheFirstQuestion)
   PutFile("QUESTION.DAT", "");
   PutFile("PLAYERS.DAT", PlayerFileBytes({}));
   OpenExisting();
-  Keys({kEnter, kEsc, kIns, kEsc, kEsc});
+  Keys({kEnter, kEsc, kIns, "q", "X", kEnter, kEnd, kUp, kEnter, kEsc});
   QuestionBrowser();
-  EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes({EmptyQuestion(), EmptyQuestion()}));
+  QuestionRec typed = EmptyQuestion();
+  typed.QuestionLine1 = "X";
+  EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes({EmptyQuestion(), typed}));
 }
 
 // The door counts answers while the sysop has the question open: a save

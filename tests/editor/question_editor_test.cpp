@@ -40,8 +40,7 @@ TEST_F(QuestionEditorTest, EntriesAndLimits) {
        [](QuestionRec& q) { q.QuestionLine1 = "One"; }},
       {"line 2 by moving there", Join({{kDown, kEnter}, Chars("Two"), {kEnter}, kSave}),
        [](QuestionRec& q) { q.QuestionLine2 = "Two"; }},
-      {"Esc in a text entry empties it", Join({{"1", kEsc}, kSave}),
-       [](QuestionRec& q) { q.Answers[0] = ""; }},
+      {"Esc in a text entry leaves it as it was", Join({{"1"}, Chars("Gone"), {kEsc, kEsc}, kSave}), nullptr},
       {"? takes 4", Join({{"?", "4", kEnter}, kSave}), [](QuestionRec& q) { q.CorrectAnswer = 4; }},
       {"0, 5 and 257 are refused",
        Join({{"?", "0", kEnter, "5", kEnter, "2", "5", "7", kEnter, "2", kEnter}, kSave}),
@@ -86,6 +85,22 @@ TEST_F(QuestionEditorTest, WideCountersAreOfferedWhole) {
   Keys(Join({{kUp, kUp, kUp, kUp, kEnter, kEnter}, kSave}));
   QuestionEditor(q);
   EXPECT_EQ(q.TimesRight, -32768);
+}
+
+// After each entry the form shows what Save will write: a shorter text
+// leaves nothing of the longer one behind it, and a prompt left with Esc
+// keeps the value it opened with.
+TEST_F(QuestionEditorTest, TheFormShowsWhatSaveWrites) {
+  QuestionRec q = SampleQuestion(2);  // answer A "Answer A2"
+  Keys(Join({{"1"}, Chars("Ro"), {kEnter}}));
+  size_t shorter = ShotNow();
+  Keys(Join({{"1"}, Chars("Gone"), {kEsc, kEsc}}));
+  size_t kept = ShotNow();
+  Keys(kSave);
+  QuestionEditor(q);
+  EXPECT_EQ(TextAt(Shot(shorter), 3, 7, 12), "1 Ro        ");
+  EXPECT_EQ(TextAt(Shot(kept), 3, 7, 12), "1 Ro        ");
+  EXPECT_EQ(q.Answers[0], "Ro");
 }
 
 TEST_F(QuestionEditorTest, TheForm) {
