@@ -28,20 +28,28 @@ bool StaysControl(unsigned char ch) {
   }
 }
 
-bool IsContinuation(unsigned char ch) { return (ch & 0xC0) == 0x80; }
+// The next character of the UTF-8 original: as many bytes as it takes, or
+// one byte that is not UTF-8 (as Utf8ToCp437 counts them). Empty when there
+// is no original (left).
+std::string_view NextOriginal(CallerOutputState& state) {
+  if (state.originalPos >= state.original.size()) return {};
+  std::string_view rest = std::string_view(state.original).substr(state.originalPos);
+  uint32_t codePoint = 0;
+  size_t length = 0;
+  if (platform::ScanUtf8(rest, codePoint, length) != platform::Utf8Scan::kComplete) length = 1;
+  state.originalPos += length;
+  return rest.substr(0, length);
+}
 
 // One character of text (not part of a sequence).
-int AppendText(const CallerOutputState& state, CallerCharset charset, unsigned char ch, std::string& line) {
-  if (state.passUtf8) {
-    line.push_back(static_cast<char>(ch));
-    return IsContinuation(ch) ? 0 : 1;
-  }
-  if (charset == CallerCharset::kUtf8 && !StaysControl(ch)) {
+void AppendText(CallerCharset charset, unsigned char ch, std::string_view original, std::string& line) {
+  if (charset == CallerCharset::kUtf8 && !original.empty() && !StaysControl(ch)) {
+    line += original;
+  } else if (charset == CallerCharset::kUtf8 && !StaysControl(ch)) {
     line += platform::Cp437ToUtf8(ch);
   } else {
     line.push_back(static_cast<char>(ch));
   }
-  return 1;
 }
 
 // One byte of a CSI sequence (ESC [ already sent). False when the byte
@@ -67,6 +75,7 @@ int ConvertForCaller(CallerOutputState& state, CallerCharset charset, std::strin
   int seen = 0;
   for (char c : door) {
     unsigned char ch = static_cast<unsigned char>(c);
+    std::string_view original = NextOriginal(state);
     switch (state.parse) {
       case CallerOutputState::Parse::kEscape:
         if (ch == '[') {
@@ -97,12 +106,13 @@ int ConvertForCaller(CallerOutputState& state, CallerCharset charset, std::strin
         break;
     }
     if (c == kEsc) state.parse = CallerOutputState::Parse::kEscape;
-    seen += AppendText(state, charset, ch, line);
+    AppendText(charset, ch, original, line);
+    ++seen;
   }
   return seen;
 }
 
-bool IsUtf8Text(std::string_view text) {
+Utf8Text CheckUtf8Text(std::string_view text) {
   bool multiByte = false;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -113,11 +123,11 @@ bool IsUtf8Text(std::string_view text) {
     uint32_t codePoint = 0;
     size_t length = 0;
     if (platform::ScanUtf8(text.substr(pos), codePoint, length) != platform::Utf8Scan::kComplete)
-      return false;
+      return Utf8Text::kOther;
     multiByte = true;
     pos += length;
   }
-  return multiByte;
+  return multiByte ? Utf8Text::kUtf8 : Utf8Text::kAscii;
 }
 
 std::string Utf8ToCp437(std::string_view text) {

@@ -23,7 +23,11 @@ struct CallerOutputState {
   enum class Parse : uint8_t { kText, kEscape, kCsi } parse = Parse::kText;
   std::string params;     // of the CSI sequence being read
   int sequenceBytes = 0;  // bytes of it so far
-  bool passUtf8 = false;  // the text is UTF-8 already (a UTF-8 display file)
+  // A UTF-8 original of the text to come (a UTF-8 display file's line, as
+  // its CP437 form Utf8ToCp437 gives the door): a UTF-8 caller gets its
+  // characters as they are, one for each of the door's characters.
+  std::string original;
+  size_t originalPos = 0;
 };
 
 // Appends the line bytes for the door's bytes to `line`. Returns the
@@ -32,10 +36,13 @@ struct CallerOutputState {
 int ConvertForCaller(CallerOutputState& state, CallerCharset charset, std::string_view door,
                      std::string& line);
 
-// True when the text holds at least one multi-byte UTF-8 character and
-// every byte from 80h up belongs to a well-formed one.
-bool IsUtf8Text(std::string_view text);
+// What a text is: ASCII only (either set), UTF-8 (at least one multi-byte
+// character, every byte from 80h part of a well-formed one), or other
+// (code page 437 text).
+enum class Utf8Text { kAscii, kUtf8, kOther };
+Utf8Text CheckUtf8Text(std::string_view text);
 
 // A UTF-8 text in code page 437, for the door's own screen and for CP437
-// callers: a character code page 437 lacks becomes "?".
+// callers: one character for each UTF-8 character (or each byte that is not
+// UTF-8); a character code page 437 lacks becomes "?".
 std::string Utf8ToCp437(std::string_view text);

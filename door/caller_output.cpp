@@ -15,6 +15,10 @@ int SendCallerText(std::string_view door) {
   return seen;
 }
 
-void SetCallerTextUtf8(bool utf8) { CurrentDoor().callerOutput.passUtf8 = utf8; }
+void SetCallerTextOriginal(std::string_view utf8) {
+  CallerOutputState& output = CurrentDoor().callerOutput;
+  output.original.assign(utf8);
+  output.originalPos = 0;
+}
 
 void ResetCallerOutput() { CurrentDoor().callerOutput = CallerOutputState{}; }

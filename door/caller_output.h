@@ -10,9 +10,10 @@
 // the caller sees (for pacing).
 int SendCallerText(std::string_view door);
 
-// While set, the text handed over is UTF-8 already (a UTF-8 display file
-// for a UTF-8 caller) and goes out as it is.
-void SetCallerTextUtf8(bool utf8);
+// The UTF-8 original of the door's next text (a line of a UTF-8 display
+// file, which the door writes in its CP437 form): a UTF-8 caller gets the
+// original's characters as they are. Empty: none.
+void SetCallerTextOriginal(std::string_view utf8);
 
 // A new session: no sequence open, CP437 text.
 void ResetCallerOutput();

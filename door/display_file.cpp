@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "door/caller_charset.h"
+#include "door/caller_output.h"
 #include "door/door_console.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
@@ -25,6 +27,36 @@ std::string Repeat(std::string_view piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
   return out;
+}
+
+// A display file written in UTF-8: every byte from 80h belongs to a
+// well-formed character, and there is at least one. Such a file has none of
+// the kit's codes (the bytes 225-255 are UTF-8's own there); a UTF-8 caller
+// gets it as it is, a CP437 caller and the local screen in code page 437.
+bool IsUtf8File(const std::string& name) {
+  platform::TextReader file;
+  if (platform::TextOpenRead(file, name, platform::LineEnds::kCrOrLf) != 0) return false;
+  bool multiByte = false, other = false;
+  std::string line;
+  while (!other && !platform::TextEof(file)) {
+    if (platform::TextReadLine(file, line, platform::LineLimit::kUtf8Characters) != 0) break;
+    Utf8Text kind = CheckUtf8Text(line);
+    multiByte = multiByte || kind == Utf8Text::kUtf8;
+    other = kind == Utf8Text::kOther;
+  }
+  platform::TextClose(file);
+  return multiByte && !other;
+}
+
+// A line of a UTF-8 display file: the door writes it in code page 437 and
+// hands the caller's line the original.
+void SendUtf8Line(std::string_view line, bool first) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (first && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    line.remove_prefix(kByteOrderMark.size());
+  SetCallerTextOriginal(line);
+  DoorWrite(Utf8ToCp437(line));
+  SetCallerTextOriginal("");
 }
 
 bool FileOpens(const std::string& name) {
@@ -126,14 +158,22 @@ void DoorShowFile(const std::string& name, bool pausable) {
     DoorPressAnyKey();
     return;
   }
+  bool utf8 = IsUtf8File(name);
+  platform::LineLimit limit = utf8 ? platform::LineLimit::kUtf8Characters : platform::LineLimit::kBytes;
   int lines = 0;
   std::string line;
+  bool first = true;
   while (!platform::TextEof(file)) {
     if (pausable && KeyHit()) break;
     ++lines;
-    if (platform::TextReadLine(file, DoorSession().LineBuffer) != 0) break;
+    if (platform::TextReadLine(file, DoorSession().LineBuffer, limit) != 0) break;
     line.assign(DoorSession().LineBuffer);  // the scratch line is not kept across kit calls
-    SendDisplayLine(line, lines);
+    if (utf8) {
+      SendUtf8Line(line, first);
+    } else {
+      SendDisplayLine(line, lines);
+    }
+    first = false;
     DoorWrite("\n\r");
     if (lines + 1 >= DoorSession().PageLength) {
       if (pausable) {

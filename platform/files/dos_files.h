@@ -120,9 +120,13 @@ int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends);
 int TextReadWhole(std::string_view dosPath, std::string& bytes);
 // True when nothing is left to read (end of the file or a Ctrl-Z next).
 bool TextEof(TextReader& reader);
+// How a line's kMaxTextLine is counted: in bytes (code page 437), or in
+// UTF-8 characters (a byte 80h-BFh belongs to the character before it and
+// is kept or skipped with it).
+enum class LineLimit { kBytes, kUtf8Characters };
 // Reads one line into `line`; returns 0 or the read's error code. At the end
 // of the file `line` is empty and the result 0.
-int TextReadLine(TextReader& reader, std::string& line);
+int TextReadLine(TextReader& reader, std::string& line, LineLimit limit = LineLimit::kBytes);
 void TextClose(TextReader& reader);
 
 // ---------------------------------------------------------------------------
@@ -134,8 +138,8 @@ struct TextWriter {
   std::string targetPath;  // Linux path of the file being replaced or created
   std::string tempPath;    // empty when the target is written in place
   std::string buffer;
-  int error = 0;      // first write error (kept)
-  bool sync = true;   // TextCommit waits for the disk before the rename
+  int error = 0;     // first write error (kept)
+  bool sync = true;  // TextCommit waits for the disk before the rename
 };
 
 // Creates the temporary file. A target that exists but may not be written

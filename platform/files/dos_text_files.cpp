@@ -235,9 +235,11 @@ bool TextEof(TextReader& reader) {
   return PeekByte(reader) < 0;
 }
 
-int TextReadLine(TextReader& reader, std::string& line) {
+int TextReadLine(TextReader& reader, std::string& line, LineLimit limit) {
   line.clear();
   if (reader.fd < 0) return kDosFileNotOpen;
+  size_t characters = 0;
+  bool keeping = true;  // the character being read is within the limit
   for (;;) {
     int c = PeekByte(reader);
     if (c < 0) break;
@@ -247,7 +249,12 @@ int TextReadLine(TextReader& reader, std::string& line) {
       break;
     }
     if (c == '\n' && reader.ends == LineEnds::kCrOrLf) break;
-    if (line.size() < kMaxTextLine) line.push_back(static_cast<char>(c));
+    bool continues = limit == LineLimit::kUtf8Characters && (c & 0xC0) == 0x80 && characters > 0;
+    if (!continues) {
+      keeping = characters < kMaxTextLine;
+      if (keeping) ++characters;
+    }
+    if (keeping) line.push_back(static_cast<char>(c));
   }
   return reader.error;
 }

@@ -83,29 +83,45 @@ TEST(CallerCharset, CountsCharactersAsTheCallerSeesThem) {
   std::string line;
   EXPECT_EQ(ConvertForCaller(state, CallerCharset::kUtf8, "\xc9\xcd\xcd\xbb\r\n", line), 6);
   EXPECT_EQ(line.size(), 14u);
-  // Text that is UTF-8 already goes out as it is, a character counted once;
-  // the cursor home after the clear screen is three more on the line.
-  state.passUtf8 = true;
+}
+
+TEST(CallerCharset, AUtf8OriginalGoesOutAsItIs) {
+  // A UTF-8 display file's line: the door writes its CP437 form, the caller
+  // gets the file's own characters, also those code page 437 lacks.
+  const std::string original = "\u2554\u2550 \u20ac5 \U0001F37A\033[2J\u00e9\xff!";
+  const std::string door = Utf8ToCp437(original);
+  ASSERT_EQ(door, "\xc9\xcd ?5 ?\033[2J\x82?!");
+  CallerOutputState state;
+  state.original = original;
+  std::string line;
+  // Written in two pieces, cut inside the sequence.
+  int seen = ConvertForCaller(state, CallerCharset::kUtf8, door.substr(0, 8), line);
+  seen += ConvertForCaller(state, CallerCharset::kUtf8, door.substr(8), line);
+  EXPECT_EQ(line, "\u2554\u2550 \u20ac5 \U0001F37A\033[2J\033[H\u00e9\xff!");
+  // The cursor home after the clear screen is three more on the line.
+  EXPECT_EQ(seen, static_cast<int>(door.size()) + 3);
+  // Past the original the table takes over again.
   line.clear();
-  EXPECT_EQ(ConvertForCaller(state, CallerCharset::kUtf8, "\u2554\u2550\033[2J!", line), 10);
-  EXPECT_EQ(line, "\u2554\u2550\033[2J\033[H!");
+  ConvertForCaller(state, CallerCharset::kUtf8, "\xb0", line);
+  EXPECT_EQ(line, "\u2591");
 }
 
 TEST(CallerCharset, RecognisesUtf8Text) {
   struct Case {
     std::string text;
-    bool utf8;
+    Utf8Text kind;
   };
   const Case cases[] = {
-      {"plain ASCII is either", false},
-      {"\u2554\u2550\u2557 caf\u00e9", true},
-      {"\xc9\xcd\xbb CP437 box", false},
-      {"\xdb\xb2\xb1\xb0", false},  // a CP437 shade run: DB B2 looks like UTF-8, B1 does not
-      {"\u2500 then a stray \x80", false},
-      {"\u2500\xe2\x94", false},  // cut at the end
-      {"\xed\xa0\x80", false},    // a surrogate
+      {"plain ASCII is either", Utf8Text::kAscii},
+      {"\u2554\u2550\u2557 caf\u00e9", Utf8Text::kUtf8},
+      {"\xc9\xcd\xbb CP437 box", Utf8Text::kOther},
+      // A CP437 shade run: DB B2 looks like UTF-8, B1 does not.
+      {"\xdb\xb2\xb1\xb0", Utf8Text::kOther},
+      {"\u2500 then a stray \x80", Utf8Text::kOther},
+      {"\u2500\xe2\x94", Utf8Text::kOther},  // cut at the end
+      {"\xed\xa0\x80", Utf8Text::kOther},    // a surrogate
   };
-  for (const Case& c : cases) EXPECT_EQ(IsUtf8Text(c.text), c.utf8) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(CheckUtf8Text(c.text), c.kind) << c.text;
 }
 
 TEST(CallerCharset, Utf8TextInCp437) {

@@ -3,10 +3,7 @@
 // not at all, or too late; and the switches that skip the question.
 #include "door/charset_probe.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,8 +15,8 @@
 #include "door/caller_input.h"
 #include "door/command_line.h"
 #include "door/fossil_link.h"
-#include "platform/line/caller_line.h"
 #include "platform/process/clock.h"
+#include "tests/support/caller_pty.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -101,21 +98,14 @@ class CharsetProbe : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    ASSERT_TRUE(platform::OpenSerialDescriptor(slave));
+    ASSERT_TRUE(caller_.Open());
     DoorSession().LocalMode = false;
     DoorSession().ComPort = 1;
     DoorSession().Graphics = 1;
   }
   void TearDown() override {
     StopTerminal();
-    platform::CloseLine();
-    close(master_);
+    caller_.Close();
     DoorFixture::TearDown();
   }
 
@@ -137,23 +127,8 @@ class CharsetProbe : public DoorFixture {
     if (thread_.joinable()) thread_.join();
   }
 
-  std::string FromDoor(int waitMs) {
-    std::string got;
-    struct pollfd ready {
-      master_, POLLIN, 0
-    };
-    while (poll(&ready, 1, waitMs) > 0 && (ready.revents & POLLIN)) {
-      char buffer[512];
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<size_t>(n));
-      waitMs = 5;
-    }
-    return got;
-  }
-  void CallerSends(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  std::string FromDoor(int waitMs) { return caller_.Received(waitMs); }
+  void CallerSends(const std::string& bytes) { caller_.Types(bytes); }
   // The caller's next key, waiting a little for it.
   uint8_t NextKey() {
     for (int i = 0; i < 50; ++i) {
@@ -166,7 +141,7 @@ class CharsetProbe : public DoorFixture {
     return 1;
   }
 
-  int master_ = -1;
+  CallerPty caller_;
   std::atomic<bool> running_{false};
   std::thread thread_;
 };

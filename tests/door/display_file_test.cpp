@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "door/caller_charset.h"
+#include "door/door_console.h"
+#include "platform/line/caller_line.h"
+#include "tests/support/caller_pty.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -226,6 +230,68 @@ TEST_F(DisplayFileTest, MakerBannerInBothModes) {
             "\033[0m\033[40m\033[2J\033[10C\033[1;33mansi one\r\n\033[10Cansi two\033[0m\033[255D\r\n");
   EXPECT_EQ(Row(1).substr(10, 8), "ansi one");
   EXPECT_EQ(Row(25).substr(0, 7), " Tester");
+}
+
+// A remote caller on a pty, in either character set.
+class DisplayFileToCaller : public DisplayFileTest {
+ protected:
+  void SetUp() override {
+    DisplayFileTest::SetUp();
+    ASSERT_TRUE(caller_.Open());
+    DoorSession().LocalMode = false;
+    DoorSession().ComPort = 1;
+    DoorSession().Graphics = 1;
+  }
+  void TearDown() override {
+    caller_.Close();
+    DisplayFileTest::TearDown();
+  }
+  std::string Received() {
+    platform::LineFlush();
+    return caller_.Received();
+  }
+  CallerPty caller_;
+};
+
+TEST_F(DisplayFileToCaller, AUtf8FileGoesToAUtf8CallerAsItIs) {
+  // A screen written in UTF-8 on Linux: box, shades, accents, a euro sign
+  // and an emoji, which code page 437 lacks, and an ANSI colour.
+  const std::string top = "\u2554\u2550\u2550\u2557 \033[1;33mBi\u00e8re \u20ac5 \U0001F37A\033[0m";
+  const std::string shade = "\u2591\u2592\u2593\u2588";
+  WriteFile("BEER.ANS", "\xEF\xBB\xBF" + top + "\r\n" + shade + "\r\n");
+  DoorSession().Charset = CallerCharset::kUtf8;
+  DoorShowFile("BEER.ANS", false);
+  EXPECT_EQ(Received(), "\033[0;34m\033[1m" + top + "\n\r" + shade + "\n\r")
+      << "the byte order mark is dropped";
+  // The local screen shows the file in code page 437, "?" for what it lacks.
+  EXPECT_EQ(Row(1).substr(0, 15), "\xc9\xcd\xcd\xbb Bi\x8are ?5 ?");
+  EXPECT_EQ(Row(2).substr(0, 4), "\xb0\xb1\xb2\xdb");
+}
+
+TEST_F(DisplayFileToCaller, AUtf8FileGoesToACp437CallerInCp437) {
+  WriteFile("BEER.ANS", "\u2554\u2550\u2557 caf\u00e9\r\n");
+  DoorSession().Charset = CallerCharset::kCp437;
+  DoorShowFile("BEER.ANS", false);
+  EXPECT_EQ(Received(), "\033[0;34m\033[1m\xc9\xcd\xbb caf\x82\n\r");
+}
+
+TEST_F(DisplayFileToCaller, ACp437FileGoesToAUtf8CallerThroughTheTable) {
+  // The kit's codes act as ever: 254 clears (and the cursor goes home), 237
+  // is bright red.
+  WriteFile("BOX.ANS", "\xfe\xed\xc9\xcd\xbb\r\n\xdb\xb2\xb1\xb0\r\n");
+  DoorSession().Charset = CallerCharset::kUtf8;
+  DoorShowFile("BOX.ANS", false);
+  EXPECT_EQ(Received(),
+            "\033[0;34m\033[1m\033[2J\033[H\033[1;31m\u2554\u2550\u2557\n\r\u2588\u2593\u2592\u2591\n\r");
+}
+
+TEST_F(DisplayFileToCaller, ALongUtf8LineKeepsWholeCharacters) {
+  std::string rule;
+  for (int i = 0; i < 300; ++i) rule += "\u2550";
+  WriteFile("RULE.ANS", rule + "\r\n");
+  DoorSession().Charset = CallerCharset::kUtf8;
+  DoorShowFile("RULE.ANS", false);
+  EXPECT_EQ(Received(), "\033[0;34m\033[1m" + rule.substr(0, 3 * 255) + "\n\r");
 }
 
 }  // namespace

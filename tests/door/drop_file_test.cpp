@@ -13,8 +13,8 @@
 #include "door/command_line.h"
 #include "door/door_exit.h"
 #include "door/door_start.h"
-#include "door/startup_log.h"
 #include "door/fossil_link.h"
+#include "door/startup_log.h"
 #include "door/status_bar.h"
 #include "tests/support/door_fixture.h"
 

@@ -188,6 +188,24 @@ TEST_F(DosFilesTest, LineReaderSurvivesBinaryNoise) {
   }
 }
 
+TEST_F(DosFilesTest, AUtf8LineIsCutAfterWholeCharacters) {
+  std::string rule;
+  for (int i = 0; i < 300; ++i) rule += "\u2550";  // three bytes each
+  Put("RULE.ANS", rule + "\r\n\u00e9t\u00e9\r\n");
+  TextReader reader;
+  ASSERT_EQ(TextOpenRead(reader, "RULE.ANS", LineEnds::kCrOrLf), 0);
+  std::string line;
+  EXPECT_EQ(TextReadLine(reader, line, LineLimit::kUtf8Characters), 0);
+  EXPECT_EQ(line, rule.substr(0, 3 * kMaxTextLine)) << "255 characters, none cut";
+  EXPECT_EQ(TextReadLine(reader, line, LineLimit::kUtf8Characters), 0);
+  EXPECT_EQ(line, "\u00e9t\u00e9");
+  TextClose(reader);
+  ASSERT_EQ(TextOpenRead(reader, "RULE.ANS", LineEnds::kCrOrLf), 0);
+  EXPECT_EQ(TextReadLine(reader, line), 0);
+  EXPECT_EQ(line.size(), kMaxTextLine) << "bytes, as code page 437 text";
+  TextClose(reader);
+}
+
 TEST_F(DosFilesTest, WriterEndsLinesWithCrLfAndReplacesOnCommit) {
   Put("out.txt", "old contents\r\n");
   chmod("out.txt", 0640);
