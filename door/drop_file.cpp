@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 
 #include "common/records.h"
 #include "common/sysop_log.h"
@@ -12,6 +11,7 @@
 #include "door/fossil_link.h"
 #include "door/startup_log.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
 #include "screenkit/tones.h"
@@ -215,8 +215,7 @@ int ValNumber(const std::string& text, int64_t& value) {
 }
 
 DropLayout ChooseDropLayout(const std::string& path) {
-  std::filesystem::path full = std::filesystem::absolute(platform::TranslateDosPath(path));
-  std::string base = full.filename().string();
+  std::string base = platform::FileNameOf(platform::TranslateDosPath(path));
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   UpperStr(base);

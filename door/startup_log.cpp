@@ -1,13 +1,12 @@
 #include "door/startup_log.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 #include "common/sysop_log.h"
 #include "door/command_line.h"
 #include "door/drop_file.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
 
 void StartDoorLog() {
   int64_t node = 0;
@@ -17,13 +16,7 @@ void StartDoorLog() {
 }
 
 std::string FullLinuxPath(std::string_view dosPath) {
-  std::string path = platform::ResolveDosPath(dosPath);
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  if (ec) return path;
-  std::string text = full.lexically_normal().string();
-  if (text.size() > 1 && text.back() == '/') text.pop_back();  // "dir/." names the directory
-  return text;
+  return platform::AbsolutePath(platform::ResolveDosPath(dosPath));
 }
 
 std::string StartupReason(std::string_view dosPath, int dosCode, int err) {

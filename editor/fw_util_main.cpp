@@ -17,6 +17,7 @@
 #include "platform/terminal/terminal.h"
 #include "screenkit/help_system.h"
 #include "screenkit/kit_context.h"
+#include "screenkit/kit_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "screenkit/help_file.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/files/dos_files.h"
 
@@ -21,21 +22,16 @@ std::string ExpandTabs(std::string_view line) {
 }  // namespace
 
 bool OpenHelpFile(const std::string& name, HelpFileRec& file) {
-  file.stream.open(platform::ResolveDosPath(name), std::ios::binary);
-  if (!file.stream) return false;
-  file.stream.seekg(0, std::ios::end);
-  std::streamoff size = file.stream.tellg();
-  if (size < 0) return false;
-  file.records = static_cast<int32_t>(std::min<std::streamoff>(size / kHelpRecordSize, INT32_MAX));
+  if (platform::OpenReadOnly(file.file, platform::ResolveDosPath(name)) != 0) return false;
+  file.records = static_cast<int32_t>(std::min<int64_t>(file.file.size / kHelpRecordSize, INT32_MAX));
   return true;
 }
 
 std::string ReadHelpLine(HelpFileRec& file, int32_t n) {
   if (n < 0 || n >= file.records) return {};
   char record[kHelpRecordSize];
-  file.stream.clear();
-  file.stream.seekg(static_cast<std::streamoff>(n) * kHelpRecordSize);
-  if (!file.stream.read(record, kHelpRecordSize)) return {};
+  if (!platform::ReadAt(file.file, static_cast<int64_t>(n) * kHelpRecordSize, record, kHelpRecordSize))
+    return {};
   size_t length = std::min<size_t>(static_cast<unsigned char>(record[0]), kHelpLineWidth);
   return std::string(record + 1, length);
 }

@@ -4,15 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "platform/files/host_files.h"
 
 constexpr int kHelpRecordSize = 71;
 constexpr int kHelpLineWidth = 70;
 
 struct HelpFileRec {
-  std::ifstream stream;
+  platform::ReadOnlyFile file;
   int32_t records = 0;  // whole records in the file, record 0 included
 };
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "platform/terminal/screen_model.h"
-#include "screenkit/kit_state.h"
-#include "screenkit/screen_primitives.h"
+#include "screenkit/kit_record.h"
+
+// Deepest nesting of saved windows.
+constexpr int kWindowStackSize = 6;
 
 // One saved window: the cells of its rectangle, each at its own screen
 // position, and where the cursor stood. The rectangle is kept as well so a
@@ -39,3 +41,6 @@ void UseKit(KitContext* kit);
 // The screen kit state in use; using the kit with none in use is a
 // programming error and stops the program with a message.
 KitContext& CurrentKit();
+
+// The kit record of the screen kit state in use.
+KitStateRec& Kit();

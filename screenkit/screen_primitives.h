@@ -14,9 +14,6 @@
 // Attribute of dark grey on black: what a box shadow leaves below it.
 constexpr uint8_t kShadowAttr = 8;
 
-// Deepest nesting of saved windows.
-constexpr int kWindowStackSize = 6;
-
 // Foreground 0-15 and background 0-7 as one attribute byte.
 uint8_t MakeAttr(int fore, int back);
 

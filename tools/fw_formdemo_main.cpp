@@ -12,6 +12,7 @@
 #include "screenkit/field_input.h"
 #include "screenkit/help_system.h"
 #include "screenkit/kit_context.h"
+#include "screenkit/kit_state.h"
 #include "screenkit/maker_banner.h"
 #include "screenkit/menus.h"
 #include "screenkit/progress_box.h"

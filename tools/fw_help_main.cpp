@@ -2,11 +2,11 @@
 //   fw_help TEXT HLP   each line of TEXT (at most 70 columns) becomes one
 //                      71-byte record of HLP, after the unused record 0
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/program_info.h"
+#include "common/sysop_log.h"
+#include "platform/files/host_files.h"
 #include "screenkit/help_file.h"
 
 namespace {
@@ -48,18 +48,14 @@ int main(int argc, char** argv) {
   }
   if (argc != 3) return Usage();
   const std::string textPath = argv[1], helpPath = argv[2];
-  std::ifstream in(textPath, std::ios::binary);
-  if (!in) return Fail("cannot open " + textPath);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Fail("cannot read " + textPath);
+  std::string text;
+  if (int err = platform::ReadWholeFile(textPath, text); err != 0)
+    return Fail("cannot read " + common::FileReason(textPath, err));
 
   std::string records, error;
-  if (!BuildHelpFile(text.str(), records, error)) return Fail(textPath + ": " + error);
+  if (!BuildHelpFile(text, records, error)) return Fail(textPath + ": " + error);
 
-  std::ofstream out(helpPath, std::ios::binary | std::ios::trunc);
-  out.write(records.data(), static_cast<std::streamsize>(records.size()));
-  out.close();
-  if (!out) return Fail("cannot write " + helpPath);
+  if (int err = platform::WriteWholeFile(helpPath, records); err != 0)
+    return Fail("cannot write " + common::FileReason(helpPath, err));
   return 0;
 }

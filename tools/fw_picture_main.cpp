@@ -1,14 +1,11 @@
 // fw_picture: a picture of an 80 x 25 text screen, as a PNG in the VGA font.
 //   fw_picture [--capture | --ansi | --cells] INPUT OUTPUT.png
 // INPUT "-" is standard input.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
+#include "platform/files/host_files.h"
 #include "tools/screen_picture.h"
 
 namespace {
@@ -37,23 +34,11 @@ int Fail(const std::string& message) {
 }
 
 bool ReadInput(const std::string& path, std::string& bytes, std::string& error) {
-  std::ostringstream text;
-  if (path == "-") {
-    text << std::cin.rdbuf();
-    bytes = text.str();
-    return true;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
+  const std::string from = path == "-" ? "/dev/stdin" : path;
+  if (int err = platform::ReadWholeFile(from, bytes); err != 0) {
+    error = "cannot read " + path + ": " + std::strerror(err);
     return false;
   }
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes = text.str();
   return true;
 }
 
@@ -79,10 +64,7 @@ int main(int argc, char** argv) {
 
   std::string png = DrawScreenPng(screen, error);
   if (png.empty()) return Fail(error);
-  std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-  if (!out) return Fail("cannot create " + outputPath + ": " + std::strerror(errno));
-  out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) return Fail("cannot write " + outputPath + ": " + std::strerror(errno));
+  if (int err = platform::WriteWholeFile(outputPath, png); err != 0)
+    return Fail("cannot write " + outputPath + ": " + std::strerror(err));
   return 0;
 }

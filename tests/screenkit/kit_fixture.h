@@ -15,6 +15,7 @@
 #include "platform/terminal/screen_model.h"
 #include "screenkit/help_system.h"
 #include "screenkit/kit_context.h"
+#include "screenkit/kit_state.h"
 #include "screenkit/screen_primitives.h"
 #include "screenkit/time_text.h"
 

@@ -1,0 +1,57 @@
+// Files of the Linux host by their Linux paths, for what is not a DOS file
+// of the door: whole files read and written at once (the help compiler's
+// text, a picture), a file read at any offset (a help file being shown),
+// directories listed and made, files copied, and the pieces of a path.
+// Results are 0 or the system's errno, for common::FileReason to name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The path made absolute against the working directory and lexically
+// normal ("a/./b/../c" is "a/c"), without a trailing slash ("dir/" names
+// the directory); as it was given when the working directory is unknown.
+std::string AbsolutePath(std::string_view path);
+// dir + "/" + name (name alone when dir is empty; an absolute name stays).
+std::string JoinPath(std::string_view dir, std::string_view name);
+// The last piece of a path ("DOOR.SYS" of "/bbs/node1/DOOR.SYS"; empty
+// after a trailing slash) and everything before it.
+std::string FileNameOf(std::string_view path);
+std::string ParentOf(std::string_view path);
+
+// A plain file (symbolic links followed); false for none or anything else.
+bool IsRegularFile(std::string_view path);
+// The plain files of a directory, as JoinPath(dir, name), in no order;
+// empty for a directory that is missing or cannot be read.
+std::vector<std::string> RegularFilesIn(std::string_view dir);
+// The directory and every missing one above it.
+int MakeDirectories(std::string_view dir);
+// `to` made a copy of `from`, replacing what is there.
+int CopyFileReplacing(std::string_view from, std::string_view to);
+
+// The whole file into `bytes`.
+int ReadWholeFile(std::string_view path, std::string& bytes);
+// `bytes` as the whole file, created or truncated; a short write or a
+// failed close is an error.
+int WriteWholeFile(std::string_view path, std::string_view bytes);
+
+// A file open for reading alone; closed when it goes.
+struct ReadOnlyFile {
+  int fd = -1;
+  int64_t size = 0;  // bytes, as at the open
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+};
+int OpenReadOnly(ReadOnlyFile& file, std::string_view path);
+// Exactly `size` bytes from `offset` on; false when the file holds fewer
+// there or the read fails.
+bool ReadAt(const ReadOnlyFile& file, int64_t offset, char* buffer, size_t size);
+void CloseReadOnly(ReadOnlyFile& file);
+
+}  // namespace platform
