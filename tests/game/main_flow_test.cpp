@@ -6,10 +6,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "common/record_file.h"
 #include "common/records.h"
+#include "common/sysop_log.h"
 #include "door/display_file.h"
 #include "door/door_exit.h"
 #include "game/intro_cartoon.h"
@@ -412,6 +414,36 @@ TEST_F(SessionTest, SysopThrowsTheCallerOutAndThePlayerIsSaved) {
   // The end steps ran without waiting for keys.
   EXPECT_TRUE(InOrder({"\260\b\x14\r\n", "Now returning you to Test BBS...\r\n\r\n"}));
   EXPECT_EQ(ReadFile("GAMEINFO.FW"), "03/15/2024\r\n");
+}
+
+// A call that runs out of time, or whose caller stops typing, ends with the
+// time-out code through the end steps, and the sysop's log says which.
+TEST_F(SessionTest, TimeOutsEndWithTheirExitCodeAndALogLine) {
+  unsetenv("FROTHWIT_LOG");
+  struct Case {
+    const char* label;
+    int minutesOnTheBbs;  // DOOR.SYS line 19 (a local COM0: call)
+    const char* wanted;
+  } cases[] = {
+      {"time limit", 2, "frothwit: time limit reached: Anne was put out of the door"},
+      {"inactivity", 45, "frothwit: inactivity: Anne typed nothing for five minutes and was put out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    std::filesystem::remove("FROTHWIT.LOG");
+    std::filesystem::remove("PLAYERS.DAT");
+    WriteFile("DOOR.SYS", "COM0:\n2400\n\n\n2400\n\n\n\n\nANNE\n\n\n\n\n\n\n\n\n" +
+                              std::to_string(c.minutesOnTheBbs) + "\nNG\n23\n");
+    At("Press Any Key to Continue: ", " ");
+    At("(y/N): ", "y\r");  // then nothing more is typed
+    EXPECT_EQ(Run({"DOOR.SYS"}), kExitTimeOut);
+    EXPECT_EQ(Player(1).Name, "Anne");
+    std::string log = ReadFile("FROTHWIT.LOG");
+    ASSERT_GT(log.size(), 20u);
+    EXPECT_EQ(log.substr(20), std::string(c.wanted) + "\n");
+  }
+  common::ResetSysopLog();
 }
 
 TEST_F(SessionTest, TerminationSignalEndsTheSessionThroughItsEndSteps) {
