@@ -43,7 +43,9 @@ grep -qx "ExecStart=/usr/libexec/frothwit/telnet-door %i" "$work/stage/usr/lib/s
 # From here on only the installed programs are found.
 export PATH="$prefix/bin:/usr/bin:/bin"
 unset FROTHWIT_SHARE FROTHWIT_LOG
-for program in frothwit fw_util fw_bank; do
+programs=(frothwit fw_util fw_bank)
+if [ -x "$build/fw_node" ]; then programs+=(fw_node); fi
+for program in "${programs[@]}"; do
   [ "$(command -v "$program")" = "$prefix/bin/$program" ] || fail "$program is not the installed one"
   [ "$("$program" --version | head -1)" = "$program (Frothwit) $version" ] || fail "$program --version"
   "$program" --help > "$work/help" || fail "$program --help ended with $?"
@@ -51,7 +53,10 @@ for program in frothwit fw_util fw_bank; do
 done
 
 # The manual pages render without a warning and list what the door takes.
-for page in man6/frothwit.6 man8/fw_util.8 man1/fw_bank.1; do
+pages=(man6/frothwit.6 man8/fw_util.8 man1/fw_bank.1)
+if [ -x "$build/fw_node" ]; then pages+=(man8/fw_node.8); fi
+for page in "${pages[@]}"; do
+  [ -f "$prefix/share/man/$page" ] || fail "the install has no $page"
   MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" > "$work/page" 2> "$work/page-warnings" ||
     fail "man -l $page failed"
   [ ! -s "$work/page-warnings" ] || fail "man -l $page warns: $(cat "$work/page-warnings")"
