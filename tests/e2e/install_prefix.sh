@@ -91,6 +91,20 @@ fw_util --init "$door_dir" --bbs-name "Again" --sysop "Again" > /dev/null 2> "$w
 grep -qF -- "--force" "$work/init-err" || fail "the refusal does not mention --force: $(cat "$work/init-err")"
 [ "$(cd "$door_dir" && md5sum -- *)" = "$sums" ] || fail "the refused --init changed the door's files"
 
+# On a terminal, the names left out are asked (an empty answer keeps the
+# default shown).
+start_door asker "$work" "fw_util --init '$work/asked'"
+current=asker
+wait_for "BBS name [Your BBS Name]:"
+keys "Asked BBS" Enter
+wait_for "Sysop's name [Your Name]:"
+keys Enter
+wait_for "is ready"
+[ "$(wait_exit asker "$work")" = 0 ] || fail "fw_util --init on a terminal did not end with 0"
+[ "$(head -2 "$work/asked/FROTHWIT.CFG" | tr -d '\r' | paste -sd/)" = "Asked BBS/Your Name" ] ||
+  fail "the asked names are not in FROTHWIT.CFG: $(head -2 "$work/asked/FROTHWIT.CFG")"
+current=door
+
 # A whole local call in the new directory.
 start_door door "$door_dir" "frothwit /L"
 wait_for "What is your name:"
