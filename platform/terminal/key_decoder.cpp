@@ -372,74 +372,20 @@ size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out, PasteS
   return 1;
 }
 
-// UTF-8 back to code page 437: the code points of the characters 80h-FFh,
-// taken from the renderer's table so input and output agree.
-uint32_t g_cp437High[128];
-bool g_cp437Ready = false;
-
-bool DecodeUtf8(std::string_view s, uint32_t& codePoint, size_t& length);
-
-void PrepareCp437Table() {
-  if (g_cp437Ready) return;
-  for (int i = 0; i < 128; ++i) {
-    std::string_view glyph = Cp437ToUtf8(static_cast<unsigned char>(0x80 + i));
-    size_t length = 0;
-    if (!DecodeUtf8(glyph, g_cp437High[i], length)) g_cp437High[i] = 0;
-  }
-  g_cp437Ready = true;
-}
-
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// A well-formed UTF-8 sequence at the start of `s` (length set), or false.
-bool DecodeUtf8(std::string_view s, uint32_t& codePoint, size_t& length) {
-  if (s.empty()) return false;
-  unsigned char lead = static_cast<unsigned char>(s[0]);
-  length = Utf8Length(lead);
-  if (length == 0 || s.size() < length) return false;
-  uint32_t value = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (!IsContinuation(c)) return false;
-    value = (value << 6) | (c & 0x3F);
-  }
-  static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  codePoint = value;
-  return true;
-}
-
-// A byte 80h-FFh: a UTF-8 character, or a CP437 character of its own.
+// A byte 80h-FFh: a UTF-8 character, or a CP437 character of its own. The
+// way back to code page 437 is the renderer's table, so input and output
+// agree.
 size_t DecodeHighByte(std::string_view in, bool timedOut, std::string& out) {
-  unsigned char lead = static_cast<unsigned char>(in[0]);
-  size_t need = Utf8Length(lead);
-  if (need == 0) {
-    out.push_back(static_cast<char>(lead));
-    return 1;
-  }
-  size_t have = 1;
-  while (have < need && have < in.size() && IsContinuation(static_cast<unsigned char>(in[have]))) ++have;
-  if (have < need && have == in.size() && !timedOut) return 0;  // the rest may be on its way
   uint32_t codePoint = 0;
   size_t length = 0;
-  if (have < need || !DecodeUtf8(in, codePoint, length)) {
-    out.push_back(static_cast<char>(lead));
+  Utf8Scan scan = ScanUtf8(in, codePoint, length);
+  if (scan == Utf8Scan::kIncomplete && !timedOut) return 0;  // the rest may be on its way
+  if (scan != Utf8Scan::kComplete) {
+    out.push_back(in[0]);
     return 1;
   }
-  PrepareCp437Table();
-  for (int i = 0; i < 128; ++i) {
-    if (g_cp437High[i] == codePoint) {
-      out.push_back(static_cast<char>(0x80 + i));
-      break;
-    }
-  }
+  int ch = Cp437FromCodePoint(codePoint);
+  if (ch >= 0) out.push_back(static_cast<char>(ch));
   return length;  // a character the PC cannot type is dropped
 }
 
