@@ -170,6 +170,10 @@ void FlushKeys() {
     }
     std::string dropped;
     DecodeTerminalInput(g_terminalBytes, false, dropped, g_paste);
+    // A CR kept back for an LF that may follow is an Enter typed ahead: it
+    // goes too. (An escape sequence's start stays, so that its rest is not
+    // taken for keys.)
+    if (g_terminalBytes == "\r") g_terminalBytes.clear();
   }
   g_buffer.clear();
   // The rest of a paste cut by the flush goes too, not as typed keys.

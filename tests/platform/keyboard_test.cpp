@@ -134,6 +134,14 @@ TEST_F(Keyboard, FlushDropsTypeAheadButNotScriptedKeys) {
   EXPECT_EQ(ReadAll(), "z");
 }
 
+TEST_F(Keyboard, FlushDropsAnEnterWaitingForItsLineFeed) {
+  UsePipeAsTerminal();
+  Type("ab\r");
+  FlushKeys();
+  Type("c");
+  EXPECT_EQ(ReadAll(), "c");
+}
+
 TEST_F(Keyboard, FlushInTheMiddleOfAPasteDropsAllOfIt) {
   UsePipeAsTerminal();
   Type("\x1b[200~first half ");
