@@ -18,7 +18,8 @@
 struct LineChoiceRec {
   CallerLine line = CallerLine::kSerialPort;
   int handle = -1;
-  bool bySwitch = false;  // a switch chose it: the drop file's choice does not count
+  bool bySwitch = false;         // a switch chose it: the drop file's choice does not count
+  bool failureReported = false;  // the line's own failure has been told
 };
 
 // Where the local mirror of the caller's text stands: inside an escape

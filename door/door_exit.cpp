@@ -19,7 +19,9 @@ constexpr int kIdleLogoffMinutes = 5;
 int DoorEndCode() {
   int signal = platform::TerminationSignal();
   if (signal == SIGHUP || (!DoorSession().LocalMode && !CarrierDetected())) {
-    common::LogSysop("carrier lost: " + DoorSession().UserName + " hung up during the call");
+    // A line that failed has told its own reason; it ends as a hang-up.
+    if (signal == SIGHUP || !FossilLineFailed())
+      common::LogSysop("carrier lost: " + DoorSession().UserName + " hung up during the call");
     return kExitCarrierLost;
   }
   if (signal != 0) {

@@ -164,8 +164,14 @@ int ReadDoor32(DropReader& reader) {
   // No speed: unpaced, with 38400 for the status bar's figure.
   DoorSession().Unpaced = baud <= 0;
   if (commType != 0 && baud <= 0) DoorSession().BaudRate = 38400;
-  if (commType == 1) FossilChooseLine(CallerLine::kSerialHandle, static_cast<int>(handle));
-  if (commType == 2) FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));
+  // Handle -1 is what BBSes that run doors on standard I/O write.
+  if (commType != 0 && handle == -1) {
+    FossilChooseLine(CallerLine::kStdio, -1);
+  } else if (commType == 1) {
+    FossilChooseLine(CallerLine::kSerialHandle, static_cast<int>(handle));
+  } else if (commType == 2) {
+    FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));
+  }
   return 0;
 }
 

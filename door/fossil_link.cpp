@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/sysop_log.h"
 #include "door/caller_input.h"
 #include "door/caller_output.h"
 #include "door/command_line.h"
@@ -17,6 +18,20 @@
 
 namespace {
 
+// COMn: the device the sysop named with FROTHWIT_COMn, or /dev/ttyS(n-1)
+// when a serial port with a caller on it is really there. Otherwise the
+// BBS handed the caller over on standard input and output, as Linux BBSes
+// do (and write COM1: in the drop file all the same).
+bool OpenPortLine(int16_t port) {
+  std::string device = platform::SerialDevicePath(port);
+  if (platform::SerialDeviceMapped(port)) return platform::OpenSerialLine(device);
+  if (platform::OpenAnsweringSerialPort(device)) return true;
+  common::LogSysop("COM" + std::to_string(port) + " is not used (" + platform::LineFailure() +
+                   "): the caller's line is standard input and output");
+  CurrentDoor().lineChoice.line = CallerLine::kStdio;
+  return platform::OpenStdioLine();
+}
+
 bool OpenChosenLine(int16_t port) {
   switch (CurrentDoor().lineChoice.line) {
     case CallerLine::kStdio:
@@ -28,7 +43,7 @@ bool OpenChosenLine(int16_t port) {
     case CallerLine::kSerialPort:
       break;
   }
-  return platform::OpenSerialLine(platform::SerialDevicePath(port));
+  return OpenPortLine(port);
 }
 
 // Nothing of the sysop's side may reach the caller: a line that is the
@@ -83,18 +98,30 @@ int32_t FossilPaceBudget() {
 }
 
 bool FossilInit(int16_t port) {
-  bool opened = OpenChosenLine(port);
-  if (opened) {
-    platform::SetLinePacing(FossilPaceBudget());
-    KeepLocalSideOffTheLine();
-  }
-  if (!DoorSession().FossilEnabled) return true;
-  if (!opened) {
-    DoorStatusLine(" Error initializing comport #" + std::to_string(port) + ".");
-    Beep();
+  CurrentDoor().lineChoice.failureReported = false;
+  if (!OpenChosenLine(port)) {
+    // Said on the console and in the log whether or not the driver was to
+    // be set up: a door without its line can only play to nobody.
+    if (DoorSession().FossilEnabled)
+      DoorStatusLine(" Error initializing comport #" + std::to_string(port) + ".");
+    DoorStatusLine(" The caller's line cannot be opened: " + platform::LineFailure());
+    common::LogSysop("the caller's line cannot be opened: " + platform::LineFailure());
+    if (DoorSession().FossilEnabled) Beep();
     return false;
   }
-  DoorStatusLine(" Fossil driver initialized.");
+  platform::SetLinePacing(FossilPaceBudget());
+  KeepLocalSideOffTheLine();
+  if (DoorSession().FossilEnabled) DoorStatusLine(" Fossil driver initialized.");
+  return true;
+}
+
+bool FossilLineFailed() {
+  if (DoorSession().LocalMode || platform::LineCarrier() || platform::LineFailure().empty()) return false;
+  if (!CurrentDoor().lineChoice.failureReported) {
+    CurrentDoor().lineChoice.failureReported = true;
+    DoorLocalWriteLn("The caller's line failed: " + platform::LineFailure());
+    common::LogSysop("the call ended: the caller's line failed: " + platform::LineFailure());
+  }
   return true;
 }
 
@@ -147,7 +174,10 @@ void ReadCallerKey(uint8_t& keyCell, bool anyKey) {
     }
   }
   if (heard) DoorSession().IdleMinutes = 0;
-  if (!CarrierDetected()) DoorSession().EndRequest = true;
+  if (!CarrierDetected()) {
+    DoorSession().EndRequest = true;
+    FossilLineFailed();  // a line that failed says so at once
+  }
 }
 
 void FossilReadChar(uint8_t& keyCell) { ReadCallerKey(keyCell, false); }

@@ -11,12 +11,23 @@
 #include <string_view>
 
 // Opens the line for the port (1 = COM1). Returns false when there is no
-// usable line and FossilEnabled: the status line " Error initializing
-// comport #<port>." has been written and the beep sounded; the caller then
-// ends the program with exit code 1. With FossilEnabled false the line is
-// opened all the same, silently (the BBS's driver was already running on
-// DOS); when it cannot be, CarrierDetected is false.
+// usable line: with FossilEnabled the status line " Error initializing
+// comport #<port>." and the beep; in every case a status line and a line
+// in the sysop's log naming the device or handle and the system's reason.
+// The caller then ends the program with an exit code that is not 0. With
+// FossilEnabled false a line that opens does so silently (the BBS's driver
+// was already running on DOS).
+//
+// COMn is the device FROTHWIT_COMn names; without that setting it is
+// /dev/ttyS(n-1) only when that is a serial port with a modem's carrier up
+// (and not the system's console), otherwise standard input and output, as
+// the log then says.
 bool FossilInit(int16_t port);
+
+// True when the line ended by a failure of its own (a telnet protocol
+// error), not by a hang-up. The first call tells it on the local console
+// and in the sysop's log, in place of a lost carrier's message.
+bool FossilLineFailed();
 
 // Releases the line: sends what is queued and gives the BBS its descriptors
 // back as they were; when FossilEnabled, the status line " Fossil
@@ -62,7 +73,8 @@ int32_t FossilSettingSpeed(uint8_t setting);
 
 // Which line FossilInit opens. The switches /STDIO and /SOCKET:<n> choose
 // it before the drop file is read (and win over it); DOOR32.SYS chooses an
-// inherited descriptor; otherwise it is the serial device of the port.
+// inherited descriptor (handle -1: standard I/O); otherwise it is the
+// port's line (FossilInit).
 enum class CallerLine { kSerialPort, kSerialHandle, kSocket, kStdio };
 void FossilChooseLine(CallerLine line, int handle);
 CallerLine FossilChosenLine();

@@ -92,7 +92,7 @@ void DoorReadKey(uint8_t& keyCell) {
   if (keyCell == 0) keyCell = DoorSysopKey(platform::ReadKeyByte());
 
   if (LineGone()) {
-    DoorLocalWriteLn("Carrier Lost...");
+    if (!FossilLineFailed()) DoorLocalWriteLn("Carrier Lost...");
     DoorSession().EndRequest = true;
   }
   // A SIGTERM, SIGHUP or SIGINT ends the session as a lost carrier does:

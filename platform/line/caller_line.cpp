@@ -424,6 +424,31 @@ bool OpenSerialLine(const std::string& devicePath) {
   return FinishOpen(line_detail::SetUpSerial(fd), devicePath);
 }
 
+bool OpenAnsweringSerialPort(const std::string& devicePath) {
+  CloseLine();
+  line_detail::ClearFailure();
+  if (devicePath.empty()) return false;
+  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
+    return false;
+  }
+  std::string why = line_detail::WhyNoAnsweringPort(devicePath, fd);
+  if (!why.empty()) {
+    close(fd);  // looked at only: its settings are untouched
+    line_detail::NoteOpenFailure(devicePath, why);
+    return false;
+  }
+  BeginOpen(LineKind::kSerial, fd, fd, true, false);
+  return FinishOpen(line_detail::SetUpSerial(fd), devicePath);
+}
+
+bool SerialDeviceMapped(int comPort) {
+  std::string setting = "FROTHWIT_COM" + std::to_string(comPort);
+  const char* mapped = std::getenv(setting.c_str());
+  return mapped != nullptr && mapped[0] != '\0';
+}
+
 bool OpenSerialDescriptor(int fd) {
   CloseLine();
   line_detail::ClearFailure();

@@ -30,6 +30,12 @@ std::string SerialDevicePath(int comPort);
 // A serial device by path, or an already opened device inherited as a
 // descriptor: raw 8N1, the device's speed kept as it is.
 bool OpenSerialLine(const std::string& devicePath);
+// The same for a device the sysop did not name: opened only when it is a
+// serial port the kernel has hardware for, a modem's carrier is up on it
+// and it is not the system's console. LineFailure says why not.
+bool OpenAnsweringSerialPort(const std::string& devicePath);
+// True when FROTHWIT_COMn names the port's device.
+bool SerialDeviceMapped(int comPort);
 bool OpenSerialDescriptor(int fd);
 // Standard input and output; a terminal among them is put in raw mode and
 // restored at close (and at exit).

@@ -78,6 +78,9 @@ void UpdateSavedSpeed(int fd, speed_t speed);
 bool SetUpSerial(int fd);
 // The modem's carrier-detect line (only for devices with modem lines).
 bool DcdUp(int fd);
+// Why an open device is no serial port with a caller on it (no UART
+// behind it, no carrier, the system's console); empty when it is one.
+std::string WhyNoAnsweringPort(const std::string& devicePath, int fd);
 // Standard I/O: raw mode for the terminals among descriptors 0 and 1.
 bool SetUpStdio();
 

@@ -1,16 +1,35 @@
 // The serial device behind the caller's line: raw 8N1, carrier from DCD,
 // and the speed left as the BBS set it.
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/line/caller_line.h"
 #include "platform/line/caller_line_internal.h"
 
 namespace platform {
 namespace {
+
+// The kernel's consoles, as /sys lists them ("tty0 ttyS0").
+bool IsSystemConsole(const std::string& devicePath) {
+  char resolved[PATH_MAX];
+  if (realpath(devicePath.c_str(), resolved) == nullptr) return false;
+  std::string name = resolved;
+  name = name.substr(name.rfind('/') + 1);
+  std::ifstream active("/sys/class/tty/console/active");
+  std::string console;
+  while (active >> console) {
+    if (console == name) return true;
+  }
+  return false;
+}
 
 struct SpeedEntry {
   int32_t bitsPerSecond;
@@ -74,6 +93,19 @@ bool DcdUp(int fd) {
   int bits = 0;
   if (ioctl(fd, TIOCMGET, &bits) != 0) return true;
   return (bits & TIOCM_CAR) != 0;
+}
+
+std::string WhyNoAnsweringPort(const std::string& devicePath, int fd) {
+  struct serial_struct port {};
+  if (ioctl(fd, TIOCGSERIAL, &port) != 0 || port.type == PORT_UNKNOWN) {
+    return "no serial port hardware behind it";
+  }
+  int bits = 0;
+  if (ioctl(fd, TIOCMGET, &bits) != 0 || (bits & TIOCM_CAR) == 0) {
+    return "no carrier (no modem answered a call on it)";
+  }
+  if (IsSystemConsole(devicePath)) return "the system's console, not a caller's line";
+  return std::string();
 }
 
 }  // namespace line_detail

@@ -6,11 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/sysop_log.h"
 #include "door/command_line.h"
 #include "door/door_exit.h"
 #include "door/door_start.h"
@@ -368,6 +373,105 @@ TEST_F(CallerLineDoor, PacedOutputLeavesInOneBatchPerSecond) {
   EXPECT_GE(platform::ClockMillis() - startMs, 4000) << "1000 characters take over four clock seconds";
   platform::LineStats after = platform::CurrentLineStats();
   EXPECT_LE(after.writeCalls - before.writeCalls, 6) << "one write per second's batch";
+}
+
+// Standard input and output on pipes for one test: the test holds the
+// caller's ends.
+struct StdioOnPipes {
+  StdioOnPipes() {
+    EXPECT_EQ(pipe(toDoor), 0);
+    EXPECT_EQ(pipe(fromDoor), 0);
+    savedIn = dup(STDIN_FILENO);
+    savedOut = dup(STDOUT_FILENO);
+    dup2(toDoor[0], STDIN_FILENO);
+    dup2(fromDoor[1], STDOUT_FILENO);
+  }
+  ~StdioOnPipes() {
+    platform::CloseLine();
+    dup2(savedIn, STDIN_FILENO);
+    dup2(savedOut, STDOUT_FILENO);
+    for (int fd : {savedIn, savedOut, toDoor[0], toDoor[1], fromDoor[0], fromDoor[1]}) close(fd);
+  }
+  int toDoor[2] = {-1, -1};
+  int fromDoor[2] = {-1, -1};
+  int savedIn = -1, savedOut = -1;
+};
+
+std::string ReadLog(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Without /STDIO the door still finds the caller: a COM port the sysop did
+// not map is used only when a caller is really on it, and DOOR32.SYS's
+// handle -1 is standard I/O. Either way the caller's end of standard I/O
+// gets the door's output and the log says why.
+TEST_F(CallerLineDoor, APortWithNoCallerOnItOrHandleMinusOneMeansStandardIo) {
+  unsetenv("FROTHWIT_COM9");
+  std::vector<std::string> doorSys = {"COM9:", "0", "8", "1", "0", "Y", "Y", "Y", "Y",  "JOHN Q PUBLIC",
+                                      "x",     "x", "x", "x", "1", "1", "x", "1", "45", "GR",
+                                      "24"};
+  struct Case {
+    const char* label;
+    const char* fileName;
+    std::string content;
+    std::string logged;  // a piece of the log line, or empty for none
+  } cases[] = {
+      {"DOOR.SYS on COM9", "DOOR.SYS", Join(doorSys),
+       "COM9 is not used (/dev/ttyS8: No such file or directory): the caller's line is standard input and "
+       "output"},
+      {"DOOR32.SYS telnet, handle -1", "DOOR32.SYS", Join(Door32Lines(2, -1)), ""},
+      {"DOOR32.SYS serial, handle -1", "DOOR32.SYS", Join(Door32Lines(1, -1)), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    StdioOnPipes stdio;
+    std::remove("line.log");
+    common::StartSysopLog("frothwit", 0, "line.log");
+    WriteFile(c.fileName, c.content);
+    ASSERT_EQ(Start({c.fileName, "/CP437"}), kDoorContinue) << Printable(console);
+    EXPECT_EQ(platform::CurrentLineKind(), platform::LineKind::kStdio);
+    EXPECT_EQ(FossilChosenLine(), CallerLine::kStdio);
+    DoorWrite("hello");
+    DoorIdle();
+    EXPECT_EQ(Received(stdio.fromDoor[0]), "hello");
+    std::string log = ReadLog("line.log");
+    if (c.logged.empty()) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+    FossilDeinit(DoorSession().ComPort);
+  }
+  common::ResetSysopLog();
+}
+
+// A telnet protocol failure ends the call as a hang-up does, with its own
+// line on the console and in the log instead of the lost carrier's.
+TEST_F(CallerLineDoor, ATelnetFailureEndsTheCallWithItsOwnLine) {
+  common::StartSysopLog("frothwit", 0, "line.log");
+  WriteDoor32(2, DoorEnd());
+  ASSERT_EQ(Start({"DOOR32.SYS", "/CP437"}), kDoorContinue);
+  DoorSession().TimeLeft = 30;
+  std::string bad = "\xFF\xFA\x56\xFF\xF0"s + std::string(64, '\x01');  // "compressed" input that is not
+  ASSERT_EQ(write(Caller(), bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
+  for (int i = 0; i < 500 && !DoorSession().EndRequest; ++i) {
+    uint8_t key = 1;
+    DoorReadKey(key);
+    FossilReadChar(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_TRUE(InOrder({"The caller's line failed: telnet protocol error"}));
+  EXPECT_EQ(console.find("Carrier Lost"), std::string::npos);
+  std::string log = ReadLog("line.log");
+  EXPECT_NE(log.find("the call ended: the caller's line failed: telnet protocol error"), std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "told once: " << log;
+  common::ResetSysopLog();
 }
 
 }  // namespace

@@ -340,26 +340,22 @@ TEST_F(DoorStartTest, NoStatusBarKeepsTheGamesBarForAltB) {
   EXPECT_EQ(DoorSession().AltStatusBarType, 1);
 }
 
+// A line that cannot be opened is named with the system's reason, and the
+// door ends as at a start-up error, whether or not it was to set up the
+// driver.
 TEST_F(DoorStartTest, RealPortWithoutALineFails) {
   setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
   WriteFile("DOOR.SYS", Join(DoorSysLines()));
-  DoorSession().FossilEnabled = true;
-  EXPECT_EQ(Start({"DOOR.SYS"}), 1);
-  EXPECT_EQ(console,
-            " \026 Reading door drop file DOOR.SYS.\r\n"
-            " \026 Initializing fossil routines for COM1:\r\n"
-            " \026 Error initializing comport #1.\r\n");
-}
-
-TEST_F(DoorStartTest, RealPortWithTheDriverLeftAloneFindsNoCarrier) {
-  setenv("FROTHWIT_COM1", "/nonexistent/ttyS0", 1);  // no device, whatever this machine has
-  WriteFile("DOOR.SYS", Join(DoorSysLines()));
-  DoorSession().FossilEnabled = false;
-  EXPECT_EQ(Start({"DOOR.SYS"}), kExitCarrierLost);
-  EXPECT_EQ(console,
-            " \026 Reading door drop file DOOR.SYS.\r\n"
-            " \026 Initializing fossil routines for COM1:\r\n"
-            " \026 Carrier lost on COM1:\r\n");
+  for (bool fossil : {true, false}) {
+    NewScene();
+    DoorSession().FossilEnabled = fossil;
+    EXPECT_EQ(Start({"DOOR.SYS"}), kExitStartupError);
+    EXPECT_EQ(console, std::string(" \026 Reading door drop file DOOR.SYS.\r\n"
+                                   " \026 Initializing fossil routines for COM1:\r\n") +
+                           (fossil ? " \026 Error initializing comport #1.\r\n" : "") +
+                           " \026 The caller's line cannot be opened: /nonexistent/ttyS0: No such file or "
+                           "directory\r\n");
+  }
 }
 
 // Every start-up failure is one dated line with the node in FROTHWIT.LOG,

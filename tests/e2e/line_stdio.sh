@@ -78,4 +78,27 @@ write_door_sys "$dir" 38400 "QUIZ PLAYER"
 [ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "Quiz Player" ] || fail "after line noise the player was not saved"
 [ ! -e "$dir/LOCK.FW" ] || fail "after line noise the node lock was left behind"
 expect_no_door_left "$dir"
-echo "PASS: a standard I/O caller plays; hang-ups at a prompt, in a display and after line noise end the call cleanly"
+# A BBS that leaves out /STDIO and writes speed 0: COM1 has no caller on it
+# here (no modem, or the machine's console), so the door takes standard I/O
+# as the caller's line and says so in the log; the caller gets the game and
+# none of the console. Unpaced, a 50 KB display file comes at once (each
+# page well within two seconds; the benchmark holds the real figure).
+dir="$work/found"
+make_door_dir "$dir"
+for n in $(seq 660); do printf 'Instruction line %d, a long explanation of the game for the patient.\r\n' "$n"; done > "$dir/INSTRUCT.FW"
+write_door_sys "$dir" 0 "QUIZ PLAYER"
+sed -i '21s/.*/255\r/' "$dir/DOOR.SYS"  # pages of 254 lines
+(cd "$dir" && unset FROTHWIT_COM1 && python3 "$caller" --log "$dir/caller.log" --status "$dir/status" --script \
+  'expect:Press Any Key to Continue:' 'send: ' \
+  'expect:wish to play\? \(y/N\):' 'send:y\r' \
+  'expect:Press Any Key to Continue::2' 'send: ' \
+  'expect:Press Any Key to Continue::2' 'send: ' \
+  'expect:Your Choice \(Q, L, I, S\) \[Q\]::2' \
+  'hangup' 'wait-exit:3' \
+  -- "$door" DOOR.SYS) || fail "the door without /STDIO did not serve the caller on standard I/O"
+grep -qF "Instruction line 660," "$dir/caller.log" || fail "the caller did not get the whole display file"
+grep -qF "the caller's line is standard input and output" "$dir/FROTHWIT.LOG" ||
+  fail "the log does not say the caller's line is standard I/O: $(cat "$dir/FROTHWIT.LOG")"
+grep -qF "Reading door drop file" "$dir/caller.log" && fail "the caller got the console's lines"
+expect_no_door_left "$dir"
+echo "PASS: a standard I/O caller plays; hang-ups at a prompt, in a display and after line noise end the call cleanly; without /STDIO the door finds the caller on standard I/O"
