@@ -11,7 +11,9 @@
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
+#include "door/node_console.h"
 #include "door/status_bar.h"
+#include "platform/process/unix_socket.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 #include "screenkit/tones.h"
@@ -140,6 +142,7 @@ int DoorStart() {
     FossilDeinit(DoorSession().ComPort);
     return kExitCarrierLost;
   }
+  OpenNodeConsole(node.empty() ? platform::ProcessId() : DoorSession().NodeNumber);
   ChooseCallerCharset();
   return kDoorContinue;
 }

@@ -5,6 +5,7 @@
 #include "door/door_console.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
+#include "door/node_console.h"
 #include "door/status_bar.h"
 #include "platform/process/process.h"
 #include "screenkit/screen_primitives.h"
@@ -22,6 +23,8 @@ bool SwapAllocate() {
 }
 
 uint16_t SwapExec(const std::string& program) {
+  // A sysop watching through fw_node gets the shell on that terminal.
+  if (NodeConsoleWatched()) return RunShellOnWatcher();
   platform::ProgramRun run = platform::RunOnLocalTerminal(program);
   if (run.startError < 0) return 1;
   return static_cast<uint16_t>(run.startError);

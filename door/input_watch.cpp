@@ -4,6 +4,7 @@
 #include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
+#include "door/node_console.h"
 #include "door/status_bar.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/keyboard.h"
@@ -66,7 +67,8 @@ void InactivityWarning() {
 }  // namespace
 
 bool NoLocalKeyCanCome() {
-  return platform::KeyboardDescriptor() < 0 && platform::NextScriptedKeyDue() < 0 && !platform::KeyPressed();
+  return platform::KeyboardDescriptor() < 0 && platform::NextScriptedKeyDue() < 0 &&
+         !platform::KeyPressed() && !NodeConsoleWatched();
 }
 
 void GetClockTexts(std::string& timeText, std::string& dateText) {

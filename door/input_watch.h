@@ -17,7 +17,8 @@ void GetClockTexts(std::string& timeText, std::string& dateText);
 void DoorReadKey(uint8_t& keyCell);
 
 // True when no local key can come any more: no keyboard (none, or it
-// reached its end) and no scripted keys waiting or to come.
+// reached its end), no scripted keys waiting or to come, and no sysop
+// watching through the console socket (fw_node watch).
 bool NoLocalKeyCanCome();
 
 // Edits `line` (at most `length` characters, starting from its content)

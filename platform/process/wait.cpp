@@ -34,6 +34,14 @@ bool g_lineReadsNoted = false;  // the line module reports its reads
 bool g_lineReadSinceReport = true;
 void (*g_beforeBlock)() = nullptr;
 void (*g_lineBeforeBlock)() = nullptr;
+void (*g_mirrorBeforeBlock)() = nullptr;
+
+struct WatchedDescriptor {
+  int fd;
+  void (*onReady)(int fd);
+};
+WatchedDescriptor g_watched[kMaxWatchedDescriptors];
+int g_watchedCount = 0;
 
 int BytesWaiting(int fd) {
   int count = 0;
@@ -48,7 +56,7 @@ bool LineInputUntouched() {
 
 // One poll() of everything that ends a wait; true when something did.
 bool PollInputs(int timeoutMs, bool withLine) {
-  struct pollfd watch[3];
+  struct pollfd watch[3 + kMaxWatchedDescriptors];
   int count = 0;
   int keyboardAt = -1, lineAt = -1, wakeAt = -1;
   int keyboard = KeyboardDescriptor();
@@ -64,6 +72,13 @@ bool PollInputs(int timeoutMs, bool withLine) {
     wakeAt = count;
     watch[count++] = {SignalWakeDescriptor(), POLLIN, 0};
   }
+  int watchedAt = count;
+  WatchedDescriptor watched[kMaxWatchedDescriptors];
+  int watchedCount = g_watchedCount;
+  for (int i = 0; i < watchedCount; ++i) {
+    watched[i] = g_watched[i];
+    watch[count++] = {watched[i].fd, POLLIN, 0};
+  }
   int ready = poll(watch, static_cast<nfds_t>(count), timeoutMs);
   if (ready < 0) return errno == EINTR;  // a signal: let the caller look
   if (ready == 0) return false;
@@ -77,12 +92,24 @@ bool PollInputs(int timeoutMs, bool withLine) {
     }
   }
   if (wakeAt >= 0 && watch[wakeAt].revents) DrainSignalWake();
+  // A handler may stop watching descriptors (its own or others'): each
+  // runs only while its descriptor is still watched.
+  for (int i = 0; i < watchedCount; ++i) {
+    if (!watch[watchedAt + i].revents) continue;
+    for (int j = 0; j < g_watchedCount; ++j) {
+      if (g_watched[j].fd == watched[i].fd && g_watched[j].onReady == watched[i].onReady) {
+        watched[i].onReady(watched[i].fd);
+        break;
+      }
+    }
+  }
   return true;
 }
 
 void Wait(int maxMs, bool withLine) {
   if (g_beforeBlock) g_beforeBlock();
   if (g_lineBeforeBlock) g_lineBeforeBlock();  // the caller sees queued output while the program waits
+  if (g_mirrorBeforeBlock) g_mirrorBeforeBlock();
   if (GatherKeys()) return;
   int64_t limit = std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond());
   int64_t due = NextScriptedKeyDue();
@@ -113,5 +140,28 @@ void NoteLineInputTaken() {
 void SetBeforeBlockHook(void (*hook)()) { g_beforeBlock = hook; }
 
 void SetLineBeforeBlockHook(void (*hook)()) { g_lineBeforeBlock = hook; }
+
+void SetMirrorBeforeBlockHook(void (*hook)()) { g_mirrorBeforeBlock = hook; }
+
+bool WatchDescriptor(int fd, void (*onReady)(int fd)) {
+  if (fd < 0 || onReady == nullptr) return false;
+  for (int i = 0; i < g_watchedCount; ++i) {
+    if (g_watched[i].fd == fd) {
+      g_watched[i].onReady = onReady;
+      return true;
+    }
+  }
+  if (g_watchedCount == kMaxWatchedDescriptors) return false;
+  g_watched[g_watchedCount++] = {fd, onReady};
+  return true;
+}
+
+void UnwatchDescriptor(int fd) {
+  for (int i = 0; i < g_watchedCount; ++i) {
+    if (g_watched[i].fd != fd) continue;
+    g_watched[i] = g_watched[--g_watchedCount];
+    return;
+  }
+}
 
 }  // namespace platform

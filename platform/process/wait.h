@@ -35,4 +35,18 @@ void SetBeforeBlockHook(void (*hook)());
 // registers it when it first opens; the wait knows nothing else of it.
 void SetLineBeforeBlockHook(void (*hook)());
 
+// Further descriptors whose input or hang-up ends a wait (a program's
+// local sockets). They are looked at in the same poll() as the rest, so
+// watching them costs no wake-up of its own; after the poll the handler of
+// each one that is ready runs, and must take what is there (or stop
+// watching it), or the next wait ends at once again. At most
+// kMaxWatchedDescriptors; watching one already watched replaces its handler.
+constexpr int kMaxWatchedDescriptors = 8;
+bool WatchDescriptor(int fd, void (*onReady)(int fd));
+void UnwatchDescriptor(int fd);
+
+// Run after the other two before every block: a mirror of the screen
+// elsewhere gets its frame.
+void SetMirrorBeforeBlockHook(void (*hook)());
+
 }  // namespace platform

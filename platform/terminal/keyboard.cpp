@@ -180,6 +180,12 @@ void FlushKeys() {
   if (g_paste.inside) g_paste.discard = true;
 }
 
+bool AddRemoteKeys(std::string_view pcBytes) {
+  if (g_buffer.size() + pcBytes.size() > kBufferLimit) return false;
+  AddToBuffer(std::string(pcBytes));
+  return true;
+}
+
 bool InsertActive() { return g_insert; }
 
 void SetInsertActive(bool on) { g_insert = on; }

@@ -65,6 +65,11 @@ void FlushKeys();
 bool InsertActive();
 void SetInsertActive(bool on);
 
+// Keys typed on a console elsewhere (a sysop watching from another
+// terminal), in PC form and whole keys only: they join the keyboard buffer
+// as if typed here. What does not fit in the buffer is dropped; false then.
+bool AddRemoteKeys(std::string_view pcBytes);
+
 // Scripted keys for tests, in PC form ("\0H" is Up). Keys pushed with
 // PushKeys are due at once, timed keys when the clock reaches the given
 // ClockMillis() value; due keys enter the keyboard buffer when KeyPressed,

@@ -1,0 +1,382 @@
+// fw_node: the sysop's console for doors that run without a screen. It
+// lists the running doors, shows one node's local console on this terminal
+// with the sysop's keys acting there, puts a caller out and changes the
+// minutes, all through each door's console socket in the run directory.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/program_info.h"
+#include "door/console_protocol.h"
+#include "platform/process/process.h"
+#include "platform/process/unix_socket.h"
+#include "platform/process/wait.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen_model.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitNoSuchNode = 1;
+constexpr int kExitRefused = 2;
+constexpr int kReplyTimeoutMs = 3000;
+constexpr uint8_t kDetachKey = 0x1D;  // Ctrl-]
+
+constexpr const char* kUsage =
+    "Usage: fw_node list\n"
+    "       fw_node watch NODE [--take]\n"
+    "       fw_node kick NODE\n"
+    "       fw_node time NODE +MINUTES|-MINUTES\n"
+    "The sysop's console for running Frothwit doors, also those without a\n"
+    "screen (a door run over /STDIO or a socket by a BBS or a daemon).\n"
+    "\n"
+    "  list      one line per running door: node, caller, minutes left, idle\n"
+    "            minutes, local or remote and the line, what the caller is doing\n"
+    "  watch     this terminal shows the node's local console, status bar and\n"
+    "            all, and the sysop's keys act as on the door's own keyboard:\n"
+    "            ALT-C chat, ALT-D shell (run here), ALT-T, ALT-S, ALT-B, ALT-L,\n"
+    "            Up and Down for minutes, ALT-F1 help; Ctrl-] leaves the call\n"
+    "            as it is. --take takes the node from a sysop who watches it\n"
+    "  kick      puts the caller out, as ALT-T does\n"
+    "  time      adds or takes away minutes, as Up and Down do (999 at most)\n"
+    "  --help    show this text and exit\n"
+    "  --version show the version and exit\n"
+    "\n"
+    "Each door listens on node<N>.sock (N the node number of its command line,\n"
+    "else its process id) in the run directory: $FROTHWIT_RUN_DIR, else\n"
+    "$XDG_RUNTIME_DIR/frothwit, else /tmp/frothwit-<uid>. Only the door's own\n"
+    "user and root may use it.\n"
+    "\n"
+    "Exit status: 0 done, 1 no such node, 2 refused (or a wrong command line).\n"
+    "See fw_node(8).\n";
+
+int UsageError(const char* what) {
+  std::fprintf(stderr, "fw_node: %s\nTry 'fw_node --help'.\n", what);
+  return kExitRefused;
+}
+
+// A node number as the door takes it: a whole number, at most 16 bits.
+bool ParseNode(const char* text, int32_t& node) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < -32768 || value > 32767) return false;
+  node = static_cast<int32_t>(value);
+  return true;
+}
+
+std::string SocketPath(int32_t node) {
+  return platform::RunDirectoryPath() + "/node" + std::to_string(node) + ".sock";
+}
+
+// A door we may talk to runs as our user (or we are root): a socket of
+// somebody else's would see the sysop's keys.
+bool TrustedDoor(int fd) {
+  platform::PeerCredentials door;
+  unsigned own = platform::OwnUserId();
+  return platform::PeerOf(fd, door) && (door.uid == own || own == 0);
+}
+
+struct Connection {
+  int fd = -1;
+  int code = kExitDone;  // when fd is -1: why
+};
+
+Connection Connect(int32_t node, bool quiet) {
+  Connection c;
+  std::string path = SocketPath(node);
+  std::string reason;
+  switch (platform::ConnectLocalSocket(path, c.fd, reason)) {
+    case platform::ConnectResult::kConnected:
+      if (TrustedDoor(c.fd)) return c;
+      platform::CloseDescriptor(c.fd);
+      c.fd = -1;
+      if (!quiet) std::fprintf(stderr, "fw_node: %s belongs to another user: refused\n", path.c_str());
+      c.code = kExitRefused;
+      return c;
+    case platform::ConnectResult::kStale:
+      platform::RemovePath(path);  // its door died without removing it
+      [[fallthrough]];
+    case platform::ConnectResult::kMissing:
+      if (!quiet) std::fprintf(stderr, "fw_node: no door runs on node %d\n", node);
+      c.code = kExitNoSuchNode;
+      return c;
+    case platform::ConnectResult::kRefused:
+      break;
+  }
+  if (!quiet) std::fprintf(stderr, "fw_node: %s: %s\n", path.c_str(), reason.c_str());
+  c.code = kExitRefused;
+  return c;
+}
+
+bool SendMessage(int fd, ConsoleMessage type, std::string_view payload = {}) {
+  return platform::SendLocalMessage(fd, ConsoleMessageText(type, payload)) == platform::SendResult::kSent;
+}
+
+// The door's answer to a request: false when none came in time.
+bool Reply(int fd, ConsoleMessage& type, std::string& message, std::string_view& payload) {
+  if (!platform::WaitReadable(fd, kReplyTimeoutMs)) return false;
+  bool cut = false;
+  if (platform::ReceiveLocalMessage(fd, message, kMaxConsoleMessage, cut) !=
+          platform::ReceiveResult::kMessage ||
+      cut)
+    return false;
+  return SplitConsoleMessage(message, type, payload);
+}
+
+// One request, one answer of the expected type.
+bool Ask(int32_t node, ConsoleMessage request, std::string_view payload, ConsoleMessage expected,
+         std::string& answer, int& code, bool quiet) {
+  Connection c = Connect(node, quiet);
+  if (c.fd < 0) {
+    code = c.code;
+    return false;
+  }
+  std::string message;
+  ConsoleMessage type;
+  std::string_view got;
+  bool ok = SendMessage(c.fd, request, payload) && Reply(c.fd, type, message, got) && type == expected;
+  platform::CloseDescriptor(c.fd);
+  if (!ok) {
+    if (!quiet) std::fprintf(stderr, "fw_node: the door on node %d refused the request\n", node);
+    code = kExitRefused;
+    return false;
+  }
+  answer.assign(got);
+  code = kExitDone;
+  return true;
+}
+
+// ---- list
+
+int List() {
+  std::string dir = platform::RunDirectoryPath();
+  std::vector<std::pair<int32_t, NodeInfo>> doors;
+  for (const std::string& name : platform::NamesInDirectory(dir, "node", ".sock")) {
+    std::string digits = name.substr(4, name.size() - 9);
+    int32_t node = 0;
+    if (!ParseNode(digits.c_str(), node) || std::to_string(node) != digits) continue;
+    std::string answer;
+    int code = 0;
+    NodeInfo info;
+    if (!Ask(node, ConsoleMessage::kQuery, {}, ConsoleMessage::kInfo, answer, code, true)) continue;
+    if (DecodeNodeInfo(answer, info)) doors.emplace_back(node, info);
+  }
+  if (doors.empty()) {
+    std::printf("No door is running (run directory %s).\n", dir.c_str());
+    return kExitDone;
+  }
+  std::sort(doors.begin(), doors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::printf("%6s  %-24s %5s %5s  %-7s %-7s %s\n", "Node", "Caller", "Left", "Idle", "Where", "Line",
+              "Doing");
+  for (const auto& [node, info] : doors) {
+    std::string doing = info.activity;
+    if (info.watcherPid != 0)
+      doing += (doing.empty() ? "" : ", ") + std::string("watched by pid ") + std::to_string(info.watcherPid);
+    std::string idle = std::to_string(info.idleMinutes) + "m";
+    std::printf("%6d  %-24.24s %5d %5s  %-7s %-7s %s\n", node, info.name.c_str(), info.minutesLeft,
+                idle.c_str(), info.local ? "local" : "remote", info.line.c_str(), doing.c_str());
+  }
+  return kExitDone;
+}
+
+// ---- kick, time
+
+int Kick(int32_t node) {
+  std::string answer;
+  int code = 0;
+  if (!Ask(node, ConsoleMessage::kKick, {}, ConsoleMessage::kDone, answer, code, false)) return code;
+  std::printf("Node %d: the caller is put out.\n", node);
+  return kExitDone;
+}
+
+int ChangeTime(int32_t node, const char* text) {
+  char* end = nullptr;
+  long minutes = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || (text[0] != '+' && text[0] != '-') || minutes == 0 ||
+      minutes > kMaxConsoleMinutes || minutes < -kMaxConsoleMinutes)
+    return UsageError("the minutes must be +M or -M, from 1 to 999");
+  std::string payload;
+  AppendInt32(payload, static_cast<int32_t>(minutes));
+  std::string answer;
+  int code = 0;
+  if (!Ask(node, ConsoleMessage::kTime, payload, ConsoleMessage::kDone, answer, code, false)) return code;
+  int32_t left = 0;
+  ReadInt32(answer, 0, left);
+  std::printf("Node %d: %+ld minutes, %d left.\n", node, minutes, left);
+  return kExitDone;
+}
+
+// ---- watch
+
+struct Watch {
+  int fd = -1;
+  int32_t node = 0;
+  bool over = false;
+  int code = kExitDone;
+  std::string farewell;
+};
+Watch g_watch;
+
+void RunShellHere() {
+  platform::ProgramRun run = platform::RunOnLocalTerminal(platform::CommandShellPath());
+  // The door reports the status as its own shell does.
+  int32_t status = run.startError < 0 ? 1 : run.startError;
+  std::string payload;
+  AppendInt32(payload, status);
+  SendMessage(g_watch.fd, ConsoleMessage::kShellDone, payload);
+}
+
+void EndWatch(int code, std::string farewell) {
+  if (g_watch.over) return;
+  g_watch.over = true;
+  g_watch.code = code;
+  g_watch.farewell = std::move(farewell);
+}
+
+void OnDoorReady(int fd) {
+  for (int i = 0; i < 64 && !g_watch.over; ++i) {
+    std::string message;
+    bool cut = false;
+    platform::ReceiveResult got = platform::ReceiveLocalMessage(fd, message, kMaxConsoleMessage, cut);
+    if (got == platform::ReceiveResult::kNone) return;
+    if (got == platform::ReceiveResult::kGone) {
+      EndWatch(kExitNoSuchNode, "the door on node " + std::to_string(g_watch.node) + " is gone.");
+      return;
+    }
+    ConsoleMessage type;
+    std::string_view payload;
+    if (cut || !SplitConsoleMessage(message, type, payload)) continue;
+    int32_t pid = 0;
+    switch (type) {
+      case ConsoleMessage::kFrame: {
+        platform::ScreenState next = platform::Screen();
+        if (ApplyFrame(payload, next)) {
+          platform::Screen() = next;
+          platform::MoveCursor(next.cursorCol, next.cursorRow);  // marks the screen changed
+        }
+        break;
+      }
+      case ConsoleMessage::kShell:
+        RunShellHere();
+        break;
+      case ConsoleMessage::kEnded:
+        EndWatch(kExitDone, "the call on node " + std::to_string(g_watch.node) + " is over.");
+        break;
+      case ConsoleMessage::kTaken:
+        ReadInt32(payload, 0, pid);
+        EndWatch(kExitDone, "node " + std::to_string(g_watch.node) + " was taken over by fw_node pid " +
+                                std::to_string(pid) + ".");
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The sysop's keys to the door, whole keys in one message; Ctrl-] ends the
+// watch. Paste markers stay here: the door takes pasted text as typed.
+void SendKeys() {
+  std::string keys;
+  while (!g_watch.over && keys.size() + 2 <= kMaxConsoleKeys && platform::KeyPressed()) {
+    uint8_t key = platform::ReadKeyByte();
+    if (key == kDetachKey) {
+      EndWatch(kExitDone, "left node " + std::to_string(g_watch.node) + "; the call goes on.");
+      break;
+    }
+    if (key != 0) {
+      keys += static_cast<char>(key);
+      continue;
+    }
+    uint8_t scan = platform::ReadKeyByte();
+    if (scan == platform::kScanPasteStart || scan == platform::kScanPasteEnd) continue;
+    keys += '\0';
+    keys += static_cast<char>(scan);
+  }
+  if (!keys.empty() && !SendMessage(g_watch.fd, ConsoleMessage::kKeys, keys))
+    EndWatch(kExitNoSuchNode, "the door on node " + std::to_string(g_watch.node) + " takes no keys.");
+}
+
+int WatchNode(int32_t node, bool take) {
+  if (!isatty(0) || !isatty(1)) return UsageError("watch needs a terminal on standard input and output");
+  Connection c = Connect(node, false);
+  if (c.fd < 0) return c.code;
+  std::string message;
+  ConsoleMessage type;
+  std::string_view payload;
+  if (!SendMessage(c.fd, ConsoleMessage::kWatch, std::string(1, take ? 1 : 0)) ||
+      !Reply(c.fd, type, message, payload)) {
+    std::fprintf(stderr, "fw_node: the door on node %d gave no answer\n", node);
+    platform::CloseDescriptor(c.fd);
+    return kExitRefused;
+  }
+  if (type == ConsoleMessage::kRefused) {
+    int32_t pid = 0, uid = 0;
+    ReadInt32(payload, 0, pid);
+    ReadInt32(payload, 4, uid);
+    std::string since(payload.size() > 8 ? payload.substr(8) : std::string_view());
+    std::fprintf(stderr,
+                 "fw_node: node %d is watched by %s (fw_node pid %d) since %s; --take takes it over\n", node,
+                 platform::UserNameOf(static_cast<unsigned>(uid)).c_str(), pid, since.c_str());
+    platform::CloseDescriptor(c.fd);
+    return kExitRefused;
+  }
+  if (type != ConsoleMessage::kWelcome) {
+    platform::CloseDescriptor(c.fd);
+    return UsageError("the door's answer makes no sense");
+  }
+  g_watch.fd = c.fd;
+  g_watch.node = node;
+  platform::InstallTerminationHandlers();
+  platform::EnterRawMode();
+  platform::ResetScreen();
+  platform::InitConsole();
+  platform::WatchDescriptor(c.fd, OnDoorReady);
+  while (!g_watch.over) {
+    SendKeys();
+    if (platform::TerminationSignal() != 0) EndWatch(kExitDone, "left node " + std::to_string(node) + ".");
+    if (!g_watch.over) platform::WaitForKeyEvent();
+  }
+  platform::UnwatchDescriptor(c.fd);
+  platform::CloseDescriptor(c.fd);
+  platform::ShutdownConsole();
+  platform::LeaveRawMode();
+  std::printf("fw_node: %s\n", g_watch.farewell.c_str());
+  return g_watch.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      std::fputs(kUsage, stdout);
+      return kExitDone;
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("fw_node").c_str(), stdout);
+      return kExitDone;
+    case common::GnuOption::kNone:
+      break;
+  }
+  if (argc < 2) return UsageError("a command is missing: list, watch, kick or time");
+  std::string command = argv[1];
+  if (command == "list") return argc == 2 ? List() : UsageError("list takes no arguments");
+  int32_t node = 0;
+  if (argc < 3 || !ParseNode(argv[2], node))
+    return UsageError("a node number is missing or not a whole number");
+  if (command == "watch") {
+    bool take = argc == 4 && std::strcmp(argv[3], "--take") == 0;
+    if (argc > 4 || (argc == 4 && !take)) return UsageError("watch takes a node and --take");
+    return WatchNode(node, take);
+  }
+  if (command == "kick") return argc == 3 ? Kick(node) : UsageError("kick takes a node");
+  if (command == "time")
+    return argc == 4 ? ChangeTime(node, argv[3]) : UsageError("time takes a node and +M or -M");
+  return UsageError(("unknown command '" + command + "'").c_str());
+}
