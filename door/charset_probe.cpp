@@ -67,12 +67,13 @@ CallerCharset ProbeCallerCharset() {
 
 void ChooseCallerCharset() {
   DoorSession().Charset = CallerCharset::kCp437;
-  if (SwitchGiven("CP437")) return;  // /CP437 wins over /UTF8
+  // A local session has no caller's line; /CP437 wins over /UTF8.
+  if (DoorSession().LocalMode || SwitchGiven("CP437")) return;
   if (SwitchGiven("UTF8")) {
     DoorSession().Charset = CallerCharset::kUtf8;
     return;
   }
-  if (DoorSession().LocalMode || DoorSession().Graphics != 1 || !CarrierDetected()) return;
+  if (DoorSession().Graphics != 1 || !CarrierDetected()) return;
   DoorSession().Charset = ProbeCallerCharset();
   DoorStatusLine(std::string(" Caller's terminal takes ") + CharsetName(DoorSession().Charset) + ".");
 }

@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"cp437_wins_over_utf8", {"/UTF8", "-CP437"}, false, 1, CallerCharset::kCp437, false},
         ChoiceCase{"plain_caller_not_asked", {}, false, 0, CallerCharset::kCp437, false},
         ChoiceCase{"plain_caller_utf8_switch", {"/UTF8"}, false, 0, CallerCharset::kUtf8, false},
-        ChoiceCase{"local_not_asked", {}, true, 1, CallerCharset::kCp437, false}),
+        ChoiceCase{"local_not_asked", {}, true, 1, CallerCharset::kCp437, false},
+        ChoiceCase{"local_keeps_cp437_with_utf8_switch", {"/UTF8"}, true, 1, CallerCharset::kCp437, false}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
