@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files/file_faults.h"
+#include "platform/platform_reset.h"
+
 namespace platform {
 
 namespace {
@@ -245,6 +248,12 @@ int DosDeleteFile(std::string_view dosPath) {
   std::string path = ResolveDosPath(dosPath);
   if (unlink(path.c_str()) != 0) return DosOpenErrorFromErrno(errno, path);
   return kDosOk;
+}
+
+void reset_detail::ResetFileState() {
+  g_lastErrno = 0;
+  g_lastErrnoCode = 0;
+  ClearFaultPlan();
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/line/caller_line_internal.h"
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/terminal.h"
@@ -39,7 +40,8 @@ constexpr int64_t kCloseFlushMs = 1500;
 // A caller whose line takes no byte for this long is gone (a dead
 // connection the network never reported, or a client that stopped
 // reading): the same five minutes the door gives an idle caller.
-int64_t g_stallLimitMs = 5 * 60 * 1000;
+constexpr int64_t kDefaultStallLimitMs = 5 * 60 * 1000;
+int64_t g_stallLimitMs = kDefaultStallLimitMs;
 
 LineState g_line;
 
@@ -599,5 +601,10 @@ void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSe
 LineStats CurrentLineStats() { return g_line.stats; }
 
 void SetLineStallLimitMs(int64_t ms) { line_detail::g_stallLimitMs = ms > 0 ? ms : 1; }
+
+void reset_detail::ResetLineModuleState() {
+  CloseLine();
+  line_detail::g_stallLimitMs = line_detail::kDefaultStallLimitMs;
+}
 
 }  // namespace platform

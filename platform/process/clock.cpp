@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "platform/platform_reset.h"
+
 namespace platform {
 
 namespace {
@@ -91,6 +93,11 @@ void DelayMs(int ms) {
   };
   while (nanosleep(&pause, &pause) != 0) {
   }
+}
+
+void reset_detail::ResetClockState() {
+  g_simulated = false;
+  g_simMillis = 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 
 namespace platform {
@@ -33,5 +34,7 @@ double RandomReal() {
   std::uniform_real_distribution<double> pick(0.0, 1.0);
   return pick(Generator());
 }
+
+void reset_detail::ResetRandomState() { Generator().seed(12345u); }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/input_internal.h"
 #include "platform/terminal/keyboard.h"
@@ -162,6 +163,13 @@ void UnwatchDescriptor(int fd) {
     g_watched[i] = g_watched[--g_watchedCount];
     return;
   }
+}
+
+void reset_detail::ResetWaitState() {
+  SetLineWaitDescriptor(-1);
+  g_lineReadsNoted = false;
+  g_beforeBlock = nullptr;  // the line's and the mirror's hooks stay: their modules set them once
+  g_watchedCount = 0;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/console.h"
@@ -198,6 +199,14 @@ void ShutdownConsole() {
   WriteOrDrop(tail);
   g_console.shownValid = false;
   g_console.terminalAttr = -1;
+}
+
+void reset_detail::ResetConsoleState() {
+  bool exitHandlerInstalled = g_console.exitHandlerInstalled;
+  g_console = ConsoleState{};
+  g_console.exitHandlerInstalled = exitHandlerInstalled;
+  ResetScreen();
+  ResetAnsiParser();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/input_internal.h"
 
@@ -201,5 +202,15 @@ void PushKeysAt(int64_t clockMillis, std::string_view pcBytes) {
 void ClearScriptedKeys() { g_script.clear(); }
 
 int64_t NextScriptedKeyDue() { return g_script.empty() ? -1 : g_script.front().due; }
+
+void reset_detail::ResetKeyboardState() {
+  g_keyFd = -1;
+  g_keyboardLost = false;
+  g_terminalBytes.clear();
+  g_buffer.clear();
+  g_paste = PasteState{};
+  g_insert = false;
+  g_script.clear();
+}
 
 }  // namespace platform

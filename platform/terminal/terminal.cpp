@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/platform_reset.h"
 #include "platform/terminal/input_internal.h"
 #include "platform/terminal/keyboard.h"
 
@@ -211,6 +212,11 @@ void TerminalSize(int& cols, int& rows) {
       return;
     }
   }
+}
+
+void reset_detail::ResetSignalState() {
+  g_terminationSignal = 0;
+  DrainSignalWake();
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/terminal/tty_output.h"
 
+#include "platform/platform_reset.h"
 #include "platform/terminal/console.h"
 
 namespace platform {
@@ -69,5 +70,7 @@ void TtyWrite(std::string_view bytes) {
     if (!ApplyConsoleControl(ch, true)) PutCharAtCursor(ch, true);
   }
 }
+
+void reset_detail::ResetTtyState() { g_pendingBells = 0; }
 
 }  // namespace platform

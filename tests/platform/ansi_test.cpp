@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_reset.h"
 #include "platform/terminal/console.h"
 
 namespace platform {
@@ -29,11 +30,8 @@ struct AnsiCase {
 
 class AnsiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetScreen();
-    ResetAnsiParser();
-  }
-  void TearDown() override { ResetAnsiParser(); }
+  void SetUp() override { ResetPlatform(); }
+  void TearDown() override { ResetPlatform(); }
 };
 
 const std::vector<AnsiCase>& Cases() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
 #include "tests/support/telnet_client.h"
@@ -217,13 +218,11 @@ TEST(SerialLine, RefusesWhatIsNoSerialDevice) {
 class LineBatching : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::ResetPlatform();
     platform::UseSimulatedClock(2024, 5, 1, 12, 0, 0);
     ASSERT_TRUE(platform::OpenSerialLine(pty.slavePath));
   }
-  void TearDown() override {
-    platform::CloseLine();
-    platform::UseRealClock();
-  }
+  void TearDown() override { platform::ResetPlatform(); }
   PtyPair pty;
 };
 
@@ -326,6 +325,7 @@ TEST_F(LineBatching, AHungUpLineStopsEndingWaits) {
 class TelnetLine : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::ResetPlatform();
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     door = pair[0];
@@ -334,7 +334,7 @@ class TelnetLine : public ::testing::Test {
     greeting = ReadAvailable(client);
   }
   void TearDown() override {
-    platform::CloseLine();
+    platform::ResetPlatform();
     if (client >= 0) close(client);
   }
   int door = -1;
@@ -611,11 +611,12 @@ TEST(LineNoise, BurstsOfArbitraryBytesNeverHangOrCrash) {
 class StdioLine : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::ResetPlatform();
     savedIn = dup(STDIN_FILENO);
     savedOut = dup(STDOUT_FILENO);
   }
   void TearDown() override {
-    platform::CloseLine();
+    platform::ResetPlatform();  // the line closed: it gives back the descriptors it took
     dup2(savedIn, STDIN_FILENO);
     dup2(savedOut, STDOUT_FILENO);
     close(savedIn);

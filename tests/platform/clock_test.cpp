@@ -6,12 +6,15 @@
 
 #include <ctime>
 
+#include "platform/platform_reset.h"
+
 namespace platform {
 namespace {
 
 class SimulatedClock : public testing::Test {
  protected:
-  void TearDown() override { UseRealClock(); }
+  void SetUp() override { ResetPlatform(); }
+  void TearDown() override { ResetPlatform(); }
 };
 
 struct DateCase {

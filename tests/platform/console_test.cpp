@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 
 namespace platform {
@@ -19,8 +20,7 @@ namespace {
 class ConsoleSinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetScreen();
-    ResetAnsiParser();
+    ResetPlatform();
     UseSimulatedClock(2024, 5, 1, 12, 0, 0);
     // Start every test just after a flush, so the frame interval starts now.
     Capture([] {
@@ -30,8 +30,7 @@ class ConsoleSinkTest : public ::testing::Test {
   }
   void TearDown() override {
     Capture([] { SetConsoleSink(ConsoleSink::kNowhere); });
-    ResetAnsiParser();
-    UseRealClock();
+    ResetPlatform();
   }
 
   // Runs `action` with standard output going into a pipe and returns what

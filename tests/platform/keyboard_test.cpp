@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
 
@@ -18,22 +19,13 @@ using namespace std::string_literals;
 class Keyboard : public testing::Test {
  protected:
   void SetUp() override {
+    ResetPlatform();
     UseSimulatedClock(2024, 6, 15, 12, 0, 0);
-    SetKeyboardDescriptor(-1);
-    SetLineWaitDescriptor(-1);
-    SetBeforeBlockHook(nullptr);
-    ClearScriptedKeys();
-    FlushKeys();
-    SetInsertActive(false);
   }
   void TearDown() override {
-    SetKeyboardDescriptor(-1);
-    ClearScriptedKeys();
-    FlushKeys();
-    SetInsertActive(false);
+    ResetPlatform();
     if (pipe_[0] >= 0) close(pipe_[0]);
     if (pipe_[1] >= 0) close(pipe_[1]);
-    UseRealClock();
   }
 
   // A pipe as the terminal: what the test writes is what the sysop typed.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/keyboard.h"
@@ -42,6 +43,7 @@ void Send(int fd, char byte) { ASSERT_EQ(write(fd, &byte, 1), 1); }
 class RawMode : public testing::Test {
  protected:
   void SetUp() override {
+    ResetPlatform();
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(tcgetattr(slave_, &original_), 0);
     ASSERT_EQ(pipe(toParent_), 0);
@@ -51,6 +53,7 @@ class RawMode : public testing::Test {
     for (int fd : {master_, slave_, toParent_[0], toParent_[1], toChild_[0], toChild_[1]}) {
       if (fd >= 0) close(fd);
     }
+    ResetPlatform();  // a child's signal may have reached this process's wake-up pipe
   }
 
   // Forks; the child gets the pty as standard input and runs `body`, which

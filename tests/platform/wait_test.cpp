@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
@@ -27,24 +28,15 @@ void CountingHook() {
 class Wait : public testing::Test {
  protected:
   void SetUp() override {
+    ResetPlatform();  // among others: no termination signal left from a test before
     UseSimulatedClock(2024, 6, 15, 12, 0, 0);
     start_ = ClockMillis();
-    SetKeyboardDescriptor(-1);
-    SetLineWaitDescriptor(-1);
-    SetBeforeBlockHook(nullptr);
-    ClearScriptedKeys();
-    FlushKeys();
   }
   void TearDown() override {
-    SetKeyboardDescriptor(-1);
-    SetLineWaitDescriptor(-1);
-    SetBeforeBlockHook(nullptr);
-    ClearScriptedKeys();
-    FlushKeys();
+    ResetPlatform();
     for (int fd : line_) {
       if (fd >= 0) close(fd);
     }
-    UseRealClock();
   }
   int64_t Elapsed() const { return ClockMillis() - start_; }
   void UsePipeAsLine() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/keyboard.h"
@@ -112,13 +113,9 @@ class KitTest : public FreshKitTest {
 
   void SetUp() override {
     FreshKitTest::SetUp();
+    platform::ResetPlatform();  // among others: no keyboard, scripted keys only
     platform::UseSimulatedClock(2024, 5, 17, 13, 5, 0);
-    platform::SetKeyboardDescriptor(-1);  // scripted keys only, never the real terminal
-    platform::ClearScriptedKeys();
-    platform::FlushKeys();
-    platform::SetInsertActive(false);
     SecondTick();  // the clock's second as seen now: ticks come at whole seconds
-    platform::ResetScreen();
     InitKit();
     g_snapshots.clear();
     g_deadline = platform::ClockMillis() + 3600 * 1000;
@@ -127,10 +124,7 @@ class KitTest : public FreshKitTest {
   }
 
   void TearDown() override {
-    platform::SetBeforeBlockHook(nullptr);
-    platform::ClearScriptedKeys();
-    platform::FlushKeys();
-    platform::UseRealClock();
+    platform::ResetPlatform();
     FreshKitTest::TearDown();
   }
 

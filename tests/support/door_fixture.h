@@ -15,6 +15,7 @@
 
 #include "door/door_console.h"
 #include "door/door_session.h"
+#include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/random.h"
 #include "platform/terminal/console.h"
@@ -39,14 +40,9 @@ class DoorFixture : public ::testing::Test {
     char pattern[] = "/tmp/fw_door_test_XXXXXX";
     dir_ = mkdtemp(pattern);
     std::filesystem::current_path(dir_);
+    platform::ResetPlatform();
     platform::UseSimulatedClock(2024, 3, 15, 10, 0, 30);
     platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
-    platform::ResetScreen();
-    platform::ResetAnsiParser();
-    ResetWindowStack();
-    platform::SetKeyboardDescriptor(-1);
-    platform::ClearScriptedKeys();
-    platform::FlushKeys();
     platform::PushKeysAt(kNever, "\x01");
     platform::SeedRandom(1);
     SecondTick();
@@ -61,9 +57,7 @@ class DoorFixture : public ::testing::Test {
     DoorSetIdleObserver(nullptr);
     DoorCaptureConsole(nullptr);
     current_ = nullptr;
-    platform::ClearScriptedKeys();
-    platform::FlushKeys();
-    platform::UseRealClock();
+    platform::ResetPlatform();
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(dir_);
   }
