@@ -574,6 +574,48 @@ TEST_F(SessionTest, MissingQuestionBank) {
   EXPECT_EQ(ReadFile("PLAYERS.DAT"), kRecordZero);
 }
 
+// The start-up faults the sysop must hear of, before the caller types: each
+// on the local console and as one line in the sysop's log, with the file
+// and the system's reason. A bulletin that cannot be written does not stop
+// the call; a question bank that is not there does.
+TEST_F(SessionTest, StartUpFaultsAreToldOnTheConsoleAndInTheLog) {
+  unsetenv("FROTHWIT_LOG");
+  std::string here = std::filesystem::current_path().string();
+  struct Case {
+    const char* label;
+    std::string config;
+    bool removeBank;
+    int code;
+    std::string console, log;  // a piece of each
+  } cases[] = {
+      {"bulletin directory missing",
+       "Test BBS\r\nTest Sysop\r\nnowhere/BULL.ASC\r\nBULL.ANS\r\nN\r\n0\r\nN\r\n0\r\n", false, 0,
+       " \026 Cannot write the bulletin nowhere/BULL.ASC: " + here +
+           "/nowhere: No such file or directory\r\n",
+       "frothwit: cannot write the bulletin nowhere/BULL.ASC: " + here +
+           "/nowhere: No such file or directory\n"},
+      {"question bank missing", kConfig, true, 1, "Unable to open vital game file!  (QUESTION.DAT)",
+       "frothwit: cannot open the question bank " + here + "/QUESTION.DAT: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    std::filesystem::remove("FROTHWIT.LOG");
+    WriteFile("FROTHWIT.CFG", c.config);
+    if (c.removeBank) std::filesystem::remove("QUESTION.DAT");
+    LogIn(false);
+    At("(y/N): ", "\r");  // declines: the end steps follow
+    At("Press Any Key to Continue: ", " ");
+    At("Press Any Key to Continue: ", " ");
+    EXPECT_EQ(Run({"/L"}), c.code);
+    EXPECT_NE(console.find(c.console), std::string::npos) << console;
+    std::string log = ReadFile("FROTHWIT.LOG");
+    ASSERT_GT(log.size(), 20u);
+    EXPECT_EQ(log.substr(20, c.log.size()), c.log) << log;
+  }
+  common::ResetSysopLog();
+}
+
 TEST_F(SessionTest, UnusablePlayerFile) {
   std::filesystem::create_directory("PLAYERS.DAT");
   Type("Tester\rn\r");
