@@ -139,8 +139,14 @@ grep -qF "Ivy Installed" "$door_dir/BULLET10.ASC" || fail "the player is not in 
 exec_start=$(sed -n 's/^ExecStart=//p' "$prefix/lib/systemd/system/frothwit-telnet@.service")
 exec_start=${exec_start//%i/5-127.0.0.1:2323-127.0.0.1:40000}
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+run_dir=""
+if [ -x "$prefix/bin/fw_node" ]; then
+  run_dir="$work/run"
+  mkdir -m 700 "$run_dir"  # as the unit's RuntimeDirectory= makes it
+fi
 (cd "$door_dir" && exec systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd \
-  --setenv=REMOTE_ADDR=::ffff:127.0.0.1 --setenv=PATH="$PATH" $exec_start) 2> "$work/activate.err" &
+  --setenv=REMOTE_ADDR=::ffff:127.0.0.1 --setenv=PATH="$PATH" --setenv=FROTHWIT_RUN_DIR="$run_dir" \
+  $exec_start) 2> "$work/activate.err" &
 launcher=$!
 trap 'kill "$launcher" 2>/dev/null || true; cleanup' EXIT
 for _ in $(seq 50); do [ -n "$(ss -ltnH "sport = :$port" 2>/dev/null)" ] && break; sleep 0.1; done
@@ -150,6 +156,12 @@ wait_for "Press Any Key to Continue:"
 screen | grep -qF "Reading configuration" && fail "the caller got the door's console"
 keys x
 wait_for "Are you sure that you wish to play? (y/N):"
+if [ -n "$run_dir" ]; then
+  # The headless call is seen from the sysop's shell: connection 5 is node 6.
+  FROTHWIT_RUN_DIR="$run_dir" fw_node list > "$work/nodes" || fail "fw_node list ended with $?"
+  grep -q "Guest 127.0.0.1" "$work/nodes" || fail "fw_node does not list the telnet call: $(cat "$work/nodes")"
+  grep -qw 6 "$work/nodes" || fail "the telnet call is not node 6: $(cat "$work/nodes")"
+fi
 keys y Enter
 page_through_instructions
 keys s Enter
