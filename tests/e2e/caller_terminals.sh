@@ -55,10 +55,19 @@ wait_for "HOW TO PLAY FROTHWIT"
 expect_row 1 "$rule"
 expect_row 2 "                            HOW TO PLAY FROTHWIT"
 expect_row 3 "$rule"
-for _ in 1 2 3 4; do
+# A key at each page's prompt, and only there, until the menu comes.
+for _ in $(seq 10); do
+  for _ in $(seq 300); do
+    screen | grep -qF -e "Your Choice (Q, L, I, S) [Q]:" -e "Press Any Key to Continue:" && break
+    sleep 0.1
+  done
   screen | grep -qF "Your Choice (Q, L, I, S) [Q]:" && break
+  before=$(screen)
   keys Space
-  sleep 0.5
+  for _ in $(seq 300); do
+    [ "$(screen)" != "$before" ] && break
+    sleep 0.1
+  done
 done
 wait_for "Your Choice (Q, L, I, S) [Q]:"
 expect_row 3 "               Frothwit is presented to you by Ostrand Software"
