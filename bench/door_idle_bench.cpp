@@ -44,15 +44,24 @@ struct IdleProbe {
   double cpuStart = 0, wallStart = 0;
   double cpu = 0, wall = 0;
   long wakeups = 0;
+  int keysAfter = 0;  // blanks typed at the prompts on the way out
 };
 IdleProbe g_probe;
 
 // Called at every wait of the door: measures from the first wait at the
 // menu prompt, and after the measured time types the keys that end the
-// session.
+// session (S, then a blank at each prompt on the way out).
 void OnIdle() {
   IdleProbe& probe = g_probe;
-  if (probe.done) return;
+  if (probe.done) {
+    // The way out: the rankings and the goodbye wait at "Press Any Key"
+    // prompts; each wait with no key left gets a blank (a bounded number).
+    if (!platform::KeyPressed() && probe.keysAfter < 50) {
+      ++probe.keysAfter;
+      platform::PushKeys(" ");
+    }
+    return;
+  }
   if (!probe.atMenu) {
     if (probe.console.find("Your Choice (Q, L, I, S) [") == std::string::npos) return;
     probe.atMenu = true;
@@ -65,7 +74,7 @@ void OnIdle() {
   probe.cpu = CpuSeconds() - probe.cpuStart;
   probe.wall = WallSeconds() - probe.wallStart;
   probe.done = true;
-  platform::PushKeys("s\r ");
+  platform::PushKeys("s\r");
 }
 
 void MakeDoorDirectory() {

@@ -1,219 +1,489 @@
-// Throughput of the caller's line on an unpaced connection: a 100 KB display
-// file sent character by character through the line, and through the door's
-// own output (DoorWrite per character, as the file display sends it, paced
-// to a drop file's very high baud and mirrored into the local screen), next
-// to `cat` of the same file and plain write loops into the same kind of
-// socket (TCP over loopback, a caller reading as fast as it can).
+// What a caller sees of the door's line, next to the plain tool doing the
+// same bytes on the same kind of connection, in one run:
+//   - a display file of 100 KB and of 1 MB sent by the door's own display
+//     path (DoorShowFile, pausable, 24-line pages, ANSI, mirrored on the
+//     local screen) over its telnet line on a loopback TCP socket, a caller
+//     answering every page prompt, beside `cat` of the file to a TCP socket;
+//   - the same over a pty for a standard I/O door (/STDIO), beside `cat` of
+//     the file to a pty;
+//   - a key typed into an input field (CONTROL_INPUT) to its echo over TCP,
+//     beside a plain echo server.
+// The line is unpaced, as for a telnet caller (a speed of 0 in the drop
+// file). At the end the ratios are printed, with the goals beside them.
+//
+//   cmake --build build --target line_throughput_bench && build/bench/line_throughput_bench
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "door/door_console.h"
+#include "door/display_file.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
+#include "door/input_watch.h"
 #include "platform/line/caller_line.h"
 #include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "screenkit/kit_context.h"
 
 namespace {
 
-constexpr size_t kFileSize = 100 * 1024;
+using Clock = std::chrono::steady_clock;
 
-// A display file of ordinary text lines ending in CR LF.
-std::string MakeDisplayFile() {
-  std::string text;
-  int line = 0;
-  while (text.size() < kFileSize) {
-    std::string row = "Line " + std::to_string(++line) + ": the quick brown fox jumps over the lazy dog.";
-    row.resize(78, '.');
-    text += row + "\r\n";
-  }
-  text.resize(kFileSize);
-  return text;
-}
+constexpr char kEndMarker[] = "-- the end of the display file --";
 
-const std::string& DisplayFile() {
-  static const std::string text = MakeDisplayFile();
-  return text;
-}
+// Milliseconds per iteration of each benchmark, for the ratios at the end.
+std::map<std::string, double> g_results;
 
-const char* DisplayFilePath() {
-  static std::string path;
+double Ms(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+// A display file of ordinary 78-character lines (some box drawing among
+// them), CR LF ended, the last one the end marker.
+const std::string& DisplayFilePath(size_t size) {
+  static std::map<size_t, std::string> paths;
+  std::string& path = paths[size];
   if (path.empty()) {
-    path = "/tmp/fw_line_bench_" + std::to_string(getpid()) + ".txt";
-    FILE* file = fopen(path.c_str(), "wb");
-    fwrite(DisplayFile().data(), 1, DisplayFile().size(), file);
-    fclose(file);
+    std::string text;
+    for (int line = 1; text.size() + 80 < size; ++line) {
+      std::string row =
+          "\xB3 Line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog ";
+      row.resize(77, '\xC4');
+      text += row + "\xB3\r\n";
+    }
+    text += std::string(kEndMarker) + "\r\n";
+    path = "/tmp/fw_line_bench_" + std::to_string(getpid()) + "_" + std::to_string(size) + ".txt";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
   }
-  return path.c_str();
+  return path;
 }
 
-// A connected TCP pair on 127.0.0.1 and a caller that reads everything.
-class LoopbackCaller {
+size_t FileSize(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  std::fseek(file, 0, SEEK_END);
+  long size = std::ftell(file);
+  std::fclose(file);
+  return static_cast<size_t>(size);
+}
+
+// A connected TCP pair on 127.0.0.1: {the door's end, the caller's end}.
+std::pair<int, int> LoopbackPair() {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in address {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  int caller = socket(AF_INET, SOCK_STREAM, 0);
+  connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int door = accept(listener, nullptr, nullptr);
+  close(listener);
+  int one = 1;
+  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return {door, caller};
+}
+
+// A pty in raw mode: {the slave (the door's or cat's end), the master}.
+std::pair<int, int> RawPty() {
+  int master = -1, slave = -1;
+  openpty(&master, &slave, nullptr, nullptr, nullptr);
+  struct termios mode {};
+  tcgetattr(slave, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  return {slave, master};
+}
+
+// The caller's side: reads everything, takes telnet commands out when
+// asked to, answers each page prompt with a blank and counts the end
+// markers it has seen.
+class Caller {
  public:
-  LoopbackCaller() {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    client_ = socket(AF_INET, SOCK_STREAM, 0);
-    connect(client_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    door_ = accept(listener, nullptr, nullptr);
-    close(listener);
+  Caller(int fd, bool telnet) : fd_(fd), telnet_(telnet) {
     reader_ = std::thread([this] { Read(); });
   }
-  ~LoopbackCaller() {
-    platform::CloseLine();
-    if (door_ >= 0) close(door_);
-    shutdown(client_, SHUT_RDWR);
-    reader_.join();
-    close(client_);
+  ~Caller() { Stop(); }
+  void Stop() {
+    if (reader_.joinable()) {
+      stop_ = true;
+      reader_.join();
+    }
   }
-  int DoorSide() const { return door_; }
-  void ForgetDoorSide() { door_ = -1; }  // the line closes it
   int64_t Received() const { return received_.load(); }
-  void WaitFor(int64_t total) {
+  void WaitForBytes(int64_t total) {
     std::unique_lock<std::mutex> lock(mutex_);
-    arrived_.wait(lock, [&] { return received_.load() >= total; });
+    seen_.wait(lock, [&] { return received_.load() >= total || gone_; });
   }
+  void WaitForEnds(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    seen_.wait(lock, [&] { return ends_ >= count || gone_; });
+  }
+  int Prompts() const { return prompts_.load(); }
 
  private:
   void Read() {
     char buffer[65536];
-    for (;;) {
-      ssize_t n = read(client_, buffer, sizeof buffer);
+    while (!stop_) {
+      struct pollfd ready {
+        fd_, POLLIN, 0
+      };
+      if (poll(&ready, 1, 20) <= 0) continue;
+      ssize_t n = read(fd_, buffer, sizeof buffer);
       if (n <= 0) break;
       received_ += n;
+      Scan(buffer, static_cast<size_t>(n));
       std::lock_guard<std::mutex> lock(mutex_);
-      arrived_.notify_all();
+      seen_.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    gone_ = true;
+    seen_.notify_all();
+  }
+  // Keeps the tail of the text (for prompts and markers cut between reads).
+  void Scan(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      auto ch = static_cast<unsigned char>(data[i]);
+      if (telnet_ && Telnet(ch)) continue;
+      text_.push_back(static_cast<char>(ch));
+    }
+    size_t at;
+    while ((at = text_.find("ontinue: ", scanned_)) != std::string::npos) {
+      ++prompts_;
+      ssize_t ignored = write(fd_, " ", 1);
+      (void)ignored;
+      scanned_ = at + 1;
+    }
+    while ((at = text_.find(kEndMarker, scanned_)) != std::string::npos) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++ends_;
+      scanned_ = at + 1;
+    }
+    size_t keep = std::min(text_.size(), static_cast<size_t>(64));
+    scanned_ -= std::min(scanned_, text_.size() - keep);
+    text_.erase(0, text_.size() - keep);
+  }
+  // True when the byte is telnet framing, not text (the caller never agrees
+  // to binary: CR NUL is a CR).
+  bool Telnet(unsigned char ch) {
+    switch (state_) {
+      case 0:  // data
+        if (ch == 255) {
+          state_ = 1;
+          return true;
+        }
+        if (ch == 0 && afterCr_) {
+          afterCr_ = false;
+          return true;
+        }
+        afterCr_ = ch == '\r';
+        return false;
+      case 1:  // after IAC
+        state_ = ch == 255 ? 0 : ch >= 251 ? 2 : ch == 250 ? 3 : 0;
+        return ch != 255;
+      case 2:  // the option of a negotiation
+        state_ = 0;
+        return true;
+      default:  // inside a subnegotiation
+        if (ch == 240) state_ = 0;
+        return true;
     }
   }
-  int client_ = -1;
-  int door_ = -1;
+
+  int fd_;
+  bool telnet_;
   std::thread reader_;
+  std::atomic<bool> stop_{false};
   std::atomic<int64_t> received_{0};
+  std::atomic<int> prompts_{0};
   std::mutex mutex_;
-  std::condition_variable arrived_;
+  std::condition_variable seen_;
+  int ends_ = 0;
+  bool gone_ = false;
+  std::string text_;
+  size_t scanned_ = 0;
+  int state_ = 0;
+  bool afterCr_ = false;
 };
 
-void BM_LineTelnetPerCharacter(benchmark::State& state) {
-  LoopbackCaller caller;
-  if (!platform::OpenTelnetLine(caller.DoorSide())) {
-    state.SkipWithError("telnet line did not open");
-    return;
+// The door as a BBS starts it for a telnet caller at speed 0: remote, ANSI,
+// 24-line pages, headless (its local screen only in memory), no sysop's
+// keyboard.
+struct HeadlessDoor {
+  HeadlessDoor() {
+    UseKit(&kit);
+    UseDoor(&door);
+    DoorInitSession();
+    platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
+    platform::SetKeyboardDescriptor(-1);
+    DoorSession().ComPort = 1;
+    DoorSession().BaudRate = 0;
+    DoorSession().Graphics = 1;
+    DoorSession().PageLength = 24;
+    DoorSession().FossilEnabled = false;
   }
-  caller.ForgetDoorSide();
-  const std::string& text = DisplayFile();
-  platform::LineStats start = platform::CurrentLineStats();
-  for (auto _ : state) {
-    int64_t target = caller.Received() + static_cast<int64_t>(text.size());
-    for (char ch : text) platform::LineTransmit(static_cast<uint8_t>(ch));
-    platform::LineFlush();
-    caller.WaitFor(target);
-  }
-  platform::LineStats end = platform::CurrentLineStats();
-  double writes = static_cast<double>(end.writeCalls - start.writeCalls);
-  state.counters["bytes_per_write"] = static_cast<double>(end.bytesWritten - start.bytesWritten) / writes;
-  state.counters["writes_per_file"] = writes / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_LineTelnetPerCharacter)->Unit(benchmark::kMillisecond);
-
-void BM_DoorDisplayPerCharacter(benchmark::State& state) {
-  KitContext kit;
-  UseKit(&kit);
-  DoorContext door;
-  UseDoor(&door);
-  LoopbackCaller caller;
-  DoorInitSession();
-  platform::SetConsoleSink(platform::ConsoleSink::kNowhere);  // headless: the model only
-  DoorSession().BaudRate = 1000000000;                        // no pacing to speak of
-  DoorSession().ComPort = 1;
-  DoorSession().Graphics = 1;
-  FossilChooseLine(CallerLine::kSocket, caller.DoorSide());
-  if (!FossilInit(1)) {
-    state.SkipWithError("the door's line did not open");
+  ~HeadlessDoor() {
+    FossilDeinit(1);
     UseDoor(nullptr);
     UseKit(nullptr);
+  }
+  bool Open(CallerLine line, int handle) {
+    FossilChooseLine(line, handle);
+    return FossilInit(1);
+  }
+  KitContext kit;
+  DoorContext door;
+};
+
+void ShowFileOnce(Caller& caller, const std::string& path, int& shown) {
+  DoorShowFile(path, true);
+  platform::LineFlush();
+  caller.WaitForEnds(++shown);
+}
+
+void BM_DoorDisplayFileTcp(benchmark::State& state) {
+  const std::string& path = DisplayFilePath(static_cast<size_t>(state.range(0)));
+  auto [doorEnd, callerEnd] = LoopbackPair();
+  HeadlessDoor door;
+  if (!door.Open(CallerLine::kSocket, doorEnd)) {
+    state.SkipWithError("the door's telnet line did not open");
     return;
   }
-  caller.ForgetDoorSide();
-  const std::string& text = DisplayFile();
-  platform::LineStats start = platform::CurrentLineStats();
-  for (auto _ : state) {
-    int64_t target = caller.Received() + static_cast<int64_t>(text.size());
-    for (char ch : text) DoorWrite(std::string_view(&ch, 1));
-    platform::LineFlush();
-    caller.WaitFor(target);
-  }
-  platform::LineStats end = platform::CurrentLineStats();
-  double writes = static_cast<double>(end.writeCalls - start.writeCalls);
-  state.counters["bytes_per_write"] = static_cast<double>(end.bytesWritten - start.bytesWritten) / writes;
-  state.counters["writes_per_file"] = writes / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  FossilDeinit(1);
-  UseDoor(nullptr);
-  UseKit(nullptr);
+  Caller caller(callerEnd, true);
+  int shown = 0;
+  auto start = Clock::now();
+  for (auto _ : state) ShowFileOnce(caller, path, shown);
+  g_results["tcp door " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
+  state.counters["page_prompts"] = caller.Prompts() / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
+  caller.Stop();
+  close(callerEnd);
 }
-BENCHMARK(BM_DoorDisplayPerCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoorDisplayFileTcp)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
-void BM_CatToSocket(benchmark::State& state) {
-  LoopbackCaller caller;
-  const char* path = DisplayFilePath();
-  for (auto _ : state) {
-    int64_t target = caller.Received() + static_cast<int64_t>(kFileSize);
-    pid_t child = fork();
-    if (child == 0) {
-      dup2(caller.DoorSide(), STDOUT_FILENO);
-      execlp("cat", "cat", path, static_cast<char*>(nullptr));
-      _exit(127);
+// `cat FILE` with its standard output on `to`; the reader counts the bytes.
+void CatOnce(int to, Caller& reader, const std::string& path, size_t size) {
+  int64_t target = reader.Received() + static_cast<int64_t>(size);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(to, STDOUT_FILENO);
+    execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  reader.WaitForBytes(target);
+}
+
+void BM_CatToTcp(benchmark::State& state) {
+  const std::string& path = DisplayFilePath(static_cast<size_t>(state.range(0)));
+  size_t size = FileSize(path);
+  auto [catEnd, callerEnd] = LoopbackPair();
+  Caller reader(callerEnd, false);
+  auto start = Clock::now();
+  for (auto _ : state) CatOnce(catEnd, reader, path, size);
+  g_results["tcp cat " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  reader.Stop();
+  close(catEnd);
+  close(callerEnd);
+}
+BENCHMARK(BM_CatToTcp)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// The door as a standard I/O door on a pty: descriptors 0 and 1 are the
+// pty's slave for the run (the benchmark's own output is kept aside).
+void BM_DoorDisplayFileStdioPty(benchmark::State& state) {
+  const std::string& path = DisplayFilePath(static_cast<size_t>(state.range(0)));
+  auto [slave, master] = RawPty();
+  std::fflush(stdout);
+  int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  {
+    HeadlessDoor door;
+    if (!door.Open(CallerLine::kStdio, -1)) {
+      state.SkipWithError("the door's standard I/O line did not open");
+    } else {
+      Caller caller(master, false);
+      int shown = 0;
+      auto start = Clock::now();
+      for (auto _ : state) ShowFileOnce(caller, path, shown);
+      g_results["pty door " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
+      state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
+      caller.Stop();
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    caller.WaitFor(target);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+  dup2(savedIn, STDIN_FILENO);
+  dup2(savedOut, STDOUT_FILENO);
+  for (int fd : {savedIn, savedOut, slave, master}) close(fd);
 }
-BENCHMARK(BM_CatToSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoorDisplayFileStdioPty)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
-// Plain write loops in this process: whole 4 KB blocks, and (what an
-// unbatched door would do) one write per character.
-void BM_WriteLoop(benchmark::State& state) {
-  LoopbackCaller caller;
-  size_t block = static_cast<size_t>(state.range(0));
-  const std::string& text = DisplayFile();
+void BM_CatToPty(benchmark::State& state) {
+  const std::string& path = DisplayFilePath(static_cast<size_t>(state.range(0)));
+  size_t size = FileSize(path);
+  auto [slave, master] = RawPty();
+  Caller reader(master, false);
+  auto start = Clock::now();
+  for (auto _ : state) CatOnce(slave, reader, path, size);
+  g_results["pty cat " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  reader.Stop();
+  close(slave);
+  close(master);
+}
+BENCHMARK(BM_CatToPty)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// Key to echo: the caller types a key and waits for its echo, again and
+// again (a letter, then Backspace, so the field never fills). Latencies in
+// microseconds, median and 99th percentile.
+struct Latencies {
+  double median = 0, p99 = 0;
+};
+
+Latencies Summarise(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  if (samples.empty()) return {};
+  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+}
+
+// Sends `key` and reads until `echo` has arrived whole; microseconds.
+double KeyToEcho(int fd, char key, std::string_view echo, std::string& pending) {
+  auto start = Clock::now();
+  ssize_t sent = write(fd, &key, 1);
+  (void)sent;
+  char buffer[4096];
+  while (pending.find(echo) == std::string::npos) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return 0;
+    pending.append(buffer, static_cast<size_t>(n));
+  }
+  pending.erase(0, pending.find(echo) + echo.size());
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+constexpr int kKeys = 2000;
+
+void BM_DoorKeyToEchoTcp(benchmark::State& state) {
+  auto [doorEnd, callerEnd] = LoopbackPair();
+  HeadlessDoor door;
+  if (!door.Open(CallerLine::kSocket, doorEnd)) {
+    state.SkipWithError("the door's telnet line did not open");
+    return;
+  }
+  std::vector<double> samples;
+  for (auto _ : state) {
+    std::thread typist([&, fd = callerEnd] {
+      std::string pending;
+      // The field is drawn first (its shading, then back to its start).
+      char buffer[4096];
+      while (pending.find(std::string(8, '\b')) == std::string::npos) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        pending.append(buffer, static_cast<size_t>(n));
+      }
+      pending.clear();
+      for (int i = 0; i < kKeys; ++i) {
+        samples.push_back(i % 2 == 0 ? KeyToEcho(fd, 'a', "a", pending)
+                                     : KeyToEcho(fd, '\b', "\b\xB0\b", pending));
+      }
+      ssize_t sent = write(fd, "\r", 1);
+      (void)sent;
+    });
+    std::string line;
+    CONTROL_INPUT(line, 8);
+    typist.join();
+  }
+  Latencies latency = Summarise(samples);
+  g_results["echo door median"] = latency.median;
+  g_results["echo door p99"] = latency.p99;
+  state.counters["median_us"] = latency.median;
+  state.counters["p99_us"] = latency.p99;
+  close(callerEnd);
+}
+BENCHMARK(BM_DoorKeyToEchoTcp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EchoServerKeyToEchoTcp(benchmark::State& state) {
+  auto [serverEnd, callerEnd] = LoopbackPair();
   int one = 1;
-  setsockopt(caller.DoorSide(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  for (auto _ : state) {
-    int64_t target = caller.Received() + static_cast<int64_t>(text.size());
-    for (size_t at = 0; at < text.size();) {
-      ssize_t n = write(caller.DoorSide(), text.data() + at, std::min(block, text.size() - at));
+  setsockopt(serverEnd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::thread server([fd = serverEnd] {
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
       if (n <= 0) break;
-      at += static_cast<size_t>(n);
+      if (write(fd, buffer, static_cast<size_t>(n)) != n) break;
     }
-    caller.WaitFor(target);
+  });
+  std::vector<double> samples;
+  for (auto _ : state) {
+    std::string pending;
+    for (int i = 0; i < kKeys; ++i)
+      samples.push_back(KeyToEcho(callerEnd, i % 2 ? 'b' : 'a', i % 2 ? "b" : "a", pending));
   }
-  state.counters["bytes_per_write"] = static_cast<double>(block);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  shutdown(callerEnd, SHUT_RDWR);
+  server.join();
+  Latencies latency = Summarise(samples);
+  g_results["echo server median"] = latency.median;
+  g_results["echo server p99"] = latency.p99;
+  state.counters["median_us"] = latency.median;
+  state.counters["p99_us"] = latency.p99;
+  close(serverEnd);
+  close(callerEnd);
 }
-BENCHMARK(BM_WriteLoop)->Arg(4096)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoServerKeyToEchoTcp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Ratio(const char* what, const std::string& door, const std::string& plain, double goal) {
+  auto d = g_results.find(door), p = g_results.find(plain);
+  if (d == g_results.end() || p == g_results.end() || p->second <= 0) return;
+  double ratio = d->second / p->second;
+  std::printf("%-40s door %9.3f  plain %9.3f  ratio %5.2f  (goal %.1f: %s)\n", what, d->second, p->second,
+              ratio, goal, ratio <= goal ? "met" : "NOT met");
+}
+
+void PrintRatios() {
+  std::printf("\nThe door against the plain tool, same bytes, same kind of connection (ms; echo in us):\n");
+  for (int size : {100 * 1024, 1024 * 1024}) {
+    std::string n = std::to_string(size);
+    std::string label = size < 1024 * 1024 ? "100 KB" : "1 MB";
+    Ratio(("display file " + label + " over TCP (telnet), vs cat").c_str(), "tcp door " + n, "tcp cat " + n,
+          2.0);
+    Ratio(("display file " + label + " over a pty (/STDIO), vs cat").c_str(), "pty door " + n, "pty cat " + n,
+          2.0);
+  }
+  Ratio("key to echo over TCP, median, vs echo server", "echo door median", "echo server median", 1.5);
+  Ratio("key to echo over TCP, p99, vs echo server", "echo door p99", "echo server p99", 1.5);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintRatios();
+  for (size_t size : {100 * 1024, 1024 * 1024}) std::remove(DisplayFilePath(size).c_str());
+  return 0;
+}

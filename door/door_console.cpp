@@ -29,13 +29,16 @@ void KeepTextAboveStatusBar() {
 
 // Characters the caller may still get in this clock second: the pacing
 // allows BaudRate / 10 + 1 of them per second (the counter runs across
-// calls), none is counted on an unpaced line. Waits for the next second
-// when this one's budget is used up. One clock read per batch of text.
-size_t PaceRoom() {
-  if (SecondTick()) DoorSession().PaceCount = 0;
+// calls); an unpaced line counts nothing and reads no clock. Waits for the
+// next second when this one's budget is used up (`waited`). One clock read
+// per batch of text.
+size_t PaceRoom(bool& waited) {
+  waited = false;
   int32_t budget = FossilPaceBudget();
-  if (budget <= 0) return SIZE_MAX;
+  if (budget <= 0) return SIZE_MAX;  // unpaced: no second to count in
+  if (SecondTick()) DoorSession().PaceCount = 0;
   if (DoorSession().PaceCount >= budget) {
+    waited = true;
     while (!SecondTick()) DoorIdle();
     DoorSession().PaceCount = 0;
   }
@@ -93,8 +96,9 @@ class LocalMirror {
 // the carrier went while sending; the rest of the text is then dropped.
 bool SendToCaller(std::string_view text) {
   while (!text.empty()) {
-    size_t room = PaceRoom();
-    if (!CarrierDetected()) return false;  // lost during the pacing wait
+    bool waited = false;
+    size_t room = PaceRoom(waited);
+    if (waited && !CarrierDetected()) return false;  // lost during the pacing wait
     std::string_view batch = text.substr(0, std::min(room, text.size()));
     int seen = FossilTransmitBytes(batch);
     if (std::string* capture = CurrentDoor().callerCapture) capture->append(batch);
