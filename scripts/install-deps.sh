@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libtelnet-dev tmux socat telnet faketime clang-format libansilove-dev
-          dpkg-dev file man-db systemd iproute2)
+          dpkg-dev file man-db systemd iproute2 clang-14 libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -23,23 +23,51 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 }  // namespace
 
-int CreateFileExclusive(const std::string& linuxPath, std::string_view text) {
-  int fd = open(linuxPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? kDosFileExists : DosOpenErrorFromErrno(errno, linuxPath);
-  int result = kDosOk;
+namespace {
+
+int WriteWhole(int fd, std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t put = FaultyWrite(fd, text.data() + done, text.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      result = put < 0 ? DosWriteErrorFromErrno(errno) : kDosShortWrite;
-      break;
-    }
+    if (put <= 0) return put < 0 ? DosWriteErrorFromErrno(errno) : kDosShortWrite;
     done += static_cast<size_t>(put);
   }
+  return kDosOk;
+}
+
+}  // namespace
+
+int CreateFileExclusive(const std::string& linuxPath, std::string_view text) {
+  // Written beside it and linked into place, so the file never exists
+  // without its text (a process killed midway leaves only its temporary
+  // file, which later writers remove).
+  RemoveStaleTempFiles(linuxPath);
+  std::string temp = TempPathFor(linuxPath);
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    int result = WriteWhole(fd, text);
+    close(fd);
+    if (result == kDosOk && FaultyLink(temp.c_str(), linuxPath.c_str()) != 0) {
+      int err = errno;
+      if (err == EEXIST) {
+        result = kDosFileExists;
+      } else if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
+        result = kDosInvalidFunction;  // no hard links here
+      } else {
+        result = DosOpenErrorFromErrno(err, linuxPath);
+      }
+    }
+    unlink(temp.c_str());
+    if (result != kDosInvalidFunction) return result;
+  }
+  fd = open(linuxPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : DosOpenErrorFromErrno(errno, linuxPath);
+  int result = WriteWhole(fd, text);
   close(fd);
-  // A lock file without its holder line is still a lock: it is left, and
-  // ages out for the other nodes like one from another machine.
   return result;
 }
 
