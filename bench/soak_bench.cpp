@@ -198,7 +198,9 @@ Session StartSession(int node, int player, bool kill, std::mt19937& rng) {
 // names added and deleted goes to `logPath`.
 void RunUtility(const std::string& logPath, int rounds) {
   std::ofstream log(logPath);
-  if (OpenPlayerFile(Ed.playerFile) != 0) _exit(3);
+  EditorStateRec editor;
+  UseEditor(&editor);
+  if (OpenPlayerFile(Ed().playerFile) != 0) _exit(3);
   std::vector<std::string> mine;
   for (int i = 0; i < rounds; ++i) {
     PlayerRec p = EmptyPlayer();
@@ -209,13 +211,13 @@ void RunUtility(const std::string& logPath, int rounds) {
     }
     if (mine.size() > 5) {
       PlayerRec found;
-      int32_t at = FindPlayerPosition(Ed.playerFile, mine.front(), found);
+      int32_t at = FindPlayerPosition(Ed().playerFile, mine.front(), found);
       if (at > 0 && DeletePlayerAt(at) == 0) log << "-" << mine.front() << "\n" << std::flush;
       mine.erase(mine.begin());
     }
     usleep(2000);
   }
-  ClosePlayerFile(Ed.playerFile);
+  ClosePlayerFile(Ed().playerFile);
   _exit(0);
 }
 

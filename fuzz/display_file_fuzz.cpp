@@ -3,15 +3,22 @@
 // and what they leave on the local screen.
 #include "door/display_file.h"
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "fuzz_support.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen_model.h"
+#include "screenkit/kit_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  // The door's state, as the program's main makes it.
+  static KitContext kit;
+  static DoorContext door;
+  UseKit(&kit);
+  UseDoor(&door);
   const uint8_t flags = data[0];
   fuzz::PutFile("SHOW.ANS", fuzz::AsText(data + 1, size - 1));
   platform::UseSimulatedClock(2024, 3, 15, 10, 0, 30);
@@ -26,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string console;
   DoorCaptureConsole(&console);
   DoorInitSession();
-  DoorSession.LocalMode = true;
-  DoorSession.Graphics = flags & 1;
-  DoorSession.PageLength = static_cast<uint8_t>(2 + (flags >> 3));
+  DoorSession().LocalMode = true;
+  DoorSession().Graphics = flags & 1;
+  DoorSession().PageLength = static_cast<uint8_t>(2 + (flags >> 3));
   DoorShowFile("SHOW.ANS", (flags & 2) != 0);
   DoorCaptureConsole(nullptr);
   platform::ClearScriptedKeys();
