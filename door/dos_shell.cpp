@@ -33,6 +33,7 @@ uint16_t SwapExec(const std::string& program) {
 void SwapRelease() { CurrentDoor().swapHeld = false; }
 
 void DosShell() {
+  NodeActivityScope activity("sysop's shell");
   SaveWindow(1, 1, 80, 24);
   DoorLocalWrite("\033[0m");
   if (SwapAllocate()) {

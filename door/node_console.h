@@ -32,6 +32,15 @@ uint16_t RunShellOnWatcher();
 // ...); the text must stay valid (a literal).
 void SetNodeActivity(const char* activity);
 const char* NodeActivity();
+// Sets the activity for a block (the chat, the shell) and puts the one
+// before back at its end.
+struct NodeActivityScope {
+  explicit NodeActivityScope(const char* activity) : before(NodeActivity()) { SetNodeActivity(activity); }
+  ~NodeActivityScope() { SetNodeActivity(before); }
+  NodeActivityScope(const NodeActivityScope&) = delete;
+  NodeActivityScope& operator=(const NodeActivityScope&) = delete;
+  const char* before;
+};
 
 // Who may use the socket: this door's own user and root.
 bool NodeConsolePeerAllowed(unsigned uid);

@@ -7,6 +7,7 @@
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
+#include "door/node_console.h"
 #include "door/status_bar.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen_model.h"
@@ -195,6 +196,7 @@ void RepaintCallerScreen(const ChatScreenCapture& capture) {
 }
 
 void SysopChat() {
+  NodeActivityScope activity("chat");
   ChatScreenCapture capture{};
   if (Ansi()) {
     CaptureLocalScreen(capture);

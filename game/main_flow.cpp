@@ -17,6 +17,7 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/lock_file.h"
+#include "door/node_console.h"
 #include "door/startup_log.h"
 #include "door/status_bar.h"
 #include "game/drunk_text.h"
@@ -266,6 +267,11 @@ void PassOut() {
 
 void ActOnChoice() {
   const std::string& choice = Game().Choice;
+  SetNodeActivity(choice == "I"   ? "instructions"
+                  : choice == "Q" ? "question"
+                  : choice == "L" ? "rankings"
+                  : choice == "M" ? "last month"
+                                  : "menu");
   if (choice == "I") {
     DoorShowFile(kInstructions, true);
     if (Ansi()) DoorWrite("\033[0m\033[2J");
@@ -286,6 +292,7 @@ void MenuLoop() {
   for (;;) {
     Game().Choice.clear();
     for (;;) {
+      SetNodeActivity("menu");
       ShowScores();
       ShowMenu();
       // A passed-out player is not asked: the choice falls to Q.
@@ -302,6 +309,7 @@ void MenuLoop() {
 }
 
 void EndSession() {
+  SetNodeActivity("leaving");
   if (Game().Player.RecordNo != 0) {
     Game().Player.LastDate = DateStr();
     SaveCurrentPlayer();
@@ -461,6 +469,7 @@ int RunFrothwit(int argc, char** argv) {
   DoorSession().UserName = ProperName(NameWithoutControls(DoorSession().UserName));
   DoorLocalWriteLn(" \026 Opening support files.");
   if (!OpenGameFiles()) return kExitStartupError;
+  SetNodeActivity("intro");
   ShowIntroScreen();
   DrawStatusBar(DoorSession().StatusBarType);
   DoorPressAnyKey();

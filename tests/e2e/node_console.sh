@@ -70,7 +70,7 @@ before=$(bar_minutes)
 send sysop Up
 wait_in sysop "Timeleft: $((before + 1))"
 [ "$(bar_minutes)" = $((before + 1)) ] || fail "the bar shows $(bar_minutes) minutes"
-"$fw_node" list | grep -E "^ +1  Quiz Player +$((before + 1)) " >/dev/null ||
+"$fw_node" list | grep -E "^ +1  Quiz Player +$((before + 1)) .* remote +stdio +menu, watched by pid [0-9]+$" >/dev/null ||
   fail "the list does not show $((before + 1)) minutes: $("$fw_node" list)"
 
 # A second watcher is told who holds the node, and refused.
@@ -145,7 +145,7 @@ kill -9 "$pid2"
 [ -S "$FROTHWIT_RUN_DIR/node2.sock" ] || fail "the killed door's socket is not there to be stale"
 "$fw_node" list > "$work/list"
 grep -qE "^ +1  Player Number1 " "$work/list" || fail "node 1 missing: $(cat "$work/list")"
-grep -qE "^ +3  Player Number3 .* remote +stdio " "$work/list" || fail "node 3 missing: $(cat "$work/list")"
+grep -qE "^ +3  Player Number3 .* remote +stdio +intro$" "$work/list" || fail "node 3 missing: $(cat "$work/list")"
 grep -q "Number2" "$work/list" && fail "the dead door is listed"
 [ ! -e "$FROTHWIT_RUN_DIR/node2.sock" ] || fail "the stale socket was not removed"
 
