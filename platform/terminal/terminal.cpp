@@ -28,6 +28,7 @@ volatile sig_atomic_t g_terminationSignal = 0;
 int g_wakePipe[2] = {-1, -1};
 bool g_handlersInstalled = false;
 bool g_sigpipeWasIgnored = false;
+bool g_sigxfszWasIgnored = false;
 
 struct termios g_savedMode {};
 volatile sig_atomic_t g_rawActive = 0;
@@ -147,12 +148,17 @@ void InstallTerminationHandlers() {
   struct sigaction previous {};
   sigaction(SIGPIPE, &ignore, &previous);
   g_sigpipeWasIgnored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
+  // A write beyond the file size limit (ulimit -f) fails with EFBIG, which
+  // is reported as a full disk is, instead of ending us half way.
+  sigaction(SIGXFSZ, &ignore, &previous);
+  g_sigxfszWasIgnored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
 }
 
 int TerminationSignal() { return g_terminationSignal; }
 
 void ResetSignalsForChild() {
   if (!g_sigpipeWasIgnored) signal(SIGPIPE, SIG_DFL);
+  if (!g_sigxfszWasIgnored) signal(SIGXFSZ, SIG_DFL);
 }
 
 bool EnterRawMode() {
