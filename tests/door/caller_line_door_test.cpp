@@ -17,6 +17,7 @@
 
 #include "common/sysop_log.h"
 #include "door/command_line.h"
+#include "door/display_file.h"
 #include "door/door_exit.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
@@ -26,6 +27,7 @@
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/telnet_client.h"
 
 namespace {
 
@@ -472,6 +474,44 @@ TEST_F(CallerLineDoor, ATelnetFailureEndsTheCallWithItsOwnLine) {
       << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "told once: " << log;
   common::ResetSysopLog();
+}
+
+// A display file holding every byte value the kit sends as it is (all but
+// its codes 225-255, the line ends and ^Z) reaches a telnet caller's client as
+// the door sent it, read by a decoder of the test's own, with binary agreed
+// and without: the file's NUL right after the CR of a line end among them.
+TEST_F(CallerLineDoor, EveryByteOfADisplayFileReachesATelnetClientIntact) {
+  std::string first, second = "\0x\0y"s;
+  for (int i = 0; i < 225; ++i) {
+    if (i != '\r' && i != '\n' && i != 0x1A) first.push_back(static_cast<char>(i));  // ^Z ends a text file
+  }
+  WriteFile("BYTES.ASC", first + "\r\n" + second + "\r\n");
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "not binary");
+    NewScene();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    WriteDoor32(2, pair[0]);
+    ASSERT_EQ(Start({"DOOR32.SYS", "/CP437"}), kDoorContinue);
+    DoorSession().Graphics = 0;
+    DoorSession().TimeLeft = 30;
+    std::string reply = binary ? "\xFF\xFD\x00"s : "\xFF\xFE\x00"s;  // DO or DONT BINARY
+    ASSERT_EQ(write(pair[1], reply.data(), reply.size()), 3);
+    Received(pair[1]);            // the offer, and the client's answer arrives
+    platform::LineByteWaiting();  // the door reads the answer
+    Received(pair[1]);
+    std::string sent;
+    DoorCaptureCaller(&sent);
+    DoorShowFile("BYTES.ASC", true);
+    DoorIdle();
+    DoorCaptureCaller(nullptr);
+    test_support::TelnetClientDecoder decoder(binary);
+    EXPECT_EQ(decoder.Decode(Received(pair[1])), sent);
+    EXPECT_NE(sent.find("\n\r\0x\0y"s), std::string::npos) << Printable(sent);
+    EXPECT_EQ(decoder.strayCr, 0);
+    FossilDeinit(DoorSession().ComPort);
+    close(pair[1]);
+  }
 }
 
 }  // namespace
