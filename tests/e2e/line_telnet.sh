@@ -19,7 +19,8 @@ launch="$source_dir/tests/e2e/support/door32_launch.sh"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 listening() { [ -n "$(ss -ltnH "sport = :$1")" ]; }
 
-# bbs DIR PORT: the sysop's pane, where socat waits for one telnet call.
+# bbs DIR PORT: the sysop's pane, where socat waits for one telnet call
+# (the door's arguments: DIR/door-args, or DOOR32.SYS).
 bbs() {
   start_pane "$1" "socat TCP-LISTEN:$2,bind=127.0.0.1,reuseaddr EXEC:'bash $launch $door $1',nofork"
   for _ in $(seq 50); do listening "$2" && return 0; sleep 0.1; done
@@ -81,6 +82,32 @@ expect_session_ended_cleanly "$dir" "Quiz Player" 1
 [ "$(player_field "$dir/PLAYERS.DAT" 1 score)" = 1 ] || fail "the right answer did not score"
 expect_no_door_left "$dir"
 
+# The socket named on the command line (/SOCKET:3) with a DOOR.SYS that
+# gives speed 0, as telnet BBSes write it: the real client plays a question
+# at the line's own speed.
+dir="$work/switch"
+make_door_dir "$dir"
+write_door_sys "$dir" 0 "SOCKET PLAYER"
+port=$(free_port)
+echo "DOOR.SYS /SOCKET:3" > "$dir/door-args"
+bbs "$dir" "$port"
+tmux -L "$socket" new-session -d -s caller -x 80 -y 25 "exec telnet 127.0.0.1 $port"
+cwait_for "Press Any Key to Continue:"
+ckeys Space
+cwait_for "Are you sure that you wish to play? (y/N):"
+ckeys y Enter
+cwait_for "Your Choice (Q, L, I, S) [Q]:"
+ckeys q Enter
+cwait_for "Your Answer (A-D):"
+ckeys b Enter
+cwait_for "to reveal correct answer:"
+ckeys Enter
+cwait_for "Your Score:     1"
+kill -9 "$(tmux -L "$socket" display -p -t caller '#{pane_pid}')"
+[ "$(wait_exit "$dir")" = 2 ] || fail "the /SOCKET call did not end with 2 (carrier lost)"
+expect_session_ended_cleanly "$dir" "Socket Player" 1
+expect_no_door_left "$dir"
+
 # 2400 bps, measured by a caller that times every byte it receives.
 dir="$work/paced"
 make_door_dir "$dir"
@@ -96,4 +123,4 @@ most=$(sort -n -k2 "$dir/pace" | tail -1 | cut -d' ' -f2)
 [ "$seconds" -ge 5 ] || fail "the paced output took only $seconds seconds"
 [ "$most" -le 241 ] || fail "a clock second carried $most characters at 2400 bps: $(tr '\n' ' ' < "$dir/pace")"
 [ "$most" -ge 200 ] || fail "the paced line ran at only $most characters a second"
-echo "PASS: a telnet caller plays in a real client; its death ends the call cleanly; 2400 bps carries at most $most characters a second"
+echo "PASS: a telnet caller plays in a real client (DOOR32.SYS, and /SOCKET:3 at speed 0); its death ends the call cleanly; 2400 bps carries at most $most characters a second"
