@@ -65,6 +65,13 @@ std::string FileCodeReason(std::string_view path, int dosCode) {
   return std::string(path) + ": " + platform::DosErrorText(dosCode);
 }
 
+bool LogIfWriteRefused(std::string_view dosPath) {
+  std::string refusal = platform::WriteRefusal(platform::ResolveDosPath(dosPath));
+  if (refusal.empty()) return false;
+  LogSysop(std::string(dosPath) + " refused: " + refusal);
+  return true;
+}
+
 const SysopLogRec& CurrentSysopLog() { return g_log; }
 
 void ResetSysopLog() { g_log = SysopLogRec{}; }

@@ -39,6 +39,11 @@ std::string FileReason(std::string_view path, int err);
 // code's own description ("PLAYERS.DAT: No space left on device").
 std::string FileCodeReason(std::string_view path, int dosCode);
 
+// When the file layer refuses to write to the DOS path (another user's
+// link, a link to nothing or to a device, a device), logs
+// "PATH refused: why" and returns true; otherwise logs nothing.
+bool LogIfWriteRefused(std::string_view dosPath);
+
 // The log's state, for tests: what is set and the last failure.
 const SysopLogRec& CurrentSysopLog();
 // Forgets the settings: nothing is logged until the next StartSysopLog.

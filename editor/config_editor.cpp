@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/sysop_log.h"
 #include "editor/editor_state.h"
 #include "editor/screen_pieces.h"
 #include "platform/files/dos_files.h"
@@ -155,6 +156,7 @@ ConfigSource LoadConfigForForm(GameConfig& config, int& code) {
 bool SaveConfigFromForm(const GameConfig& config, int& code) {
   GameConfigStatus status = WriteGameConfig(config, kConfigFileName);
   code = status.code;
+  if (code != platform::kDosOk) common::LogIfWriteRefused(kConfigFileName);
   return status.code == platform::kDosOk;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/record_file.h"
+#include "common/sysop_log.h"
 #include "editor/config_editor.h"
 #include "editor/editor_state.h"
 #include "editor/player_browser.h"
@@ -50,6 +51,7 @@ int OpenOrCreateQuestions() {
     ClearQuestion(Ed().question);
     result = CreateQuestionFile(Ed().questionFile, Ed().question);
   }
+  if (result != platform::kDosOk) common::LogIfWriteRefused(kQuestionFileName);
   return result;
 }
 
@@ -59,6 +61,7 @@ int OpenOrCreatePlayers() {
     ClearPlayer(Ed().player);
     result = CreatePlayerFile(Ed().playerFile, Ed().player);
   }
+  if (result != platform::kDosOk) common::LogIfWriteRefused(kPlayersFileName);
   return result;
 }
 

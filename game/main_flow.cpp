@@ -74,15 +74,6 @@ void VitalFileError(const char* line1, const char* line2) {
   FossilDeinit(DoorSession().ComPort);
 }
 
-// A data file this door will not write through (another user's link, a
-// device) gets its own log line; true when that was the reason.
-bool LogRefusal(const char* name) {
-  std::string refusal = platform::WriteRefusal(platform::ResolveDosPath(name));
-  if (refusal.empty()) return false;
-  common::LogSysopF("%s refused: %s", name, refusal.c_str());
-  return true;
-}
-
 // In a directory other users can write, anyone can replace a data file by a
 // link to the sysop's files; the sysop hears of it at every start.
 void WarnOpenPermissions() {
@@ -102,14 +93,14 @@ bool OpenGameFiles() {
     result = CreatePlayerFile(Game().Players, DoorEmptyPlayer());
   }
   if (result != 0) {
-    if (!LogRefusal(kPlayersFileName))
+    if (!common::LogIfWriteRefused(kPlayersFileName))
       common::LogSysop("cannot open the player file " + StartupReason(kPlayersFileName, result, errno));
     VitalFileError("Unable to open vital game file!  Inform your system operator.", "Terminating Kestrova.");
     return false;
   }
   errno = 0;
   if (int code = OpenQuestionFile(Game().Questions); code != 0) {
-    if (!LogRefusal(kQuestionFileName))
+    if (!common::LogIfWriteRefused(kQuestionFileName))
       common::LogSysop(
           "cannot open the question bank " + StartupReason(kQuestionFileName, code, errno) +
           (code == platform::kDosFileNotFound ? " (fw_util --init or fw_bank import makes one)" : ""));
