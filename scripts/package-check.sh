@@ -6,11 +6,10 @@
 # that was installed before.
 # Usage: scripts/package-check.sh [BUILD_DIR]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(cd "${1:-build}" && pwd)
+build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "the package check installs a package: run it as root"
-if dpkg-query -W -f='${db:Status-Status}' frothwit 2>/dev/null | grep -qx installed; then
+if [ "$(dpkg-query -W -f='${db:Status-Status}' frothwit 2>/dev/null || true)" = installed ]; then
   fail "a frothwit package is installed on this machine already; remove it first"
 fi
 
@@ -22,14 +21,20 @@ for library in libtelnet libstdc++6 libc6; do
   grep -q "$library" <<< "$depends" || fail "the package does not depend on $library: $depends"
 done
 
+contents=$(dpkg-deb -c "$deb")
+# (The manual page is looked up in the package: minimal images leave manual
+# pages out when a package is installed.)
+grep -q '/usr/share/man/man6/frothwit.6$' <<< "$contents" || fail "the package has no frothwit(6)"
+
+# From here a failure still removes what it installed.
+trap 'dpkg -r frothwit > /dev/null 2>&1 || true' EXIT
 dpkg -i "$deb" > /dev/null || fail "dpkg -i failed"
 mapfile -t files < <(dpkg -L frothwit)
-[ "$(/usr/bin/frothwit --version | head -1)" = "frothwit (Frothwit) $(dpkg-deb -f "$deb" Version)" ] ||
+[ "$(/usr/bin/frothwit --version | sed -n 1p)" = "frothwit (Frothwit) $(dpkg-deb -f "$deb" Version)" ] ||
   fail "the installed door's --version: $(/usr/bin/frothwit --version)"
 [ -f /usr/share/frothwit/questions.txt ] || fail "the package did not install the shared files"
-# (Looked up in the package: minimal images leave manual pages out at install.)
-dpkg-deb -c "$deb" | grep -q '/usr/share/man/man6/frothwit.6$' || fail "the package has no frothwit(6)"
 dpkg -r frothwit > /dev/null || fail "dpkg -r failed"
+trap - EXIT
 
 status=$(dpkg-query -W -f='${db:Status-Status}' frothwit 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = not-installed ] || fail "after dpkg -r the package is '$status'"

@@ -47,7 +47,7 @@ programs=(frothwit fw_util fw_bank)
 if [ -x "$build/fw_node" ]; then programs+=(fw_node); fi
 for program in "${programs[@]}"; do
   [ "$(command -v "$program")" = "$prefix/bin/$program" ] || fail "$program is not the installed one"
-  [ "$("$program" --version | head -1)" = "$program (Frothwit) $version" ] || fail "$program --version"
+  [ "$("$program" --version | sed -n 1p)" = "$program (Frothwit) $version" ] || fail "$program --version"
   "$program" --help > "$work/help" || fail "$program --help ended with $?"
   grep -q -- "--version" "$work/help" || fail "$program --help does not list --version"
 done
@@ -71,8 +71,8 @@ done
 for code in 0 1 2 3 4; do
   grep -qE "^       $code  " "$work/page" || fail "frothwit(6) does not list exit code $code"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man8/fw_util.8" 2>/dev/null | grep -qF -- "--force" ||
-  fail "fw_util(8) does not list --force"
+MANWIDTH=80 man -l "$prefix/share/man/man8/fw_util.8" > "$work/page" 2>/dev/null
+grep -qF -- "--force" "$work/page" || fail "fw_util(8) does not list --force"
 
 # A door directory from the installed share/ files, and no second one over it.
 door_dir="$work/door"
