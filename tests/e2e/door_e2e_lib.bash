@@ -53,5 +53,6 @@ make_door_dir() {
   printf 'Test BBS\r\nTest Sysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n0\r\nN\r\n0\r\n' > "$1/FROTHWIT.CFG"
   printf 'Welcome to the quiz.\r\nAnswer with A to D.\r\n' > "$1/INSTRUCT.FW"
   cp "$source_dir/content/PASSOUT.ANS" "$source_dir/content/PASSOUT.ASC" "$1/" 2>/dev/null || true
-  "$build/fw_bank" import "$source_dir/content/questions.txt" "$1/QUESTION.DAT" >/dev/null
+  # (its log line goes to the scratch directory, not the source tree)
+  FROTHWIT_LOG="$work/fw_bank.log" "$build/fw_bank" import "$source_dir/content/questions.txt" "$1/QUESTION.DAT" >/dev/null
 }

@@ -19,7 +19,8 @@ make_demo_dir() {
   mkdir -p "$1"
   cp "$source_dir/demo/FROTHWIT.CFG" "$1/"
   for file in INSTRUCT.FW PASSOUT.ANS PASSOUT.ASC; do cp "$source_dir/content/$file" "$1/"; done
-  "$build/fw_bank" import "$source_dir/content/questions.txt" "$1/QUESTION.DAT" >/dev/null
+  # (its log line goes to the scratch directory, not the source tree)
+  FROTHWIT_LOG="$work/fw_bank.log" "$build/fw_bank" import "$source_dir/content/questions.txt" "$1/QUESTION.DAT" >/dev/null
 }
 
 # start_door NODE DIR COMMAND: runs COMMAND in DIR in the tmux session NODE;
