@@ -18,7 +18,8 @@ for file in "$root"/content/help/*.HLP "$build"/help/*.HLP; do
   [ -f "$file" ] && cp -n "$file" "$demo/"
 done
 if [ ! -f "$demo/QUESTION.DAT" ] && [ -x "$build/fw_bank" ] && [ -f "$root/content/questions.txt" ]; then
-  "$build/fw_bank" import "$root/content/questions.txt" "$demo/QUESTION.DAT"
+  # Its log line goes with the door's, in the demo directory.
+  FROTHWIT_LOG="$demo/FROTHWIT.LOG" "$build/fw_bank" import "$root/content/questions.txt" "$demo/QUESTION.DAT"
 fi
 cd "$demo"
 if [ -x "$build/frothwit" ]; then
