@@ -38,6 +38,7 @@
 #include "door/display_file.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
+#include "door/door_start.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "platform/line/caller_line.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/whole_number.h"
+#include "common/val.h"
 #include "platform/files/dos_files.h"
 
 namespace {
@@ -23,7 +23,7 @@ bool ReadNumberToken(const std::string& line, int32_t low, int32_t high, int32_t
   size_t end = start;
   while (end < line.size() && !IsBlank(line[end])) ++end;
   int32_t number;
-  if (end == start || !ParseWholeNumber(std::string_view(line).substr(start, end - start), number)) {
+  if (end == start || common::Val(std::string_view(line).substr(start, end - start), number) != 0) {
     value = 0;
     return false;
   }

@@ -53,7 +53,7 @@ struct GameConfigStatus {
 // so the fields that could be read are filled; a number line that holds no
 // number gives 0 and the code 106 (a read error gives 100, a missing line
 // reads as empty). A number line is read as Pascal reads a number: leading
-// blanks skipped, then a whole number (ParseWholeNumber) up to the next blank
+// blanks skipped, then a whole number (common::Val) up to the next blank
 // or the line end; text after a blank is ignored ("30 minutes" is 30), a
 // number out of the field's range or glued to text ("30min") fails.
 GameConfigStatus ReadGameConfig(GameConfig& config, std::string_view path = kConfigFileName);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/sysop_log.h"
-#include "common/whole_number.h"
+#include "common/val.h"
 #include "platform/files/dos_files.h"
 
 namespace {
@@ -72,7 +72,7 @@ std::string_view TextField(std::string_view line) { return line.substr(0, kQuest
 // reported.
 int16_t ReadCounter(std::string_view line, int32_t lineNo, const char* what, QuestionTextRead& read) {
   int32_t value = 0;
-  if (!ParseWholeNumber(line, value)) {
+  if (common::Val(line, value) != 0) {
     if (!line.empty())
       read.problems.push_back(
           {lineNo, false, std::string(what) + " '" + std::string(line) + "' is not a whole number; 0 taken"});
@@ -115,7 +115,7 @@ void ReadBlock(const std::vector<std::string_view>& lines, size_t first, Questio
   }
   std::string_view correct = LineAt(lines, first + 6);
   int32_t answer = 0;
-  if (!ParseWholeNumber(correct, answer) || answer < 1 || answer > 4)
+  if (common::Val(correct, answer) != 0 || answer < 1 || answer > 4)
     refuse(lineNo + 6, "right answer '" + std::string(correct) + "' is not 1, 2, 3 or 4");
   q.CorrectAnswer = static_cast<uint8_t>(answer);
   q.TimesRight = ReadCounter(LineAt(lines, first + 7), lineNo + 7, "times right", read);

@@ -12,7 +12,7 @@
 // further Ctrl-Zs after it is a DOS editor's end mark and ends the file;
 // anywhere else it is dropped from its line, so it never cuts the bank. Text
 // lines keep their first 75 characters. Number lines are whole numbers
-// (ParseWholeNumber). The end of the file is looked at only before each
+// (common::Val). The end of the file is looked at only before each
 // block, after its first line, so a last block cut short is still taken.
 //
 // Every block is checked before anything is stored. An entry without its

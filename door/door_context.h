@@ -12,7 +12,6 @@
 #include "door/caller_charset.h"
 #include "door/caller_keys.h"
 #include "door/door_session.h"
-#include "door/fossil_link.h"
 
 // The line FossilInit opens, as the switches or the drop file chose it.
 struct LineChoiceRec {

@@ -8,6 +8,10 @@
 
 #include "door/caller_charset.h"
 
+// The kinds of line the caller can be on: the serial device of the port, an
+// inherited serial descriptor, an inherited socket, or standard I/O.
+enum class CallerLine { kSerialPort, kSerialHandle, kSocket, kStdio };
+
 struct DoorSessionRec {
   std::string UserName;     // the caller's name (at most 255 characters)
   int32_t BaudRate = 0;     // connection speed in bits per second
@@ -40,13 +44,8 @@ struct DoorSessionRec {
   std::string LineBuffer;  // shared scratch line
 };
 
-// The session record of the door kit state in use.
+// The session record of the door kit state in use (door/door_context.cpp).
 DoorSessionRec& DoorSession();
-
-// The kit's module initialisation: every field back to its starting value
-// (the clock's HH:MM becomes StartTime). Runs once per session, before the
-// game sets its own fields.
-void DoorInitSession();
 
 // The ANSI sequences for the PC colour numbers (foreground 0-15, background 0-7).
 extern const char* const kAnsiForeTable[16];

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "common/sysop_log.h"
+#include "common/val.h"
+#include "door/caller_input.h"
+#include "door/caller_output.h"
 #include "door/charset_probe.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
@@ -26,8 +29,8 @@ constexpr uint8_t kDelete = 127;
 
 // A node number must be a whole decimal 16-bit number.
 bool ReadNodeNumber(const std::string& text, int16_t& node) {
-  int64_t value = 0;
-  if (ValNumber(text, value) != 0 || value < INT16_MIN || value > INT16_MAX) return false;
+  int32_t value = 0;
+  if (common::Val(text, value) != 0 || value < INT16_MIN || value > INT16_MAX) return false;
   node = static_cast<int16_t>(value);
   return true;
 }
@@ -97,6 +100,17 @@ void LocalLogin() {
   char answer = DoorSession().LineBuffer.empty() ? 'Y' : DoorSession().LineBuffer[0];
   DoorSession().Graphics = (answer == 'Y' || answer == 'y') ? 1 : 0;
   DoorSession().FossilEnabled = false;
+}
+
+void DoorInitSession() {
+  DoorSession() = DoorSessionRec{};
+  std::string date;
+  GetClockTexts(DoorSession().StartTime, date);
+  for (int color = 0; color < 16; ++color) DoorSession().AnsiFore[color] = kAnsiForeTable[color];
+  for (int color = 0; color < 8; ++color) DoorSession().AnsiBack[color] = kAnsiBackTable[color];
+  ResetCallerInput();
+  ResetCallerOutput();
+  FossilUseLineSwitches();  // with /STDIO the local output goes nowhere
 }
 
 int DoorStart() {

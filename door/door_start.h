@@ -3,6 +3,11 @@
 
 #include <string>
 
+// The kit's module initialisation: every field back to its starting value
+// (the clock's HH:MM becomes StartTime). Runs once per session, before the
+// game sets its own fields.
+void DoorInitSession();
+
 // The whole start-up of the session. Returns kDoorContinue (drop_file.h)
 // when the session is ready, otherwise the exit code the program must end
 // with (its messages have been written).

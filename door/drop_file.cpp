@@ -5,6 +5,7 @@
 
 #include "common/records.h"
 #include "common/sysop_log.h"
+#include "common/val.h"
 #include "door/door_console.h"
 #include "door/door_exit.h"
 #include "door/door_session.h"
@@ -59,24 +60,8 @@ int64_t NextSpeed(DropReader& reader) {
 }
 
 int64_t ReadNumber(DropReader& reader, const std::string& line, int64_t low, int64_t high) {
-  size_t pos = line.find_first_not_of(" \t");
-  if (pos == std::string::npos) {
-    reader.failed = true;
-    return 0;
-  }
-  bool negative = false;
-  if (line[pos] == '+' || line[pos] == '-') negative = line[pos++] == '-';
-  if (pos >= line.size() || line[pos] < '0' || line[pos] > '9') {
-    reader.failed = true;
-    return 0;
-  }
-  int64_t value = 0;
-  for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9'; ++pos) {
-    value = value * 10 + (line[pos] - '0');
-    if (value > high - low) break;  // already out of any range we read
-  }
-  if (negative) value = -value;
-  if (value < low || value > high) {
+  int32_t value = 0;
+  if (!common::LeadingVal(line, value) || value < low || value > high) {
     reader.failed = true;
     return 0;
   }
@@ -104,8 +89,8 @@ bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std:
 // Returns the Val result of the port character.
 int ReadDoorSys(DropReader& reader) {
   std::string port = NextText(reader);
-  int64_t value = 0;
-  int valResult = port.size() >= 2 ? ValNumber(port.substr(port.size() - 2, 1), value) : 1;
+  int32_t value = 0;
+  int valResult = port.size() >= 2 ? common::Val(port.substr(port.size() - 2, 1), value) : 1;
   DoorSession().ComPort = static_cast<int16_t>(value);
   DoorSession().LocalMode = DoorSession().ComPort == 0;
   DoorSession().BaudRate = static_cast<int32_t>(NextSpeed(reader));
@@ -123,8 +108,8 @@ int ReadDoorSys(DropReader& reader) {
 int ReadDorInfo(DropReader& reader) {
   SkipLines(reader, 3);
   std::string port = NextText(reader);
-  int64_t value = 0;
-  ValNumber(port.size() > 3 ? port.substr(3) : std::string(), value);
+  int32_t value = 0;
+  common::Val(port.size() > 3 ? port.substr(3) : std::string(), value);
   DoorSession().ComPort = static_cast<int16_t>(value);
   if (DoorSession().ComPort == 0) DoorSession().LocalMode = true;
   std::string baud = NextText(reader);
@@ -132,7 +117,7 @@ int ReadDorInfo(DropReader& reader) {
   if (blank != std::string::npos) baud.resize(blank);
   value = 0;
   // No speed at all (a blank) is a telnet caller's, as 0 is.
-  int valResult = Blank(baud) ? 0 : ValNumber(baud, value);
+  int valResult = Blank(baud) ? 0 : common::Val(baud, value);
   DoorSession().BaudRate = static_cast<int32_t>(value);
   SkipLines(reader, 1);
   std::string first = NextText(reader);
@@ -200,25 +185,6 @@ void WaitSeconds(int seconds) {
 }
 
 }  // namespace
-
-int ValNumber(const std::string& text, int64_t& value) {
-  value = 0;
-  size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-  size_t digitsStart = pos;
-  int64_t number = 0;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-    int64_t next = number * 10 + (text[pos] - '0');
-    if (next > INT32_MAX) break;  // the digit that overflows is the bad one
-    number = next;
-  }
-  value = negative ? -number : number;
-  if (pos == digitsStart) return 1;  // no digit at all: the first character is wrong
-  if (pos < text.size()) return static_cast<int>(pos) + 1;
-  return 0;
-}
 
 DropLayout ChooseDropLayout(const std::string& path) {
   std::string base = platform::FileNameOf(platform::TranslateDosPath(path));

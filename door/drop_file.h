@@ -37,8 +37,3 @@ int LoadDropFile(const std::string& path);
 // keep pace with: Unpaced is set or BaudRate is 0 or less, and DoorWrite
 // sends at the line's own speed.
 int ReadDropFile(DropLayout layout, const std::string& path);
-
-// The Turbo Pascal Val of a whole number: 0 when the whole text is a
-// number, else the 1-based position of the first character that is not
-// part of one. `value` holds the number read up to there.
-int ValNumber(const std::string& text, int64_t& value);

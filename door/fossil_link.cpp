@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/sysop_log.h"
+#include "common/val.h"
 #include "door/caller_input.h"
 #include "door/caller_output.h"
 #include "door/command_line.h"
@@ -57,9 +58,9 @@ void KeepLocalSideOffTheLine() {
 // "SOCKET:7" gives 7; anything but a plain decimal number gives -1.
 int SocketHandle(const std::string& stored) {
   std::string digits = stored.substr(stored.find(':') + 1);
-  int64_t value = 0;
-  if (digits.empty() || digits[0] < '0' || digits[0] > '9' || ValNumber(digits, value) != 0) return -1;
-  return value <= INT32_MAX ? static_cast<int>(value) : -1;
+  int32_t value = 0;
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9' || common::Val(digits, value) != 0) return -1;
+  return value;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/door_session.h"
+
 // Opens the line for the port (1 = COM1). Returns false when there is no
 // usable line: with FossilEnabled the status line " Error initializing
 // comport #<port>." and the beep; in every case a status line and a line
@@ -71,11 +73,10 @@ uint8_t FossilLineSetting(int32_t rate);
 // The speed in bits per second that a line setting stands for.
 int32_t FossilSettingSpeed(uint8_t setting);
 
-// Which line FossilInit opens. The switches /STDIO and /SOCKET:<n> choose
-// it before the drop file is read (and win over it); DOOR32.SYS chooses an
-// inherited descriptor (handle -1: standard I/O); otherwise it is the
-// port's line (FossilInit).
-enum class CallerLine { kSerialPort, kSerialHandle, kSocket, kStdio };
+// Which line FossilInit opens (CallerLine, door/door_session.h). The
+// switches /STDIO and /SOCKET:<n> choose it before the drop file is read
+// (and win over it); DOOR32.SYS chooses an inherited descriptor (handle -1:
+// standard I/O); otherwise it is the port's line (FossilInit).
 void FossilChooseLine(CallerLine line, int handle);
 CallerLine FossilChosenLine();
 // True when /STDIO or /SOCKET:<n> chose the line.

@@ -3,15 +3,15 @@
 #include <cstdint>
 
 #include "common/sysop_log.h"
+#include "common/val.h"
 #include "door/command_line.h"
-#include "door/drop_file.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
 
 void StartDoorLog() {
-  int64_t node = 0;
+  int32_t node = 0;
   std::string text = PlainParam(2);
-  if (text.empty() || ValNumber(text, node) != 0 || node < 0 || node > INT16_MAX) node = 0;
+  if (text.empty() || common::Val(text, node) != 0 || node < 0 || node > INT16_MAX) node = 0;
   common::StartSysopLog("frothwit", static_cast<int>(node));
 }
 

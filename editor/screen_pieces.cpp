@@ -1,6 +1,6 @@
 #include "editor/screen_pieces.h"
 
-#include "common/whole_number.h"
+#include "common/val.h"
 #include "screenkit/menus.h"
 #include "screenkit/screen_primitives.h"
 
@@ -16,7 +16,7 @@ void WriteFrameTitle(int col, int line, std::string_view title) {
 
 void ShowBarHelp(std::string_view text) { ShowHelpLine(text, Kit().BarColors.fore, Kit().BarColors.back); }
 
-bool PromptNumber(const std::string& text, int32_t& value) { return ParseWholeNumber(text, value); }
+bool PromptNumber(const std::string& text, int32_t& value) { return common::Val(text, value) == 0; }
 
 std::string RightAligned(int64_t value, int width) {
   std::string text = std::to_string(value);

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/game_info.h"
-#include "common/whole_number.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -176,45 +175,6 @@ TEST_F(ConfigFileTest, GameInfoInAnotherCaseIsReadAndReplaced) {
   ASSERT_EQ(WriteGameInfo("02/02/2020"), 0);
   EXPECT_EQ(Get("gameinfo.fw"), "02/02/2020\r\n");
   EXPECT_FALSE(fs::exists("GAMEINFO.FW"));
-}
-
-TEST(WholeNumber, PascalValRules) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int32_t value;
-  } cases[] = {
-      {"0", true, 0},
-      {"42", true, 42},
-      {"+42", true, 42},
-      {"-42", true, -42},
-      {"  42", true, 42},
-      {"\t42", true, 42},
-      {"0042", true, 42},
-      {"$1F", true, 31},
-      {"$ff", true, 255},
-      {"-$10", true, -16},
-      {"$FFFFFFFF", true, -1},
-      {"$100000000", false, 0},
-      {"2147483647", true, INT32_MAX},
-      {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},
-      {"99999999999999999999", false, 0},
-      {"", false, 0},
-      {"  ", false, 0},
-      {"-", false, 0},
-      {"$", false, 0},
-      {"42 ", false, 0},
-      {"4 2", false, 0},
-      {"x", false, 0},
-      {"1e3", false, 0},
-      {"- 4", false, 0},
-  };
-  for (const Case& c : cases) {
-    int32_t value = 123;
-    EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << '"' << c.text << '"';
-    EXPECT_EQ(value, c.value) << '"' << c.text << '"';
-  }
 }
 
 }  // namespace

@@ -269,20 +269,6 @@ TEST(DropLayout, ChosenByTheBaseName) {
   for (const auto& c : cases) EXPECT_EQ(ChooseDropLayout(c.path), c.layout) << c.path;
 }
 
-TEST(ValNumber, ReportsTheFirstBadCharacter) {
-  struct {
-    const char* text;
-    int result;
-    int64_t value;
-  } cases[] = {{"2400", 0, 2400}, {"1", 0, 1},  {"M", 1, 0},  {"", 1, 0},     {"1:", 2, 1},
-               {"-3", 0, -3},     {"+7", 0, 7}, {"x9", 1, 0}, {"  12", 0, 12}};
-  for (const auto& c : cases) {
-    int64_t value = -1;
-    EXPECT_EQ(ValNumber(c.text, value), c.result) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
-}
-
 // DoorStart: the command line, the switches and the line.
 class DoorStartTest : public DoorFixture {
  protected:

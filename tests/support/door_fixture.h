@@ -15,6 +15,7 @@
 
 #include "door/door_console.h"
 #include "door/door_session.h"
+#include "door/door_start.h"
 #include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/random.h"
