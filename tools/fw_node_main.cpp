@@ -2,8 +2,6 @@
 // lists the running doors, shows one node's local console on this terminal
 // with the sysop's keys acting there, puts a caller out and changes the
 // minutes, all through each door's console socket in the run directory.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "common/program_info.h"
 #include "door/console_protocol.h"
 #include "platform/process/process.h"
+#include "platform/process/program_path.h"
 #include "platform/process/unix_socket.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/console.h"
@@ -304,7 +303,8 @@ void SendKeys() {
 }
 
 int WatchNode(int32_t node, bool take) {
-  if (!isatty(0) || !isatty(1)) return UsageError("watch needs a terminal on standard input and output");
+  if (!platform::StandardInputIsTerminal() || !platform::StandardOutputIsTerminal())
+    return UsageError("watch needs a terminal on standard input and output");
   Connection c = Connect(node, false);
   if (c.fd < 0) return c.code;
   std::string message;

@@ -13,5 +13,7 @@ std::string ProgramDirectory();
 
 // True when the standard input is a terminal (a person may be asked).
 bool StandardInputIsTerminal();
+// True when the standard output is a terminal (a screen may be drawn).
+bool StandardOutputIsTerminal();
 
 }  // namespace platform

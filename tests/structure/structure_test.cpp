@@ -25,7 +25,8 @@ using SourceTree = std::map<std::string, std::string>;
 std::string AreaOf(const std::string& path) { return path.substr(0, path.find('/')); }
 
 // The areas each area may include, its own among them. Programs in tools/
-// stand on the libraries they use, never on the door or the game.
+// stand on the libraries they use (fw_node speaks the door's console
+// protocol), never on the game or the utility.
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"platform", {"platform"}},
     {"screenkit", {"screenkit", "platform"}},
@@ -33,7 +34,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"door", {"door", "common", "screenkit", "platform"}},
     {"game", {"game", "door", "common", "screenkit", "platform"}},
     {"editor", {"editor", "common", "screenkit", "platform"}},
-    {"tools", {"tools", "common", "screenkit", "platform"}},
+    {"tools", {"tools", "door", "common", "screenkit", "platform"}},
 };
 
 bool IsProductSource(const std::string& path) { return kMayInclude.count(AreaOf(path)) != 0; }
