@@ -5,6 +5,7 @@
 #include "door/door_console.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
+#include "door/door_start.h"
 #include "fuzz_support.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"

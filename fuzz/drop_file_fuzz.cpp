@@ -2,6 +2,7 @@
 #include "door/door_console.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
+#include "door/door_start.h"
 #include "door/drop_file.h"
 #include "fuzz_support.h"
 #include "platform/terminal/console.h"
