@@ -343,6 +343,10 @@ uint16_t RunShellOnWatcher() {
   }
   while (!g_node.shellDone && platform::TerminationSignal() == 0) platform::WaitForEvent();
   g_node.shellRunning = false;
+  // The door's minutes were held: the minute the shell ran into is not
+  // counted at the next watch step either.
+  std::string date;
+  GetClockTexts(DoorSession().ClockLast, date);
   // The shell's status code as the door's shell gives it.
   int32_t status = g_node.shellStatus;
   return static_cast<uint16_t>(status < 0 || status > 0xFFFF ? 1 : status);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -429,6 +430,60 @@ TEST_F(NodeConsoleTest, ASecondWatcherIsRefusedUnlessItTakesOver) {
   clients_.pop_back();
   DoorWaits();
   EXPECT_FALSE(NodeConsoleWatched());
+}
+
+// The sysop's side of a shell: a watcher in a process of its own that
+// answers the door's request to run the shell with the shell's status,
+// after the screen the door showed before it; then it waits for the end.
+pid_t ShellWatcher(const std::string& path, int32_t status) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  int fd = -1;
+  std::string reason;
+  if (platform::ConnectLocalSocket(path, fd, reason) != platform::ConnectResult::kConnected) _exit(10);
+  platform::SendLocalMessage(fd, ConsoleMessageText(ConsoleMessage::kWatch, "\0"s));
+  platform::ScreenState seen{};
+  for (;;) {
+    if (!platform::WaitReadable(fd, 10000)) _exit(11);
+    std::string message;
+    bool cut = false;
+    if (platform::ReceiveLocalMessage(fd, message, kMaxConsoleMessage, cut) == platform::ReceiveResult::kGone)
+      _exit(0);
+    if (message.empty()) continue;
+    std::string_view payload = std::string_view(message).substr(1);
+    if (message[0] == static_cast<char>(ConsoleMessage::kFrame)) ApplyFrame(payload, seen);
+    if (message[0] != static_cast<char>(ConsoleMessage::kShell)) continue;
+    std::string row;
+    for (const platform::ScreenCell& cell : seen.cells[1]) row += static_cast<char>(cell.ch);
+    if (row.find("Type EXIT to return from DOS shell.") == std::string::npos) _exit(12);
+    usleep(200 * 1000);  // the shell runs a while
+    std::string answer;
+    AppendInt32(answer, status);
+    platform::SendLocalMessage(fd, ConsoleMessageText(ConsoleMessage::kShellDone, answer));
+  }
+}
+
+TEST_F(NodeConsoleTest, ALT_DRunsTheShellOnTheWatchersTerminalWithTheMinutesHeld) {
+  std::string date;
+  GetClockTexts(DoorSession().ClockLast, date);
+  pid_t watcher = ShellWatcher(std::string(NodeConsolePath()), 2);
+  for (int i = 0; i < 1000 && !NodeConsoleWatched(); ++i) {
+    platform::WaitForEvent(0);
+    usleep(1000);
+  }
+  ASSERT_TRUE(NodeConsoleWatched());
+  Type("\0\x20"s);  // ALT-D
+  uint8_t key = 0;
+  int64_t before = platform::ClockMillis();
+  DoorReadKey(key);
+  ASSERT_GT(platform::ClockMillis() - before, 60 * 1000) << "the door's clock ran on while it waited";
+  EXPECT_TRUE(InOrder({"Type EXIT to return from DOS shell.", "Exec status: 2"}));
+  DoorReadKey(key);
+  EXPECT_EQ(DoorSession().TimeLeft, 30) << "no minute counted for the shell";
+  CloseNodeConsole();
+  int status = -1;
+  waitpid(watcher, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the watcher's end: " << status;
 }
 
 TEST_F(NodeConsoleTest, KickAndTimeActAsTheSysopKeys) {

@@ -4,8 +4,8 @@
 # `fw_node watch 1` in another shows its local console, status bar and all.
 # The sysop's keys act there: Up adds a minute, ALT-C chats both ways,
 # ALT-D gives a shell on the watcher's terminal, ALT-T puts the caller out
-# and the player is saved. Ctrl-] leaves the caller playing; a second
-# watcher and another user are refused. Then `fw_node list` with three
+# and the player is saved. Ctrl-] and a watcher killed -9 leave the caller
+# playing; a second watcher and another user are refused. Then `fw_node list` with three
 # doors, one of them killed -9, and kick and time on the others.
 # Usage: node_console.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -122,9 +122,17 @@ shows sysop | grep -qF "left node 1; the call goes on." || fail "no word on leav
 send caller q Enter
 wait_in caller "Your Answer (A-D):"
 
-# Watching again shows the screen as it is; ALT-T puts the caller out.
+# A watcher killed -9 leaves the call as it was, and the node free.
 start_in sysop "$dir" "'$fw_node' watch 1"
 wait_in sysop "Your Answer (A-D):"
+kill -9 "$(pgrep -P "$(tmux -L "$socket" display -p -t sysop '#{pane_pid}')" -x fw_node)"
+[ "$(exit_of sysop "$dir")" = 137 ] || fail "the watcher was not killed"
+send caller b Enter
+wait_in caller "to reveal correct answer:"
+
+# Watching again shows the screen as it is; ALT-T puts the caller out.
+start_in sysop "$dir" "'$fw_node' watch 1"
+wait_in sysop "to reveal correct answer:"
 send sysop M-t
 [ "$(exit_of caller "$dir")" = 0 ] || fail "the door did not end normally after ALT-T"
 [ "$(exit_of sysop "$dir")" = 0 ] || fail "fw_node did not end with the call"
