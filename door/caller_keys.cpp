@@ -159,6 +159,7 @@ void CsiKey(CallerKeyReader& reader, const Sequence& seq) {
   if (seq.marked) return;
   if (seq.final == 'R' && seq.paramCount == 2) {  // ESC [ row ; col R
     reader.keys.push_back({CallerKeyKind::kCursorReport, 0, seq.params[0], seq.params[1]});
+    reader.takesNext = "\r";  // some terminals end their report with a CR
     return;
   }
   if (seq.final == '~') {

@@ -99,6 +99,7 @@ const KeyCase kCases[] = {
     // A cursor position report is not a key at all.
     {"cursor_report", {"\x1b[12;40R"}, false, {"r12,40"}},
     {"cursor_report_split", {"\x1b[3", ";7", "R"}, false, {"r3,7"}},
+    {"cursor_report_ended_by_cr", {"\x1b[5;1R\rx\r"}, false, {"r5,1", "t120", "t13"}},
     {"f3_unmodified_is_a_key", {"\x1b[R"}, false, {"x61"}},
     // Sequences nobody maps are swallowed whole, the text after them kept.
     {"mouse_report_swallowed", {"\x1b[<0;10;5Mq"}, false, {"t113"}},
