@@ -35,6 +35,9 @@ constexpr size_t kBatchLimit = 65536;
 // Hang-up and DCD are looked at this often while the door asks (it asks for
 // every character it sends).
 constexpr int64_t kCarrierCheckMs = 20;
+// A read of the line that found nothing stands for this long (a wait that
+// sees input ends it at once).
+constexpr int64_t kQuietReadMs = 2;
 // How long closing the line waits for a caller who takes no more output.
 constexpr int64_t kCloseFlushMs = 1500;
 // A caller whose line takes no byte for this long is gone (a dead
@@ -223,6 +226,12 @@ void FlushQueued(FlushMode mode) {
 
 void FillReceiveQueue() {
   LineState& line = g_line;
+  // The door asks for a key before every line it displays: a read that
+  // found nothing is not repeated for kQuietReadMs, unless a wait has seen
+  // input arrive since (then the read is at once).
+  int64_t now = MonotonicMs();
+  if (line.lastEmptyReadMs >= 0 && now - line.lastEmptyReadMs < kQuietReadMs && !LineInputReported()) return;
+  line.lastEmptyReadMs = -1;
   char buffer[4096];
   // A caller sending nothing but telnet commands is looked at a bounded
   // number of reads per call; the next call goes on.
@@ -240,7 +249,10 @@ void FillReceiveQueue() {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      line.lastEmptyReadMs = now;
+      return;
+    }
     MarkLost();  // end of file or EIO: the caller hung up
     return;
   }

@@ -40,6 +40,7 @@ struct LineState {
   std::string in;                // received bytes not yet taken
   size_t inPos = 0;
   int64_t nextCarrierCheck = 0;  // monotonic milliseconds
+  int64_t lastEmptyReadMs = -1;  // when a read last found nothing (monotonic; -1: none since)
   bool waitRegistered = false;
   LineStats stats;
 };

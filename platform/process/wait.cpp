@@ -138,6 +138,8 @@ void NoteLineInputTaken() {
   g_lineReadSinceReport = true;
 }
 
+bool LineInputReported() { return !g_lineReadSinceReport || g_lineHungUp; }
+
 void SetBeforeBlockHook(void (*hook)()) { g_beforeBlock = hook; }
 
 void SetLineBeforeBlockHook(void (*hook)()) { g_lineBeforeBlock = hook; }

@@ -26,6 +26,9 @@ void SetLineWaitDescriptor(int fd);
 // does not end the next one, so a loop that waits for the clock alone does
 // not spin while the caller types.
 void NoteLineInputTaken();
+// True when a wait has seen input (or a hang-up) on the caller's line that
+// the line module has not read since.
+bool LineInputReported();
 
 // Run before every block, so output is on screen before the program waits
 // (the renderer registers its flush here).
