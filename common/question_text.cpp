@@ -14,6 +14,8 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr int kBlockLines = 10;
+// Records written per transfer while importing.
+constexpr int32_t kStoreRun = 1024;
 // Records read per transfer while exporting.
 constexpr int32_t kExportChunk = 2048;
 // Problems named one by one in the sysop's log; the rest are counted.
@@ -92,8 +94,11 @@ std::string_view LineAt(const std::vector<std::string_view>& lines, size_t i) {
 
 // One block from line index `first`: an entry taken, refused, or no entry.
 // `q` is scratch space, its texts reused from block to block.
+// Each good entry's record goes to `sink` (none: only counted).
+using RecordSink = void (*)(const QuestionBytes& record, void* context);
+
 void ReadBlock(const std::vector<std::string_view>& lines, size_t first, QuestionRec& q,
-               QuestionTextRead& read) {
+               QuestionTextRead& read, RecordSink sink, void* context) {
   bool blank = true;
   for (size_t k = 0; k < kBlockLines; ++k) blank = blank && LineAt(lines, first + k).empty();
   if (blank) return;
@@ -132,8 +137,7 @@ void ReadBlock(const std::vector<std::string_view>& lines, size_t first, Questio
         read.problems.end());
     return;
   }
-  QuestionBytes bytes = EncodeQuestion(q);
-  read.records.insert(read.records.end(), bytes.begin(), bytes.end());
+  if (sink) sink(EncodeQuestion(q), context);
   read.firstLines.push_back(lineNo);
 }
 
@@ -160,29 +164,84 @@ QuestionBytes Placeholder(const QuestionFile& bank, int32_t records) {
   return EncodeQuestion(zero);
 }
 
-// Pre: the bank is locked and the first `store` entries fit from `start` on.
-int StoreQuestions(QuestionFile& bank, QuestionTextRead& read, int32_t store, int32_t start, int32_t records,
+// The records of the entries on their way to the bank, a run at a time:
+// into a new bank that then replaces the old one (overwrite), or after the
+// bank's last record (append).
+struct BankWriter {
+  QuestionFile* bank = nullptr;
+  ImportMode mode = ImportMode::kOverwrite;
+  platform::RecordReplacement replacement;
+  std::vector<uint8_t> run;
+  int32_t runStart = 0;  // position of the run's first record
+  int32_t taken = 0;     // entries taken so far
+  int32_t store = 0;     // entries to take
+  int32_t start = 0;     // position of the first entry
+  int error = platform::kDosOk;
+  TextTransferProgress progress = nullptr;
+  void* context = nullptr;
+};
+
+void WriteRun(BankWriter& w) {
+  if (w.run.empty() || w.error != platform::kDosOk) return;
+  const int32_t count = static_cast<int32_t>(w.run.size() / kQuestionRecSize);
+  if (w.mode == ImportMode::kOverwrite)
+    w.error = platform::RecordReplaceWrite(w.bank->file, w.replacement, w.run.data(), count);
+  else
+    w.error = platform::RecordWriteMany(w.bank->file, w.runStart, count, w.run.data());
+  w.runStart += count;
+  w.run.clear();
+}
+
+void TakeRecord(const QuestionBytes& record, void* context) {
+  BankWriter& w = *static_cast<BankWriter*>(context);
+  if (w.taken >= w.store || w.error != platform::kDosOk) return;
+  const int32_t position = w.start + w.taken++;
+  const size_t at = w.run.size();
+  w.run.insert(w.run.end(), record.begin(), record.end());
+  // RecordNo is the first field, 16 bits little-endian.
+  w.run[at] = static_cast<uint8_t>(position);
+  w.run[at + 1] = static_cast<uint8_t>(position >> 8);
+  if (w.progress) w.progress(w.taken, w.store, w.context);
+  if (w.run.size() >= static_cast<size_t>(kStoreRun) * kQuestionRecSize) WriteRun(w);
+}
+
+void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, void* context);
+
+// Pre: the bank is locked and the first `store` entries of the text fit
+// from `start` on. Reads the text again, its entries straight to the bank.
+int StoreQuestions(QuestionFile& bank, std::string_view bytes, int32_t store, int32_t start, int32_t records,
                    ImportMode mode, TextTransferProgress progress, void* context) {
-  uint8_t* image = read.records.data();
-  const bool withPlaceholder = mode == ImportMode::kOverwrite || records == 0;
-  if (withPlaceholder) {
+  BankWriter w;
+  w.bank = &bank;
+  w.mode = mode;
+  w.store = store;
+  w.start = start;
+  w.runStart = start;
+  w.progress = progress;
+  w.context = context;
+  w.run.reserve(static_cast<size_t>(kStoreRun + 1) * kQuestionRecSize);
+  if (mode == ImportMode::kOverwrite) {
+    w.error = platform::RecordReplaceBegin(bank.file, w.replacement);
+    if (w.error != platform::kDosOk) return w.error;
+  }
+  if (mode == ImportMode::kOverwrite || records == 0) {
     QuestionBytes zero = Placeholder(bank, records);
-    std::copy(zero.begin(), zero.end(), image);
+    w.run.insert(w.run.end(), zero.begin(), zero.end());
+    w.runStart = 0;
   }
-  for (int32_t i = 0; i < store; ++i) {
-    // RecordNo is the first field, 16 bits little-endian.
-    uint8_t* record = image + static_cast<size_t>(i + 1) * kQuestionRecSize;
-    record[0] = static_cast<uint8_t>(start + i);
-    record[1] = static_cast<uint8_t>((start + i) >> 8);
-    if (progress) progress(i + 1, store, context);
+  QuestionTextRead again;
+  ReadText(bytes, again, TakeRecord, &w);
+  WriteRun(w);
+  if (mode == ImportMode::kOverwrite) {
+    if (w.error != platform::kDosOk) {
+      platform::RecordReplaceAbandon(bank.file, w.replacement);
+      return w.error;
+    }
+    return platform::RecordReplaceCommit(bank.file, w.replacement);
   }
-  const uint8_t* from = withPlaceholder ? image : image + kQuestionRecSize;
-  const int32_t total = store + (withPlaceholder ? 1 : 0);
-  if (mode == ImportMode::kOverwrite) return platform::RecordReplaceAll(bank.file, from, total);
-  int result = platform::RecordWriteMany(bank.file, withPlaceholder ? 0 : start, total, from);
-  // A run that could not be written whole goes again: the bank ends where it did.
-  if (result != platform::kDosOk) platform::RecordTruncate(bank.file, records);
-  return result;
+  // Runs that could not all be written go again: the bank ends where it did.
+  if (w.error != platform::kDosOk) platform::RecordTruncate(bank.file, records);
+  return w.error;
 }
 
 std::string Plural(int32_t n, const char* one, const char* many) {
@@ -191,19 +250,30 @@ std::string Plural(int32_t n, const char* one, const char* many) {
 
 }  // namespace
 
-QuestionTextRead ParseQuestionText(std::string_view bytes) {
-  QuestionTextRead read;
+namespace {
+
+void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, void* context) {
   TextLines text;
   SplitLines(bytes.substr(0, TextEnd(bytes)), text);
   const std::vector<std::string_view>& lines = text.lines;
-  const size_t blocks = lines.size() / kBlockLines + 1;
-  read.records.reserve((blocks + 1) * kQuestionRecSize);
-  read.records.resize(kQuestionRecSize);  // room for record 0
-  read.firstLines.reserve(blocks);
+  read.firstLines.reserve(lines.size() / kBlockLines + 1);
   QuestionRec scratch = EmptyQuestion();
   // A block starts at any line that more text follows.
   for (size_t first = 0; first + 1 < lines.size(); first += kBlockLines)
-    ReadBlock(lines, first, scratch, read);
+    ReadBlock(lines, first, scratch, read, sink, context);
+}
+
+void KeepRecord(const QuestionBytes& record, void* context) {
+  auto& records = *static_cast<std::vector<uint8_t>*>(context);
+  records.insert(records.end(), record.begin(), record.end());
+}
+
+}  // namespace
+
+QuestionTextRead ParseQuestionText(std::string_view bytes) {
+  QuestionTextRead read;
+  read.records.resize(kQuestionRecSize);  // room for record 0
+  ReadText(bytes, read, KeepRecord, &read.records);
   return read;
 }
 
@@ -291,7 +361,10 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
     result.openFailed = true;
     return result;
   }
-  QuestionTextRead read = ParseQuestionText(bytes);
+  // Read once to check; the entries go to the bank on a second reading, a
+  // run at a time, so that a full bank is never built in memory.
+  QuestionTextRead read;
+  ReadText(bytes, read, nullptr, nullptr);
   result.entries = read.entries;
   result.refused = read.entries - read.Questions();
   result.problems = std::move(read.problems);
@@ -329,7 +402,7 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
   }
   if (result.code == platform::kDosOk && options.strict && result.notStored > 0) result.stoppedStrict = true;
   if (result.code == platform::kDosOk && !result.stoppedStrict && store > 0) {
-    result.code = StoreQuestions(bank, read, store, start, records, options.mode, progress, context);
+    result.code = StoreQuestions(bank, bytes, store, start, records, options.mode, progress, context);
     if (result.code == platform::kDosOk) result.questions = store;
   }
   int unlocked = UnlockQuestionFile(bank);

@@ -267,6 +267,22 @@ int RecordTruncate(RecordFile& file, int32_t count);
 // records are written over the old file in place instead.
 int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count);
 
+// The same a run at a time, for files too big to build in memory first:
+// Begin, Write the records in order (from record 0), then Commit, or
+// Abandon to leave the old file as it is. (Written in place, as above, an
+// abandoned replacement has changed the old file already.)
+struct RecordReplacement {
+  int fd = -1;
+  std::string temp, target;
+  bool inPlace = false;
+  int32_t records = 0;  // written so far
+};
+int RecordReplaceBegin(RecordFile& file, RecordReplacement& replacement);
+int RecordReplaceWrite(const RecordFile& file, RecordReplacement& replacement, const uint8_t* records,
+                       int32_t count);
+int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement);
+void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement);
+
 // The whole-file lock; nests (each lock needs its unlock). Blocks while
 // another process reads or writes the file.
 int RecordLockFile(RecordFile& file);

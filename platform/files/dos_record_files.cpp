@@ -281,45 +281,90 @@ int RecordTruncate(RecordFile& file, int32_t count) {
   return result;
 }
 
-int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count) {
+int RecordReplaceBegin(RecordFile& file, RecordReplacement& replacement) {
+  replacement = RecordReplacement{};
   if (file.fd < 0) return kDosFileNotOpen;
-  if (count < 0 || count - 1 > kMaxRecordPosition) return kDosShortWrite;
-  const size_t size = static_cast<size_t>(count) * static_cast<size_t>(file.recordSize);
   // A link into the BBS's directories stays a link: its target is replaced.
-  std::string target = file.path;
+  replacement.target = file.path;
   if (char* real = realpath(file.path.c_str(), nullptr)) {
-    target = real;
+    replacement.target = real;
     free(real);
   }
-  RemoveStaleTempFiles(target);
-  std::string temp = TempPathFor(target);
+  RemoveStaleTempFiles(replacement.target);
+  std::string temp = TempPathFor(replacement.target);
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0 && errno != EACCES && errno != EPERM) return DosOpenErrorFromErrno(errno, temp);
   if (fd < 0) {
     // No new file may be made here: the records go over the old ones.
     int result = RecordLockFile(file);
     if (result != kDosOk) return result;
-    result = WriteAt(file.fd, records, size, 0);
-    if (result == kDosOk && ftruncate(file.fd, static_cast<off_t>(size)) != 0)
-      result = DosWriteErrorFromErrno(errno);
-    RecordUnlockFile(file);
-    return result;
+    replacement.fd = file.fd;
+    replacement.inPlace = true;
+    return kDosOk;
   }
   struct stat st;
   if (fstat(file.fd, &st) == 0) fchmod(fd, st.st_mode & 07777);
-  int result = WriteAt(fd, records, size, 0);
+  replacement.fd = fd;
+  replacement.temp = temp;
+  return kDosOk;
+}
+
+int RecordReplaceWrite(const RecordFile& file, RecordReplacement& replacement, const uint8_t* records,
+                       int32_t count) {
+  if (replacement.fd < 0) return kDosFileNotOpen;
+  if (count < 0 || replacement.records + count - 1 > kMaxRecordPosition) return kDosShortWrite;
+  const size_t size = static_cast<size_t>(count) * static_cast<size_t>(file.recordSize);
+  const off_t at = static_cast<off_t>(replacement.records) * file.recordSize;
+  int result = WriteAt(replacement.fd, records, size, at);
+  if (result == kDosOk) replacement.records += count;
+  return result;
+}
+
+int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {
+  if (replacement.fd < 0) return kDosFileNotOpen;
+  int result = kDosOk;
+  if (replacement.inPlace) {
+    if (ftruncate(file.fd, static_cast<off_t>(replacement.records) * file.recordSize) != 0)
+      result = DosWriteErrorFromErrno(errno);
+    RecordUnlockFile(file);
+    replacement = RecordReplacement{};
+    return result;
+  }
   // The new file is nobody's until the rename; it carries the whole-file
   // lock from its first moment, so no other process slips in between.
-  if (result == kDosOk && file.fileLockDepth > 0) result = SetLock(fd, F_WRLCK, 0, 0);
-  if (result == kDosOk && FaultyRename(temp.c_str(), target.c_str()) != 0) result = DosErrorFromErrno(errno);
+  if (file.fileLockDepth > 0) result = SetLock(replacement.fd, F_WRLCK, 0, 0);
+  if (result == kDosOk && FaultyRename(replacement.temp.c_str(), replacement.target.c_str()) != 0)
+    result = DosErrorFromErrno(errno);
   if (result != kDosOk) {
-    close(fd);
-    unlink(temp.c_str());
+    RecordReplaceAbandon(file, replacement);
     return result;
   }
   close(file.fd);
-  file.fd = fd;
+  file.fd = replacement.fd;
+  replacement = RecordReplacement{};
   return kDosOk;
+}
+
+void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement) {
+  if (replacement.inPlace) {
+    RecordUnlockFile(file);
+  } else if (replacement.fd >= 0) {
+    close(replacement.fd);
+    unlink(replacement.temp.c_str());
+  }
+  replacement = RecordReplacement{};
+}
+
+int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count) {
+  RecordReplacement replacement;
+  int result = RecordReplaceBegin(file, replacement);
+  if (result != kDosOk) return result;
+  result = RecordReplaceWrite(file, replacement, records, count);
+  if (result != kDosOk) {
+    RecordReplaceAbandon(file, replacement);
+    return result;
+  }
+  return RecordReplaceCommit(file, replacement);
 }
 
 int RecordLockFile(RecordFile& file) {
