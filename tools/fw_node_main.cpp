@@ -333,6 +333,14 @@ int WatchNode(int32_t node, bool take) {
   }
   g_watch.fd = c.fd;
   g_watch.node = node;
+  // A smaller terminal cuts the door's screen; the watch goes on, and the
+  // reason is told at the end.
+  int cols = 0, rows = 0;
+  platform::TerminalSize(cols, rows);
+  std::string sizeNote;
+  if (cols < platform::kScreenCols || rows < platform::kScreenRows)
+    sizeNote = "this terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+               "; the door's screen is 80 x 25 and did not fit.";
   platform::InstallTerminationHandlers();
   platform::EnterRawMode();
   platform::ResetScreen();
@@ -348,6 +356,7 @@ int WatchNode(int32_t node, bool take) {
   platform::ShutdownConsole();
   platform::LeaveRawMode();
   std::printf("fw_node: %s\n", g_watch.farewell.c_str());
+  if (!sizeNote.empty()) std::printf("fw_node: %s\n", sizeNote.c_str());
   return g_watch.code;
 }
 

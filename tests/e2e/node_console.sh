@@ -16,6 +16,20 @@ fw_node="$build/fw_node"
 
 export FROTHWIT_RUN_DIR="$work/run"
 
+# The program's own answers: help, version, a wrong command line, no doors.
+"$fw_node" --help | grep -qF "Usage: fw_node list" || fail "no usage from --help"
+"$fw_node" --version | head -1 | grep -qE "^fw_node \(Frothwit\) [0-9]" || fail "no version"
+for wrong in "" "watch" "watch x" "time 1 5" "time 1 +1000" "frobnicate 1" "list extra"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$fw_node" $wrong > /dev/null 2> "$work/wrong"
+  code=$?
+  set -e
+  [ "$code" = 2 ] || fail "'fw_node $wrong' ended with $code"
+  grep -qF "Try 'fw_node --help'." "$work/wrong" || fail "'fw_node $wrong' gave no hint"
+done
+"$fw_node" list | grep -qF "No door is running" || fail "an empty list says nothing"
+
 # Panes by name: the caller's (the door), the sysop's (fw_node).
 start_in() {  # NAME DIR COMMAND
   tmux -L "$socket" kill-session -t "$1" 2>/dev/null || true
