@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,10 +117,10 @@ void MakeDoorDirectory() {
       << "Bench BBS\r\nSysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n0\r\nN\r\n0\r\n";
   std::ofstream("INSTRUCT.FW", std::ios::binary) << "Instructions.\r\n";
   QuestionFile bank;
-  CreateQuestionFile(bank, EmptyQuestion());
+  if (CreateQuestionFile(bank, EmptyQuestion()) != 0) std::abort();
   QuestionRec question;
   question.QuestionLine1 = "Question?";
-  AppendQuestion(bank, question);
+  if (AppendQuestion(bank, question) != 0) std::abort();
   CloseQuestionFile(bank);
 }
 

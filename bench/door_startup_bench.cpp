@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,20 +61,20 @@ void MakeDoorDirectory() {
       << "COM0:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nNEW CALLER\r\nTown\r\n1\r\n2\r\npw\r\n"
          "100\r\n5\r\n01/01/24\r\n3600\r\n45\r\nGR\r\n24\r\n";
   QuestionFile bank;
-  CreateQuestionFile(bank, EmptyQuestion());
+  if (CreateQuestionFile(bank, EmptyQuestion()) != 0) std::abort();
   QuestionRec question;
   question.QuestionLine1 = "Question?";
-  AppendQuestion(bank, question);
+  if (AppendQuestion(bank, question) != 0) std::abort();
   CloseQuestionFile(bank);
   PlayerFile players;
-  CreatePlayerFile(players, DoorEmptyPlayer());
+  if (CreatePlayerFile(players, DoorEmptyPlayer()) != 0) std::abort();
   for (int n = 1; n <= kPlayers; ++n) {
     PlayerRec player;
     player.RecordNo = static_cast<int16_t>(n);
     player.Name = "Player " + std::to_string(n);
     player.Score = n % 97;
     player.LastDate = "02/29/2024";
-    WritePlayer(players, player);
+    if (WritePlayer(players, player) != 0) std::abort();
   }
   ClosePlayerFile(players);
 }

@@ -71,8 +71,8 @@ BenchDir& Dir() {
     made.dir = mkdtemp(pattern);
     fs::current_path(made.dir);
     WriteFullBank("QUESTION.DAT");
-    OpenQuestionFile(Ed().questionFile);
-    ExportQuestionText(Ed().questionFile, "FULL.TXT");
+    if (OpenQuestionFile(Ed().questionFile) != 0) std::abort();
+    if (ExportQuestionText(Ed().questionFile, "FULL.TXT").code != 0) std::abort();
     made.bankSize = fs::file_size("QUESTION.DAT");
     made.textSize = fs::file_size("FULL.TXT");
     fs::copy_file("QUESTION.DAT", "BANK_SIZE.BIN");
@@ -91,7 +91,7 @@ BenchDir& Dir() {
 
 int32_t Count() {
   int32_t records = 0;
-  QuestionRecordCount(Ed().questionFile, records);
+  if (QuestionRecordCount(Ed().questionFile, records) != 0) std::abort();
   return records - 1;
 }
 
@@ -108,7 +108,7 @@ void BM_DeleteQuestionOne(benchmark::State& state) {
     if (DeleteQuestionAt(1) != 0) state.SkipWithError("delete failed");
     state.PauseTiming();
     QuestionRec q = BenchQuestion(1);  // back to a full bank for the next round
-    AppendNewQuestion(q);
+    if (AppendNewQuestion(q) != 0) std::abort();
     state.ResumeTiming();
   }
   if (Count() != kFullBank) state.SkipWithError("bank not full");

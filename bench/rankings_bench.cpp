@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,7 @@ struct PlayerDirectory {
     dir = mkdtemp(pattern);
     std::filesystem::current_path(dir);
     PlayerFile players;
-    CreatePlayerFile(players, DoorEmptyPlayer());
+    if (CreatePlayerFile(players, DoorEmptyPlayer()) != 0) std::abort();
     for (int n = 1; n <= kPlayers; ++n) {
       PlayerRec p;
       p.RecordNo = static_cast<int16_t>(n);
@@ -31,7 +32,7 @@ struct PlayerDirectory {
       p.Score = static_cast<int32_t>((int64_t{n} * 7919) % 5000);
       p.TotalBeers = static_cast<int32_t>((int64_t{n} * 104729) % 3000);
       p.LastDate = "03/15/2024";
-      WritePlayer(players, p);
+      if (WritePlayer(players, p) != 0) std::abort();
     }
     ClosePlayerFile(players);
   }
@@ -50,7 +51,7 @@ void BM_RebuildBulletins(benchmark::State& state) {
   Directory();
   GameStateRec game;
   UseGame(&game);
-  OpenPlayerFile(Game().Players);
+  if (OpenPlayerFile(Game().Players) != 0) std::abort();
   Game().Config.AsciiBulletin = "BULLET10.ASC";
   Game().Config.AnsiBulletin = "BULLET10.ANS";
   for (auto _ : state) RebuildBulletins();
@@ -63,7 +64,7 @@ BENCHMARK(BM_RebuildBulletins)->Unit(benchmark::kMillisecond);
 void BM_FindLastPlayer(benchmark::State& state) {
   Directory();
   PlayerFile players;
-  OpenPlayerFile(players);
+  if (OpenPlayerFile(players) != 0) std::abort();
   const std::string name = "Player Number " + std::to_string(kPlayers) + " Of The Bench";
   for (auto _ : state) {
     PlayerRec found;

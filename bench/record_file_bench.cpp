@@ -48,7 +48,7 @@ void BM_ScanForLastPlayer(benchmark::State& state) {
     PlayerFile f;
     if (OpenPlayerFile(f, path) != 0) state.SkipWithError("open failed");
     int32_t count = 0;
-    PlayerRecordCount(f, count);
+    if (PlayerRecordCount(f, count) != 0) std::abort();
     PlayerRec p;
     int32_t found = 0;
     for (int32_t n = 1; n < count && found == 0; ++n) {
@@ -71,7 +71,7 @@ void BM_ScanForLastPlayerInChunks(benchmark::State& state) {
     PlayerFile f;
     if (OpenPlayerFile(f, path) != 0) state.SkipWithError("open failed");
     int32_t count = 0;
-    PlayerRecordCount(f, count);
+    if (PlayerRecordCount(f, count) != 0) std::abort();
     int32_t found = 0;
     for (int32_t n = 1; n < count && found == 0; n += kChunk) {
       if (ReadPlayers(f, n, kChunk, players) != 0) break;
@@ -95,12 +95,12 @@ void BM_AppendPlayers(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(dir + "/PLAYERS.DAT");
     PlayerFile f;
-    CreatePlayerFile(f, DoorEmptyPlayer(), dir + "/PLAYERS.DAT");
+    if (CreatePlayerFile(f, DoorEmptyPlayer(), dir + "/PLAYERS.DAT") != 0) std::abort();
     state.ResumeTiming();
     for (int32_t i = 1; i <= players; ++i) {
       PlayerRec p;
       p.Name = PlayerName(i);
-      AppendPlayer(f, p);
+      if (AppendPlayer(f, p) != 0) std::abort();
     }
     ClosePlayerFile(f);
   }
@@ -124,7 +124,7 @@ void BM_ImportFullQuestionText(benchmark::State& state) {
   }
   for (auto _ : state) {
     QuestionFile bank;
-    CreateQuestionFile(bank, EmptyQuestion(), dir + "/QUESTION.DAT");
+    if (CreateQuestionFile(bank, EmptyQuestion(), dir + "/QUESTION.DAT") != 0) std::abort();
     TextTransferResult result = ImportQuestionText(bank, dir + "/Question.Txt", ImportMode::kOverwrite);
     if (result.questions != kFullFile) state.SkipWithError("import incomplete");
     CloseQuestionFile(bank);

@@ -98,14 +98,17 @@ GameConfigStatus WriteGameConfig(const GameConfig& config, std::string_view path
     status.openFailed = true;
     return status;
   }
-  platform::TextWriteLine(writer, config.BbsName);
-  platform::TextWriteLine(writer, config.SysopName);
-  platform::TextWriteLine(writer, config.AsciiBulletin);
-  platform::TextWriteLine(writer, config.AnsiBulletin);
-  platform::TextWriteLine(writer, config.ForceFossil ? "Y" : "N");
-  platform::TextWriteLine(writer, std::to_string(config.MinutesAllowed));
-  platform::TextWriteLine(writer, config.MonthlyReset ? "Y" : "N");
-  platform::TextWriteLine(writer, std::to_string(config.ReservedNumber));
+  const std::string lines[] = {config.BbsName,
+                               config.SysopName,
+                               config.AsciiBulletin,
+                               config.AnsiBulletin,
+                               config.ForceFossil ? "Y" : "N",
+                               std::to_string(config.MinutesAllowed),
+                               config.MonthlyReset ? "Y" : "N",
+                               std::to_string(config.ReservedNumber)};
+  // The first failed line ends the writing; the commit reports it and keeps the old file.
+  for (const std::string& line : lines)
+    if (platform::TextWriteLine(writer, line) != platform::kDosOk) break;
   status.code = platform::TextCommit(writer);
   return status;
 }

@@ -42,7 +42,7 @@ constexpr int16_t kMaxMinutesAllowed = 999;
 // says so ("line 6: time allowed -5 is out of range 0-999, 0 is used").
 std::vector<std::string> ClampDoorSettings(GameConfig& config);
 
-struct GameConfigStatus {
+struct [[nodiscard]] GameConfigStatus {
   int code = 0;             // DOS result: 0 when every line was read
   bool openFailed = false;  // the file could not be opened (read) or created (write)
   int line = 0;             // the first line that could not be read, 1-8

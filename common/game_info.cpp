@@ -8,7 +8,7 @@ std::string ReadGameInfo(std::string_view path) {
   if (platform::TextOpenRead(reader, path, platform::LineEnds::kCrOrLf) != platform::kDosOk)
     return "00/00/0000";
   std::string line;
-  platform::TextReadLine(reader, line);
+  if (platform::TextReadLine(reader, line) != platform::kDosOk) line.clear();  // matches no month either
   platform::TextClose(reader);
   return line;
 }
@@ -17,6 +17,7 @@ int WriteGameInfo(std::string_view date, std::string_view path) {
   platform::TextWriter writer;
   int result = platform::TextCreate(writer, path);
   if (result != platform::kDosOk) return result;
-  platform::TextWriteLine(writer, date);
-  return platform::TextCommit(writer);
+  int written = platform::TextWriteLine(writer, date);
+  int committed = platform::TextCommit(writer);  // after a failed write: the old file stays
+  return written != platform::kDosOk ? written : committed;
 }

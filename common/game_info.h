@@ -12,4 +12,4 @@ std::string ReadGameInfo(std::string_view path = kGameInfoFileName);
 
 // Replaces the file with `date` and CR LF in one step; returns the DOS code
 // (after a failure the old file stays).
-int WriteGameInfo(std::string_view date, std::string_view path = kGameInfoFileName);
+[[nodiscard]] int WriteGameInfo(std::string_view date, std::string_view path = kGameInfoFileName);

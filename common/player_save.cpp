@@ -1,5 +1,6 @@
 #include "common/player_save.h"
 
+#include "common/file_lock_guard.h"
 #include "common/player_scan.h"
 #include "platform/files/dos_files.h"
 
@@ -46,9 +47,10 @@ bool PlayerFileFull(const PlayerFile& f) {
 }
 
 PlayerSaveResult SaveDoorPlayer(PlayerFile& f, PlayerRec& player, bool& isNew) {
-  int code = LockPlayerFile(f);
-  if (code != 0) return Result(code, PlayerSaveOutcome::kFailed);
+  FileLockGuard lock(f);
+  if (lock.result != 0) return Result(lock.result, PlayerSaveOutcome::kFailed);
   PlayerSaveResult result = SaveLocked(f, player, isNew);
-  UnlockPlayerFile(f);
+  int unlocked = lock.Release();
+  if (unlocked != 0 && result.code == 0) result.code = unlocked;
   return result;
 }

@@ -18,7 +18,7 @@ enum class PlayerSaveOutcome {
   kFailed,  // a read or write failed (the code says why); the file is as it was
 };
 
-struct PlayerSaveResult {
+struct [[nodiscard]] PlayerSaveResult {
   int code = 0;  // DOS result code of the failure, 0 otherwise
   PlayerSaveOutcome outcome = PlayerSaveOutcome::kSaved;
 };

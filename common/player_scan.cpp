@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/file_lock_guard.h"
 #include "platform/files/dos_files.h"
 
 namespace {
@@ -97,10 +98,10 @@ int32_t FindPlayerPosition(const PlayerFile& f, std::string_view name, PlayerRec
 }
 
 int ClearMonthlyCounters(PlayerFile& f) {
-  int result = LockPlayerFile(f);
-  if (result != 0) return result;
+  FileLockGuard lock(f);
+  if (lock.result != 0) return lock.result;
   int32_t count = 0;
-  result = PlayerRecordCount(f, count);
+  int result = PlayerRecordCount(f, count);
   std::vector<uint8_t> block(static_cast<size_t>(kBlockRecords) * kPlayerRecSize);
   for (int32_t first = 1; result == 0 && first < count; first += kBlockRecords) {
     int32_t want = std::min(kBlockRecords, count - first);
@@ -113,8 +114,8 @@ int ClearMonthlyCounters(PlayerFile& f) {
     int writeResult = platform::RecordWriteMany(f.file, first, got, block.data());
     if (result == 0) result = writeResult;
   }
-  UnlockPlayerFile(f);
-  return result;
+  int unlocked = lock.Release();
+  return result != 0 ? result : unlocked;
 }
 
 void ClearMonthlyCounters(PlayerRec& player) {

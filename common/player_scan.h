@@ -12,11 +12,11 @@
 // Calls `visit` for players 1 .. count - 1 in file order until it returns
 // false. Stops at the first read error and returns its code (the players
 // read before it have been visited); 0 otherwise.
-int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit);
+[[nodiscard]] int ScanPlayers(const PlayerFile& f, const std::function<bool(const PlayerRec&)>& visit);
 
 // The same pass for the rankings: each player's Name, Score and TotalBeers
 // read in place from the record's bytes, nothing else decoded.
-int ScanPlayerScores(
+[[nodiscard]] int ScanPlayerScores(
     const PlayerFile& f,
     const std::function<void(std::string_view name, int32_t score, int32_t totalBeers)>& visit);
 
@@ -32,7 +32,7 @@ int32_t FindPlayerPosition(const PlayerFile& f, std::string_view name, PlayerRec
 // 1 .. count - 1, leaving every other byte as it was, while holding the
 // whole-file lock. A failed read or write stops it there (the records after
 // it keep their values) and its code is returned.
-int ClearMonthlyCounters(PlayerFile& f);
+[[nodiscard]] int ClearMonthlyCounters(PlayerFile& f);
 
 // The same four fields cleared in one record in memory.
 void ClearMonthlyCounters(PlayerRec& player);

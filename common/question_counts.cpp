@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/file_lock_guard.h"
+
 namespace {
 
 constexpr int kTimesRightAt = 459;
@@ -19,10 +21,10 @@ void PutInt16(uint8_t* at, int16_t value) {
 }  // namespace
 
 int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRight, int16_t& timesWrong) {
-  int result = LockQuestionFile(f);
-  if (result != 0) return result;
+  FileLockGuard lock(f);
+  if (lock.result != 0) return lock.result;
   QuestionBytes bytes;
-  result = platform::RecordRead(f.file, n, bytes.data());
+  int result = platform::RecordRead(f.file, n, bytes.data());
   if (result == 0) {
     uint8_t* counter = bytes.data() + (answeredRight ? kTimesRightAt : kTimesWrongAt);
     PutInt16(counter, static_cast<int16_t>(GetInt16(counter) + 1));
@@ -32,8 +34,8 @@ int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRi
     timesRight = GetInt16(bytes.data() + kTimesRightAt);
     timesWrong = GetInt16(bytes.data() + kTimesWrongAt);
   }
-  UnlockQuestionFile(f);
-  return result;
+  int unlocked = lock.Release();
+  return result != 0 ? result : unlocked;
 }
 
 bool SameQuestion(const QuestionRec& a, const QuestionRec& b) {
@@ -65,13 +67,14 @@ int32_t FindAsked(const QuestionFile& f, const QuestionRec& asked) {
 int CountAnswerOn(QuestionFile& f, const QuestionRec& asked, bool answeredRight, int16_t& timesRight,
                   int16_t& timesWrong, int32_t& countedAt) {
   countedAt = 0;
-  int result = LockQuestionFile(f);
-  if (result != 0) return result;
+  FileLockGuard lock(f);
+  if (lock.result != 0) return lock.result;
+  int result = 0;
   int32_t at = FindAsked(f, asked);
   if (at > 0) {
     result = CountAnswer(f, at, answeredRight, timesRight, timesWrong);
     if (result == 0) countedAt = at;
   }
-  UnlockQuestionFile(f);
-  return result;
+  int unlocked = lock.Release();
+  return result != 0 ? result : unlocked;
 }

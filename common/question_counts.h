@@ -11,7 +11,8 @@
 // nothing another node counted in between is lost. Every other byte of the
 // record stays as it is on disk. The counters as written come back in `timesRight`
 // and `timesWrong` on success.
-int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRight, int16_t& timesWrong);
+[[nodiscard]] int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRight,
+                              int16_t& timesWrong);
 
 // The same for the question a caller was asked, wherever it is now: the
 // utility may have deleted or shuffled questions since it was read, so the
@@ -19,8 +20,8 @@ int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRi
 // the same question (texts and right answer), else to the first record that
 // is. `countedAt` is the position counted on, 0 when the question is no
 // longer in the bank (then nothing is written and the result is 0).
-int CountAnswerOn(QuestionFile& f, const QuestionRec& asked, bool answeredRight, int16_t& timesRight,
-                  int16_t& timesWrong, int32_t& countedAt);
+[[nodiscard]] int CountAnswerOn(QuestionFile& f, const QuestionRec& asked, bool answeredRight,
+                                int16_t& timesRight, int16_t& timesWrong, int32_t& countedAt);
 
 // The same question: both lines, the four answers and the right answer.
 bool SameQuestion(const QuestionRec& a, const QuestionRec& b);

@@ -160,7 +160,7 @@ void AppendBlock(std::string& out, const QuestionRec& q) {
 // The bank's record 0 as it is, or the empty placeholder.
 QuestionBytes Placeholder(const QuestionFile& bank, int32_t records) {
   QuestionRec zero = EmptyQuestion();
-  if (records > 0) ReadQuestion(bank, 0, zero);
+  if (records > 0 && ReadQuestion(bank, 0, zero) != platform::kDosOk) zero = EmptyQuestion();
   return EncodeQuestion(zero);
 }
 
@@ -240,7 +240,8 @@ int StoreQuestions(QuestionFile& bank, std::string_view bytes, int32_t store, in
     return platform::RecordReplaceCommit(bank.file, w.replacement);
   }
   // Runs that could not all be written go again: the bank ends where it did.
-  if (w.error != platform::kDosOk) platform::RecordTruncate(bank.file, records);
+  // Should that fail as well, the write's error is the one reported.
+  if (w.error != platform::kDosOk) static_cast<void>(platform::RecordTruncate(bank.file, records));
   return w.error;
 }
 

@@ -65,7 +65,7 @@ struct QuestionTextRead {
 };
 QuestionTextRead ParseQuestionText(std::string_view bytes);
 
-struct TextTransferResult {
+struct [[nodiscard]] TextTransferResult {
   int code = 0;             // DOS result: 0 when no file operation failed
   bool openFailed = false;  // the text file could not be created (export) or read (import)
   int32_t questions = 0;    // questions written to the text / stored in the bank

@@ -17,12 +17,12 @@
 extern const char* const kSwapLocation;
 
 // Reserves the space for one shell: false when it is already held.
-bool SwapAllocate();
+[[nodiscard]] bool SwapAllocate();
 // Runs the program on the local terminal. 0 = it ran (whatever it exited
 // with); 1 = nothing ran because there is no local terminal for it; any
 // other value = the DOS result code of the failed start (2 not found, 5
 // access denied, 8 not enough memory ...).
-uint16_t SwapExec(const std::string& program);
+[[nodiscard]] uint16_t SwapExec(const std::string& program);
 // Gives the space back, so that the next shell can reserve it.
 void SwapRelease();
 

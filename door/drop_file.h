@@ -17,7 +17,7 @@ constexpr int kDoorContinue = -1;
 
 // Checks that the file opens ("Cannot find", the system's reason in the
 // sysop's log, and exit code 1 when not) and reads it.
-int LoadDropFile(const std::string& path);
+[[nodiscard]] int LoadDropFile(const std::string& path);
 
 // Reads the layout's lines into the session. A line missing where a number
 // is expected, a read error, or a port (DOOR.SYS) or baud (DORINFO) text
@@ -36,4 +36,4 @@ int LoadDropFile(const std::string& path);
 // (what BBSes write for a telnet caller) means the line has no speed to
 // keep pace with: Unpaced is set or BaudRate is 0 or less, and DoorWrite
 // sends at the line's own speed.
-int ReadDropFile(DropLayout layout, const std::string& path);
+[[nodiscard]] int ReadDropFile(DropLayout layout, const std::string& path);

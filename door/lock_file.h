@@ -13,7 +13,7 @@
 
 // Waits as above and creates the file in one step (only if absent). True
 // when this node holds the lock.
-bool CreateLockFile(const std::string& name);
+[[nodiscard]] bool CreateLockFile(const std::string& name);
 
 // Deletes the file if it is this node's lock; anything else is left alone,
 // and a missing file is no error.

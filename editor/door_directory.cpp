@@ -76,7 +76,10 @@ bool WriteConfig(const DoorDirectoryRequest& request, const std::string& dir, Do
 
 bool WriteBank(const std::string& share, const std::string& dir, DoorDirectoryResult& result) {
   std::string path = platform::JoinPath(dir, kQuestionFileName);
-  platform::DosDeleteFile(path);  // a fresh bank, not the old one's record 0
+  // A fresh bank, not the old one's record 0.
+  int removed = platform::DosDeleteFile(path);
+  if (removed != 0 && removed != platform::kDosFileNotFound)
+    return Fail(result, "cannot replace " + Reason(path, removed));
   QuestionFile bank;
   int code = CreateQuestionFile(bank, EmptyQuestion(), path);
   if (code != 0) return Fail(result, "cannot create " + Reason(path, code));
@@ -93,7 +96,9 @@ bool WriteBank(const std::string& share, const std::string& dir, DoorDirectoryRe
 
 bool WritePlayers(const std::string& dir, DoorDirectoryResult& result) {
   std::string path = platform::JoinPath(dir, kPlayersFileName);
-  platform::DosDeleteFile(path);
+  int removed = platform::DosDeleteFile(path);
+  if (removed != 0 && removed != platform::kDosFileNotFound)
+    return Fail(result, "cannot replace " + Reason(path, removed));
   PlayerFile players;
   int code = CreatePlayerFile(players, EmptyPlayer(), path);
   if (code != 0) return Fail(result, "cannot create " + Reason(path, code));

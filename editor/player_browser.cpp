@@ -18,7 +18,8 @@ void PlayerRows(int32_t first, int rows, std::vector<std::string>& out) {
   std::vector<PlayerRec> players;
   int32_t count = PlayerCount();
   int32_t wanted = first > count ? 0 : std::min<int32_t>(rows, count - first + 1);
-  if (wanted > 0) ReadPlayers(Ed().playerFile, first, wanted, players);
+  // A read error shows the rows read whole; the rest stay blank.
+  if (wanted > 0) static_cast<void>(ReadPlayers(Ed().playerFile, first, wanted, players));
   for (int i = 0; i < rows; ++i) {
     if (i < static_cast<int>(players.size())) {
       Ed().player = players[static_cast<size_t>(i)];

@@ -18,7 +18,8 @@ void QuestionRows(int32_t first, int rows, std::vector<std::string>& out) {
   std::vector<QuestionRec> questions;
   int32_t count = QuestionCount();
   int32_t wanted = first > count ? 0 : std::min<int32_t>(rows, count - first + 1);
-  if (wanted > 0) ReadQuestions(Ed().questionFile, first, wanted, questions);
+  // A read error shows the rows read whole; the rest stay blank.
+  if (wanted > 0) static_cast<void>(ReadQuestions(Ed().questionFile, first, wanted, questions));
   for (int i = 0; i < rows; ++i) {
     if (i < static_cast<int>(questions.size())) {
       Ed().question = questions[static_cast<size_t>(i)];

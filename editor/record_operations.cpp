@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/file_lock_guard.h"
 #include "common/record_file.h"
+#include "common/sysop_log.h"
 #include "editor/editor_state.h"
 #include "platform/files/dos_files.h"
 #include "platform/process/random.h"
@@ -21,16 +23,6 @@ void StampRecordNo(uint8_t* record, int32_t position) {
   record[0] = static_cast<uint8_t>(position);
   record[1] = static_cast<uint8_t>(position >> 8);
 }
-
-// Holds a file's lock for one operation.
-struct FileLockGuard {
-  platform::RecordFile& file;
-  int result;
-  explicit FileLockGuard(platform::RecordFile& f) : file(f), result(platform::RecordLockFile(f)) {}
-  ~FileLockGuard() {
-    if (result == platform::kDosOk) platform::RecordUnlockFile(file);
-  }
-};
 
 // A file without even its placeholder record (an empty file) gets one
 // before the first record is added, so that the new record is not taken
@@ -216,7 +208,10 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
   }
   result = platform::RecordWriteMany(file, 1, count, bank.data());
   if (result != platform::kDosOk) {
-    platform::RecordWriteMany(file, 1, count, old.data());
+    int undone = platform::RecordWriteMany(file, 1, count, old.data());
+    if (undone != platform::kDosOk)
+      common::LogSysop("shuffle not undone after a failed write: " +
+                       common::FileCodeReason(file.path, undone));
     return result;
   }
   passesDone = passes;

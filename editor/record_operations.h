@@ -21,20 +21,20 @@
 // The record for position p = count + 1 opened with Enter: a blank question
 // with RecordNo p is written there, unless the bank has meanwhile grown to
 // p or more. `added` tells whether it was written.
-int AddBlankQuestionAt(int32_t p, bool& added);
+[[nodiscard]] int AddBlankQuestionAt(int32_t p, bool& added);
 
 // Appends `question` after the last question (RecordNo set to its position).
-int AppendNewQuestion(QuestionRec& question);
+[[nodiscard]] int AppendNewQuestion(QuestionRec& question);
 
 // Writes the sysop's changes (the fields in which `edited` differs from
 // `original`) onto record p as it is on disk now. Nothing is written when
 // nothing changed.
-int SaveQuestionEdit(int32_t p, const QuestionRec& original, const QuestionRec& edited);
+[[nodiscard]] int SaveQuestionEdit(int32_t p, const QuestionRec& original, const QuestionRec& edited);
 
 // Removes question p: the questions after it move down one position and are
 // renumbered, and the file loses its last record. When a record cannot be
 // moved the file is not shortened, so no question is lost.
-int DeleteQuestionAt(int32_t p);
+[[nodiscard]] int DeleteQuestionAt(int32_t p);
 
 // Searches questions start..count for the text (already in ProperName form)
 // as an exact substring of the ProperName form of any of the six texts.
@@ -52,15 +52,15 @@ bool QuestionMatches(const QuestionRec& question, const std::string& properText)
 // either fails, its code comes back, `passesDone` is 0 and the bank is as
 // it was.
 using PassProgress = void (*)(int32_t done, int32_t total, void* context);
-int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress = nullptr,
-                        void* context = nullptr);
+[[nodiscard]] int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress = nullptr,
+                                      void* context = nullptr);
 
 // --- players ---------------------------------------------------------------
 
-int AddBlankPlayerAt(int32_t p, bool& added);
-int AppendNewPlayer(PlayerRec& player);
-int SavePlayerEdit(int32_t p, const PlayerRec& original, const PlayerRec& edited);
-int DeletePlayerAt(int32_t p);
+[[nodiscard]] int AddBlankPlayerAt(int32_t p, bool& added);
+[[nodiscard]] int AppendNewPlayer(PlayerRec& player);
+[[nodiscard]] int SavePlayerEdit(int32_t p, const PlayerRec& original, const PlayerRec& edited);
+[[nodiscard]] int DeletePlayerAt(int32_t p);
 
 // --- the field merges behind the saves ---------------------------------------
 

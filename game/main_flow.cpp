@@ -150,7 +150,8 @@ bool WelcomeNewPlayer() {
     return false;
   }
   int32_t count = 0;
-  PlayerRecordCount(Game().Players, count);
+  if (int code = PlayerRecordCount(Game().Players, count); code != 0)
+    common::LogSysop("new player not counted in: " + common::FileCodeReason(kPlayersFileName, code));
   PlayerRec player;
   player.Name = DoorSession().UserName.substr(0, kPlayerNameCapacity);
   player.RecordNo = static_cast<int16_t>(count);
@@ -410,7 +411,9 @@ const char* StopLabel(int beersToday) {
 }
 
 bool ReadConfig() {
-  CreateLockFile(kLockFileName);
+  // Without the lock the configuration is read all the same (the lock file
+  // module has logged why).
+  static_cast<void>(CreateLockFile(kLockFileName));
   DoorLocalWriteLn(" \026 Reading configuration file.");
   errno = 0;
   GameConfigStatus status = ReadGameConfig(Game().Config);

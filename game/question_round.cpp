@@ -261,7 +261,9 @@ void PlayQuestionRound() {
   }
   // A negative number (a damaged record) must not reach the placeholder.
   if (player.LastQuestion < 1) player.LastQuestion = 1;
-  ReadQuestion(Game().Questions, player.LastQuestion, Game().Question);
+  if (int code = ReadQuestion(Game().Questions, player.LastQuestion, Game().Question); code != 0)
+    common::LogSysopF("question %d not read: %s", player.LastQuestion,
+                      common::FileCodeReason(kQuestionFileName, code).c_str());
   ShowQuestion();
   char answer = AskForAnswer();
   if (!DoorSession().EndRequest) {

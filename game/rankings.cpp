@@ -47,8 +47,9 @@ void WriteBulletin(const std::string& path, const std::string& text) {
   platform::TextWriter writer;
   int result = platform::TextCreate(writer, path);
   if (result == 0) {
-    platform::TextWrite(writer, text);
-    result = platform::TextCommit(writer);
+    int written = platform::TextWrite(writer, text);
+    result = platform::TextCommit(writer);  // after a failed write the old bulletin stays
+    if (written != 0) result = written;
   }
   if (result != 0)
     common::LogSysopF("rankings bulletin not written: %s", common::FileCodeReason(path, result).c_str());
@@ -60,9 +61,13 @@ void RebuildBulletins() {
   RankingTable table;
   StartRanking(table);
   // Read errors end the pass; the list holds the players read before it.
-  ScanPlayerScores(Game().Players, [&table](std::string_view name, int32_t score, int32_t totalBeers) {
-    OfferToRanking(table, name, score, totalBeers);
-  });
+  int scanned =
+      ScanPlayerScores(Game().Players, [&table](std::string_view name, int32_t score, int32_t totalBeers) {
+        OfferToRanking(table, name, score, totalBeers);
+      });
+  if (scanned != 0)
+    common::LogSysop("rankings from the players read so far: " +
+                     common::FileCodeReason(kPlayersFileName, scanned));
   WriteBulletin(Game().Config.AnsiBulletin, AnsiBulletinText(table, Game().ProductLine));
   WriteBulletin(Game().Config.AsciiBulletin, AsciiBulletinText(table, Game().ProductLine));
 }

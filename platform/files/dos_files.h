@@ -41,17 +41,17 @@ constexpr int kDosGeneralFailure = 31;    // any other errno
 const char* DosErrorText(int code);
 
 // The code for an errno value, as listed above (ENOENT gives 2).
-int DosErrorFromErrno(int err);
+[[nodiscard]] int DosErrorFromErrno(int err);
 // The same for a failed read or write: EIO becomes 100 or 101.
-int DosReadErrorFromErrno(int err);
-int DosWriteErrorFromErrno(int err);
+[[nodiscard]] int DosReadErrorFromErrno(int err);
+[[nodiscard]] int DosWriteErrorFromErrno(int err);
 // The errno the last of these mappings turned into `code`, or 0 when the
 // last mapping made another code (a short read at the end of a file has no
 // errno): the system's reason that a log line names beside the code.
 int LastErrnoFor(int code);
 // The code for a failed open or create of `linuxPath`: ENOENT is 2 when the
 // file's directory exists and 3 when it does not.
-int DosOpenErrorFromErrno(int err, const std::string& linuxPath);
+[[nodiscard]] int DosOpenErrorFromErrno(int err, const std::string& linuxPath);
 
 // ---------------------------------------------------------------------------
 // Paths.
@@ -87,7 +87,7 @@ bool SameDosFile(std::string_view dosA, std::string_view dosB);
 bool WritableByOthers(std::string_view dosPath);
 
 // Removes the file; returns its code (2 when there was none).
-int DosDeleteFile(std::string_view dosPath);
+[[nodiscard]] int DosDeleteFile(std::string_view dosPath);
 
 // ---------------------------------------------------------------------------
 // Text files, read line by line.
@@ -114,10 +114,10 @@ struct TextReader {
   int64_t size = 0;      // file size when opened
 };
 
-int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends);
+[[nodiscard]] int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends);
 // Reads the whole file into `bytes` as it is (no line rules), in a few large
 // reads; a directory gives 5.
-int TextReadWhole(std::string_view dosPath, std::string& bytes);
+[[nodiscard]] int TextReadWhole(std::string_view dosPath, std::string& bytes);
 // True when nothing is left to read (end of the file or a Ctrl-Z next).
 bool TextEof(TextReader& reader);
 // How a line's kMaxTextLine is counted: in bytes (code page 437), or in
@@ -126,7 +126,7 @@ bool TextEof(TextReader& reader);
 enum class LineLimit { kBytes, kUtf8Characters };
 // Reads one line into `line`; returns 0 or the read's error code. At the end
 // of the file `line` is empty and the result 0.
-int TextReadLine(TextReader& reader, std::string& line, LineLimit limit = LineLimit::kBytes);
+[[nodiscard]] int TextReadLine(TextReader& reader, std::string& line, LineLimit limit = LineLimit::kBytes);
 void TextClose(TextReader& reader);
 
 // ---------------------------------------------------------------------------
@@ -146,17 +146,17 @@ struct TextWriter {
 // (read-only file) fails with 5, as DOS refuses to re-create it. A writable
 // target in a directory where no file may be added is rewritten in place
 // instead (then a reader may see it half written, as on DOS).
-int TextCreate(TextWriter& writer, std::string_view dosPath);
+[[nodiscard]] int TextCreate(TextWriter& writer, std::string_view dosPath);
 // Both return the writer's first error so far (0 while all went well).
-int TextWrite(TextWriter& writer, std::string_view text);
-int TextWriteLine(TextWriter& writer, std::string_view text);  // text + CR LF
+[[nodiscard]] int TextWrite(TextWriter& writer, std::string_view text);
+[[nodiscard]] int TextWriteLine(TextWriter& writer, std::string_view text);  // text + CR LF
 // Writes out what is buffered (a full disk shows here, before the commit).
-int TextFlush(TextWriter& writer);
+[[nodiscard]] int TextFlush(TextWriter& writer);
 // Flushes, syncs and renames over the target; returns the first error of the
 // whole write. After an error the target keeps its old contents (kKeepOld)
 // or gets what could be written (kKeepWritten, as a DOS program left it).
 enum class CommitOnError { kKeepOld, kKeepWritten };
-int TextCommit(TextWriter& writer, CommitOnError onError = CommitOnError::kKeepOld);
+[[nodiscard]] int TextCommit(TextWriter& writer, CommitOnError onError = CommitOnError::kKeepOld);
 // Drops the temporary file; the target stays as it was.
 void TextAbandon(TextWriter& writer);
 
@@ -184,13 +184,13 @@ bool ProcessAlive(int pid);
 // Keeps the file as it is now under the backup name (an older backup is
 // replaced): a second name for it where the file system allows, else a
 // copy. 2 when there is no file to keep.
-int DosKeepBackup(std::string_view dosPath, std::string_view backupDosPath);
+[[nodiscard]] int DosKeepBackup(std::string_view dosPath, std::string_view backupDosPath);
 
 // Appends `line` and a line feed to the (Linux) file `path` in one write,
 // creating it when missing: several processes may append to one log without
 // their lines interleaving. A symbolic link is not followed. Returns 0 or the
 // errno of the failure (not a DOS code: a log names the system's reason).
-int AppendLogLine(const std::string& path, std::string_view line);
+[[nodiscard]] int AppendLogLine(const std::string& path, std::string_view line);
 
 // The system's own words for an errno value ("No space left on device").
 std::string SystemErrorText(int err);
@@ -198,7 +198,7 @@ std::string SystemErrorText(int err);
 // Copies a file byte for byte and gives the copy the source's modification
 // time. A source that cannot be opened leaves the destination untouched.
 // The copy replaces the destination in one rename, like TextCommit.
-int CopyFileKeepTime(std::string_view sourceDosPath, std::string_view destDosPath);
+[[nodiscard]] int CopyFileKeepTime(std::string_view sourceDosPath, std::string_view destDosPath);
 
 // ---------------------------------------------------------------------------
 // Fixed-record files: record n lies at byte n * recordSize; the record count
@@ -224,39 +224,41 @@ struct RecordFile {
 };
 
 // Opens an existing file for reading and writing.
-int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize);
+[[nodiscard]] int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize);
 // Creates the file when it does not exist yet and writes `placeholder`
 // (recordSize bytes) as record 0, then leaves it open for reading and
 // writing. A file that exists already (another process may just have created
 // it) is opened as it is: this never truncates. `created` tells which.
-int RecordCreate(RecordFile& file, std::string_view dosPath, int32_t recordSize, const uint8_t* placeholder,
-                 bool* created = nullptr);
+[[nodiscard]] int RecordCreate(RecordFile& file, std::string_view dosPath, int32_t recordSize,
+                               const uint8_t* placeholder, bool* created = nullptr);
 void RecordClose(RecordFile& file);
 bool RecordIsOpen(const RecordFile& file);
 
-int RecordCount(const RecordFile& file, int32_t& count);
+[[nodiscard]] int RecordCount(const RecordFile& file, int32_t& count);
 // Reads record n; a record that is missing or only partly there gives 100.
-int RecordRead(const RecordFile& file, int32_t n, uint8_t* record);
+[[nodiscard]] int RecordRead(const RecordFile& file, int32_t n, uint8_t* record);
 // Reads up to `count` whole records from record `first` on into `records`
 // (count * recordSize bytes) under one lock, for sequential passes over the
 // file; `got` tells how many there were (fewer at the end of the file).
-int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records, int32_t& got);
+[[nodiscard]] int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t* records,
+                                 int32_t& got);
 
 // Writes `count` records from `records` at first .. first + count - 1 under
 // one exclusive lock on their bytes: the whole-file passes (the monthly
 // reset, the utility's renumbering) write a run at a time, not a record.
-int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records);
+[[nodiscard]] int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count,
+                                  const uint8_t* records);
 // Writes record n (n may be the count: the file grows by one record; a
 // position beyond the count leaves zero-filled records in between).
 // A position outside 0..kMaxRecordPosition gives 101 and writes nothing.
-int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record);
+[[nodiscard]] int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record);
 // Chooses the position (the current count) and writes the record there under
 // one file lock. `stamp` may put the position into the record's bytes first.
 // A full file (count above kMaxRecordPosition) gives 101.
-int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
-                 void (*stamp)(uint8_t* record, int32_t position) = nullptr);
+[[nodiscard]] int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
+                               void (*stamp)(uint8_t* record, int32_t position) = nullptr);
 // Keeps the first `count` records and drops the rest (never grows the file).
-int RecordTruncate(RecordFile& file, int32_t count);
+[[nodiscard]] int RecordTruncate(RecordFile& file, int32_t count);
 
 // Replaces the whole file with `count` records: they are written to a new
 // file beside it, which is then renamed over the old one and stays open in
@@ -265,7 +267,7 @@ int RecordTruncate(RecordFile& file, int32_t count);
 // write, or a kill midway, leaves the old file as it was. Where no new file
 // may be made beside it (a directory the program may not add to), the
 // records are written over the old file in place instead.
-int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count);
+[[nodiscard]] int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count);
 
 // The same a run at a time, for files too big to build in memory first:
 // Begin, Write the records in order (from record 0), then Commit, or
@@ -285,7 +287,7 @@ void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement);
 
 // The whole-file lock; nests (each lock needs its unlock). Blocks while
 // another process reads or writes the file.
-int RecordLockFile(RecordFile& file);
-int RecordUnlockFile(RecordFile& file);
+[[nodiscard]] int RecordLockFile(RecordFile& file);
+[[nodiscard]] int RecordUnlockFile(RecordFile& file);
 
 }  // namespace platform

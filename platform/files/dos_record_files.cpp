@@ -261,8 +261,8 @@ int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
       }
     }
   }
-  RecordUnlockFile(file);
-  return result;
+  int unlocked = RecordUnlockFile(file);
+  return result != kDosOk ? result : unlocked;
 }
 
 int RecordTruncate(RecordFile& file, int32_t count) {
@@ -277,8 +277,8 @@ int RecordTruncate(RecordFile& file, int32_t count) {
   } else if (st.st_size > keep && ftruncate(file.fd, keep) != 0) {
     result = DosWriteErrorFromErrno(errno);
   }
-  RecordUnlockFile(file);
-  return result;
+  int unlocked = RecordUnlockFile(file);
+  return result != kDosOk ? result : unlocked;
 }
 
 int RecordReplaceBegin(RecordFile& file, RecordReplacement& replacement) {

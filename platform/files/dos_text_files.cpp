@@ -304,8 +304,8 @@ int TextWrite(TextWriter& writer, std::string_view text) {
 }
 
 int TextWriteLine(TextWriter& writer, std::string_view text) {
-  TextWrite(writer, text);
-  return TextWrite(writer, "\r\n");
+  int result = TextWrite(writer, text);
+  return result != kDosOk ? result : TextWrite(writer, "\r\n");
 }
 
 int TextFlush(TextWriter& writer) { return FlushWriter(writer); }

@@ -66,7 +66,7 @@ TEST_F(PlayerPassesTest, ScanVisitsEveryPlayerInOrderAcrossBlocks) {
   for (int n = 1; n < count; ++n) ASSERT_EQ(seen[n - 1], Player(n)) << n;
 
   int visits = 0;
-  ScanPlayers(players, [&](const PlayerRec&) { return ++visits < 5; });
+  EXPECT_EQ(ScanPlayers(players, [&](const PlayerRec&) { return ++visits < 5; }), 0);
   EXPECT_EQ(visits, 5);
   ClosePlayerFile(players);
 }

@@ -44,10 +44,12 @@ std::string PlayerBytesOf(const std::vector<std::string>& names) {
 
 std::vector<PlayerRec> AllPlayers(const PlayerFile& f) {
   std::vector<PlayerRec> players;
-  ScanPlayers(f, [&](const PlayerRec& p) {
-    players.push_back(p);
-    return true;
-  });
+  EXPECT_EQ(ScanPlayers(f,
+                        [&](const PlayerRec& p) {
+                          players.push_back(p);
+                          return true;
+                        }),
+            0);
   return players;
 }
 
@@ -229,7 +231,7 @@ TEST_F(AnswerCountTest, AnswerGoesToTheQuestionAskedWhereverItIsNow) {
     EXPECT_EQ(CountAnswerOn(door, asked, true, right, wrong, countedAt), 0);
     EXPECT_EQ(countedAt, c.countedAt);
     int32_t count = 0;
-    QuestionRecordCount(door, count);
+    EXPECT_EQ(QuestionRecordCount(door, count), 0);
     for (int32_t n = 1; n < count; ++n) {
       QuestionRec q;
       ASSERT_EQ(ReadQuestion(door, n, q), 0);

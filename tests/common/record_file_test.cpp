@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_lock_guard.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -225,6 +226,36 @@ int RunChild(int child) {
   ClosePlayerFile(appender);
   ClosePlayerFile(updater);
   return 0;
+}
+
+// The guard holds the whole-file lock for its scope and gives it back
+// exactly once, early or at the end; on a file that is not open it holds
+// nothing and gives nothing back.
+TEST_F(RecordFileTest, FileLockGuardHoldsTheLockForItsScope) {
+  PlayerFile f;
+  ASSERT_EQ(CreatePlayerFile(f, EmptyPlayer()), 0);
+  {
+    FileLockGuard lock(f);
+    EXPECT_TRUE(lock.Locked());
+    EXPECT_EQ(f.file.fileLockDepth, 1);
+    EXPECT_EQ(lock.Release(), 0);
+    EXPECT_FALSE(lock.Locked());
+    EXPECT_EQ(lock.Release(), 0);
+    EXPECT_EQ(f.file.fileLockDepth, 0);
+    EXPECT_EQ(LockPlayerFile(f), 0);  // a lock taken after the release is not the guard's
+  }
+  EXPECT_EQ(f.file.fileLockDepth, 1);
+  EXPECT_EQ(UnlockPlayerFile(f), 0);
+  {
+    FileLockGuard lock(f);
+    EXPECT_EQ(f.file.fileLockDepth, 1);
+  }
+  EXPECT_EQ(f.file.fileLockDepth, 0);
+  ClosePlayerFile(f);
+  FileLockGuard none(f);
+  EXPECT_FALSE(none.Locked());
+  EXPECT_NE(none.result, 0);
+  EXPECT_EQ(none.Release(), 0);
 }
 
 TEST_F(RecordFileTest, ManyProcessesAppendAndUpdateAtOnce) {

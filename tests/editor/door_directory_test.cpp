@@ -62,9 +62,9 @@ TEST_F(DoorDirectoryTest, MakesEveryFileOfAReadyDoor) {
   QuestionFile bank;
   ASSERT_EQ(OpenQuestionFile(bank, door + "QUESTION.DAT"), 0);
   int32_t count = 0;
-  QuestionRecordCount(bank, count);
+  EXPECT_EQ(QuestionRecordCount(bank, count), 0);
   QuestionRec second;
-  ReadQuestion(bank, 2, second);
+  EXPECT_EQ(ReadQuestion(bank, 2, second), 0);
   CloseQuestionFile(bank);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(result.questions, 2);

@@ -96,10 +96,10 @@ class GameFixture : public DoorFixture {
     PlayerFile file;
     if (OpenPlayerFile(file) != 0) return players;
     int32_t count = 0;
-    PlayerRecordCount(file, count);
+    EXPECT_EQ(PlayerRecordCount(file, count), 0);
     for (int32_t n = 1; n < count; ++n) {
       PlayerRec p;
-      ReadPlayer(file, n, p);
+      EXPECT_EQ(ReadPlayer(file, n, p), 0);
       players.push_back(p);
     }
     ClosePlayerFile(file);
@@ -108,7 +108,9 @@ class GameFixture : public DoorFixture {
   static QuestionRec StoredQuestion(int n) {
     QuestionRec q;
     QuestionFile file;
-    if (OpenQuestionFile(file) == 0) ReadQuestion(file, n, q);
+    if (OpenQuestionFile(file) == 0) {
+      EXPECT_EQ(ReadQuestion(file, n, q), 0);
+    }
     CloseQuestionFile(file);
     return q;
   }

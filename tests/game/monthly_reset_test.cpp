@@ -188,12 +188,12 @@ TEST_F(StampRuleTest, NodesStartingTogetherInANewMonthResetItOnlyOnce) {
       Game().Config.MonthlyReset = true;
       if (OpenPlayerFile(Game().Players) != 0) _exit(2);
       CheckNewMonth();
-      LockPlayerFile(Game().Players);
+      EXPECT_EQ(LockPlayerFile(Game().Players), 0);
       PlayerRec p;
       if (ReadPlayer(Game().Players, 1, p) != 0) _exit(3);
       ++p.Score;
       if (WritePlayer(Game().Players, p) != 0) _exit(4);
-      UnlockPlayerFile(Game().Players);
+      EXPECT_EQ(UnlockPlayerFile(Game().Players), 0);
       _exit(0);
     }
     children.push_back(pid);

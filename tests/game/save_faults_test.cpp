@@ -154,10 +154,10 @@ TEST_F(SaveFaultsTest, PlayersDeletedInTheUtilityDuringASession) {
   static auto deleteAnn = [] {
     PlayerRec pat = Known(1, "Pat Player"), zed = Known(2, "Zed Late");
     PlayerFile f;
-    OpenPlayerFile(f);
-    WritePlayer(f, pat);
-    WritePlayer(f, zed);
-    TruncatePlayers(f, 3);
+    EXPECT_EQ(OpenPlayerFile(f), 0);
+    EXPECT_EQ(WritePlayer(f, pat), 0);
+    EXPECT_EQ(WritePlayer(f, zed), 0);
+    EXPECT_EQ(TruncatePlayers(f, 3), 0);
     ClosePlayerFile(f);
   };
   Login("Pat Player", false);
@@ -178,10 +178,10 @@ TEST_F(SaveFaultsTest, PlayersDeletedInTheUtilityDuringASession) {
   NewScene();
   static auto deletePat = [] {
     PlayerFile f;
-    OpenPlayerFile(f);
+    EXPECT_EQ(OpenPlayerFile(f), 0);
     PlayerRec zed = Known(1, "Zed Late");
-    WritePlayer(f, zed);
-    TruncatePlayers(f, 2);
+    EXPECT_EQ(WritePlayer(f, zed), 0);
+    EXPECT_EQ(TruncatePlayers(f, 2), 0);
     ClosePlayerFile(f);
   };
   Login("Pat Player", false);

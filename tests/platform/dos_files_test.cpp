@@ -178,7 +178,7 @@ TEST_F(DosFilesTest, LineReaderSurvivesBinaryNoise) {
     std::string line;
     size_t lines = 0;
     while (!TextEof(reader)) {
-      TextReadLine(reader, line);
+      EXPECT_EQ(TextReadLine(reader, line), 0);
       ASSERT_LE(line.size(), kMaxTextLine);
       ++lines;
     }
@@ -226,7 +226,7 @@ TEST_F(DosFilesTest, AbandonedWriteLeavesTheOldFile) {
   Put("KEEP.TXT", "old\r\n");
   TextWriter writer;
   ASSERT_EQ(TextCreate(writer, "KEEP.TXT"), 0);
-  TextWriteLine(writer, "new");
+  EXPECT_EQ(TextWriteLine(writer, "new"), 0);
   TextAbandon(writer);
   EXPECT_EQ(Get("KEEP.TXT"), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
@@ -238,7 +238,7 @@ TEST_F(DosFilesTest, WriteThroughSymlinkKeepsTheLink) {
   fs::create_symlink("bulletins/real.asc", "LINK.ASC");
   TextWriter writer;
   ASSERT_EQ(TextCreate(writer, "LINK.ASC"), 0);
-  TextWrite(writer, "new");
+  EXPECT_EQ(TextWrite(writer, "new"), 0);
   ASSERT_EQ(TextCommit(writer), 0);
   EXPECT_TRUE(fs::is_symlink("LINK.ASC"));
   EXPECT_EQ(Get("bulletins/real.asc"), "new");
@@ -251,7 +251,7 @@ TEST_F(DosFilesTest, WritableFileInLockedDirectoryIsRewrittenInPlace) {
   chmod("locked", 0555);
   TextWriter writer;
   EXPECT_EQ(TextCreate(writer, "LOCKED\\BULL.ASC"), 0);
-  TextWrite(writer, "new");
+  EXPECT_EQ(TextWrite(writer, "new"), 0);
   EXPECT_EQ(TextCommit(writer), 0);
   EXPECT_EQ(TextCreate(writer, "LOCKED\\NEW.ASC"), 5);
   chmod("locked", 0755);
@@ -264,7 +264,7 @@ TEST_F(DosFilesTest, LargeWriteArrivesWhole) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
     std::string line = "line " + std::to_string(i);
-    TextWriteLine(writer, line);
+    EXPECT_EQ(TextWriteLine(writer, line), 0);
     expected += line + "\r\n";
   }
   ASSERT_EQ(TextCommit(writer), 0);

@@ -42,7 +42,7 @@ TEST_F(WriteSafetyTest, TextWritesGoOnlyToRegularFilesAndSafeLinks) {
     int result = platform::TextCreate(writer, c.path);
     EXPECT_EQ(result, c.written ? 0 : 5);
     if (result == 0) {
-      platform::TextWriteLine(writer, "new");
+      EXPECT_EQ(platform::TextWriteLine(writer, "new"), 0);
       EXPECT_EQ(platform::TextCommit(writer), 0);
     }
   }
@@ -112,7 +112,7 @@ TEST_F(WriteSafetyTest, StaleTemporaryFilesOfDeadWritersAreRemovedAtTheNextWrite
   }
   platform::TextWriter writer;
   ASSERT_EQ(platform::TextCreate(writer, "BULL.ASC"), 0);
-  platform::TextWriteLine(writer, "rankings");
+  EXPECT_EQ(platform::TextWriteLine(writer, "rankings"), 0);
   ASSERT_EQ(platform::TextCommit(writer), 0);
   for (const Case& c : cases) EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
 }
