@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,17 +50,17 @@ void MakeDoorDirectory() {
       << "Soak BBS\r\nSysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n0\r\nN\r\n0\r\n";
   std::ofstream("INSTRUCT.FW", std::ios::binary) << "Answer A to D.\r\n";
   QuestionFile bank;
-  CreateQuestionFile(bank, EmptyQuestion());
+  if (CreateQuestionFile(bank, EmptyQuestion()) != 0) std::abort();
   for (int n = 1; n <= kQuestions; ++n) {
     QuestionRec q = EmptyQuestion();
     q.QuestionLine1 = "Soak question " + std::to_string(n);
     for (int k = 0; k < 4; ++k) q.Answers[k] = "Answer " + std::string(1, static_cast<char>('A' + k));
     q.CorrectAnswer = static_cast<uint8_t>(1 + n % 4);
-    AppendQuestion(bank, q);
+    if (AppendQuestion(bank, q) != 0) std::abort();
   }
   CloseQuestionFile(bank);
   PlayerFile players;
-  CreatePlayerFile(players, DoorEmptyPlayer());
+  if (CreatePlayerFile(players, DoorEmptyPlayer()) != 0) std::abort();
   ClosePlayerFile(players);
 }
 
@@ -329,14 +330,15 @@ int main(int argc, char** argv) {
   const auto size = fs::file_size(kPlayersFileName);
   if (size % kPlayerRecSize != 0) ++torn;
   PlayerFile f;
-  OpenPlayerFile(f);
+  if (OpenPlayerFile(f) != 0) std::abort();
   int32_t position = 0;
-  ScanPlayers(f, [&](const PlayerRec& p) {
-    ++position;
-    ++records[p.Name];
-    if (p.RecordNo != position) ++torn;
-    return true;
-  });
+  if (ScanPlayers(f, [&](const PlayerRec& p) {
+        ++position;
+        ++records[p.Name];
+        if (p.RecordNo != position) ++torn;
+        return true;
+      }) != 0)
+    std::abort();
   ClosePlayerFile(f);
   std::set<std::string> sysopKept;
   std::ifstream log("utility.log");

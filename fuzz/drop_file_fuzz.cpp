@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string console;
   DoorCaptureConsole(&console);
   DoorInitSession();
-  ReadDropFile(ChooseDropLayout(name), name);
+  static_cast<void>(ReadDropFile(ChooseDropLayout(name), name));  // only a crash or a hang counts here
   DoorCaptureConsole(nullptr);
   for (char c : DoorSession().UserName) {
     unsigned char byte = static_cast<unsigned char>(c);

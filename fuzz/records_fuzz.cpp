@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlayerFile players;
   if (OpenPlayerFile(players) == 0) {
     std::string firstName;
-    ScanPlayers(players, [&](const PlayerRec& p) {
+    static_cast<void>(ScanPlayers(players, [&](const PlayerRec& p) {
       PlayerBytes again = EncodePlayer(p);
       fuzz::Require(DecodePlayer(again) == p, "player round trip");
       if (firstName.empty()) firstName = p.Name;
       return true;
-    });
+    }));  // only a crash or a hang counts here
     PlayerRec found;
     int32_t position = FindPlayerPosition(players, firstName, found);
     const off_t before = SizeOf(kPlayersFileName);
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (position > 0) {
       bool existing = false;
-      SaveDoorPlayer(players, found, existing);
+      static_cast<void>(SaveDoorPlayer(players, found, existing));  // only a crash or a hang counts here
     }
     ClosePlayerFile(players);
   }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuestionFile questions;
   if (OpenQuestionFile(questions) == 0) {
     std::vector<QuestionRec> bank;
-    ReadQuestions(questions, 0, 64, bank);
+    static_cast<void>(ReadQuestions(questions, 0, 64, bank));  // only a crash or a hang counts here
     for (const QuestionRec& q : bank) {
       QuestionBytes again = EncodeQuestion(q);
       fuzz::Require(DecodeQuestion(again) == q, "question round trip");
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bank.size() > 1) {
       int16_t right = 0, wrong = 0;
       int32_t at = 0;
-      CountAnswerOn(questions, bank.back(), true, right, wrong, at);
+      static_cast<void>(CountAnswerOn(questions, bank.back(), true, right, wrong,
+                                      at));  // only a crash or a hang counts here
     }
     CloseQuestionFile(questions);
   }
