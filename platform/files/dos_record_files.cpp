@@ -326,9 +326,9 @@ int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {
   if (replacement.inPlace) {
     if (ftruncate(file.fd, static_cast<off_t>(replacement.records) * file.recordSize) != 0)
       result = DosWriteErrorFromErrno(errno);
-    RecordUnlockFile(file);
+    int unlocked = RecordUnlockFile(file);
     replacement = RecordReplacement{};
-    return result;
+    return result != kDosOk ? result : unlocked;
   }
   // The new file is nobody's until the rename; it carries the whole-file
   // lock from its first moment, so no other process slips in between.
@@ -347,7 +347,8 @@ int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {
 
 void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement) {
   if (replacement.inPlace) {
-    RecordUnlockFile(file);
+    // Abandoning follows a failure, and that failure is the one reported.
+    static_cast<void>(RecordUnlockFile(file));
   } else if (replacement.fd >= 0) {
     close(replacement.fd);
     unlink(replacement.temp.c_str());
