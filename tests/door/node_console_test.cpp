@@ -130,10 +130,9 @@ class NodeConsoleTest : public DoorFixture {
  protected:
   void SetUp() override {
     DoorFixture::SetUp();
-    oldRunDir_ = getenv("FROTHWIT_RUN_DIR") ? getenv("FROTHWIT_RUN_DIR") : "";
     here_ = std::filesystem::current_path();
     runDir_ = here_ / "run";
-    setenv("FROTHWIT_RUN_DIR", runDir_.c_str(), 1);
+    ASSERT_EQ(platform::RunDirectoryPath(), runDir_.string()) << "the fixture's own";
     DoorSession().UserName = "Quiz Player";
     DoorSession().TimeLeft = 30;
     DoorSession().StatusBarType = 1;
@@ -144,11 +143,6 @@ class NodeConsoleTest : public DoorFixture {
   void TearDown() override {
     for (int fd : clients_) platform::CloseDescriptor(fd);
     CloseNodeConsole();
-    if (oldRunDir_.empty()) {
-      unsetenv("FROTHWIT_RUN_DIR");
-    } else {
-      setenv("FROTHWIT_RUN_DIR", oldRunDir_.c_str(), 1);
-    }
     DoorFixture::TearDown();
   }
 
@@ -216,7 +210,6 @@ class NodeConsoleTest : public DoorFixture {
   }
 
   std::filesystem::path here_, runDir_;
-  std::string oldRunDir_;
   std::vector<int> clients_;
 };
 

@@ -16,6 +16,7 @@
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/door_start.h"
+#include "door/node_console.h"
 #include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/random.h"
@@ -41,6 +42,8 @@ class DoorFixture : public ::testing::Test {
     char pattern[] = "/tmp/fw_door_test_XXXXXX";
     dir_ = mkdtemp(pattern);
     std::filesystem::current_path(dir_);
+    // A session's console socket goes in the test's own directory.
+    setenv("FROTHWIT_RUN_DIR", (dir_ + "/run").c_str(), 1);
     platform::ResetPlatform();
     platform::UseSimulatedClock(2024, 3, 15, 10, 0, 30);
     platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
@@ -58,6 +61,8 @@ class DoorFixture : public ::testing::Test {
     DoorSetIdleObserver(nullptr);
     DoorCaptureConsole(nullptr);
     current_ = nullptr;
+    CloseNodeConsole();
+    unsetenv("FROTHWIT_RUN_DIR");
     platform::ResetPlatform();
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(dir_);
