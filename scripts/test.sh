@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build
-# (unit tests and the end-to-end checks of the programs, then each unit test
-# program whole and shuffled under a few printed seeds) and the suite again
+# Installs what is missing, checks the formatting of every C++ file, builds
+# with warnings as errors, and runs every test: the normal build (unit tests
+# and the end-to-end checks of the programs, then each unit test program
+# whole and shuffled under a few printed seeds) and the unit tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then, as root, the
 # Debian package is built, installed, run and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+bash scripts/check-format.sh
+bash scripts/build.sh build -DFW_WERROR=ON
 bash scripts/build.sh build-sanitize -DFW_SANITIZE=ON -DFW_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build && ctest --output-on-failure -j"$(nproc)")
 bash scripts/test-order.sh build
-(cd build-sanitize && ctest --output-on-failure -j"$(nproc)" -LE e2e -E '^e2e_')
+(cd build-sanitize && ctest --output-on-failure -j"$(nproc)" -L unit)
 # The Debian package: built, installed, run and removed (as root only).
 if [ "$(id -u)" = 0 ]; then
   bash scripts/package-check.sh build
