@@ -107,7 +107,12 @@ void GetKey(uint8_t& key) {
       if (Kit().ExtendedKey && key == platform::kScanF1) {
         Kit().ExtendedKey = false;
         key = kNoKey;
+        // The help viewer's own menus take no paste, even when a field
+        // opened it.
+        const bool pasteWanted = Kit().PasteWanted;
+        Kit().PasteWanted = false;
         if (CurrentKit().helpKey) CurrentKit().helpKey(Kit().HelpTopic);
+        Kit().PasteWanted = pasteWanted;
         Kit().ExtendedKey = false;
         key = kNoKey;
         Kit().AbortFlag = false;

@@ -223,6 +223,7 @@ TEST_F(FieldInput, F1FromAFieldAndBack) {
   platform::ScreenState before = platform::Screen();
   int64_t f1 = TypeAfter(500, kF1);
   size_t help = SnapshotAt(f1);
+  TypeAfter(kKeyGapMs, Paste("zzz"));  // into the help viewer: nothing, not even later in the field
   int64_t esc = TypeAfter(kKeyGapMs, "\x1b");
   size_t back = SnapshotAt(esc);
   Type({"x", "\r"});
