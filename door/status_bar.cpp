@@ -20,17 +20,6 @@ std::string Cut80(std::string text) {
   return text;
 }
 
-// Appends the field to the text padded up to the column.
-void Field(std::string& text, const std::string& field, int padTo) { text = PadRight(text + field, padTo); }
-
-std::string NameTimeRow() {
-  std::string row;
-  Field(row, " Name: " + DoorSession().UserName, 40);
-  Field(row, "Started: " + DoorSession().StartTime, 63);
-  Field(row, " Time Left: " + std::to_string(DoorSession().TimeLeft), 80);
-  return row;
-}
-
 // A caller whose terminal takes UTF-8 is marked on the bar; a CP437
 // caller's bar is the same as ever.
 bool CallerUtf8() { return DoorSession().Charset == CallerCharset::kUtf8; }
@@ -79,83 +68,166 @@ void SwapStatusBar() {
 
 }  // namespace
 
+namespace {
+
+// What a piece of a bar shows after its label.
+enum class BarValue {
+  kNone,
+  kName,
+  kStartTime,
+  kTimeLeft,
+  kBaud,
+  kBaudAndCharset,  // the speed, and " UTF-8" for a UTF-8 caller
+  kCharsetGap,      // the 16 columns between the help key and the minutes
+  kDate,
+  kTime,
+  kComPort,
+  kLocal,
+  kExitProg,
+  kCarrier,
+};
+
+// One piece of a row: the label and its value, then blanks up to the
+// column `padTo` (0: none). A row is cut at column 80.
+struct BarField {
+  const char* label;
+  BarValue value;
+  int padTo;
+};
+
+constexpr int kMaxBarFields = 6;
+
+struct BarRowLayout {
+  int row;  // 1-25
+  BarField fields[kMaxBarFields];
+};
+
+struct BarLayout {
+  int16_t type;
+  int16_t bottomRow;  // the last row scrolling text may use; 0: left as it is
+  int rowCount;
+  BarRowLayout rows[2];
+};
+
+constexpr BarRowLayout NameTimeRow(int row) {
+  return {row,
+          {{" Name: ", BarValue::kName, 40},
+           {"Started: ", BarValue::kStartTime, 63},
+           {" Time Left: ", BarValue::kTimeLeft, 80}}};
+}
+
+// Every bar the door draws: 0 none, 1 one line, 2 two lines at the bottom,
+// 3 two lines at the top, 4 the sysop keys' help (ALT-F1), 10 the line's state.
+constexpr BarLayout kBarLayouts[] = {
+    {0, 25, 0, {}},
+    {1,
+     24,
+     1,
+     {{25,
+       {{" ", BarValue::kName, 35},
+        {"ALT-F1 for HELP", BarValue::kCharsetGap, 0},
+        {"Timeleft: ", BarValue::kTimeLeft, 0},
+        {" ", BarValue::kNone, 0}}}}},
+    {2,
+     23,
+     2,
+     {NameTimeRow(24),
+      {25,
+       {{"  Bps: ", BarValue::kBaudAndCharset, 24},
+        {"Date: ", BarValue::kDate, 40},
+        {"Current: ", BarValue::kTime, 62},
+        {"ALT-F1 for HELP", BarValue::kNone, 80}}}}},
+    {3,
+     25,
+     2,
+     {NameTimeRow(1),
+      {2,
+       {{"  bps: ", BarValue::kBaud, 16},
+        {"Date :", BarValue::kDate, 40},
+        {"Current: ", BarValue::kTime, 62},
+        {"  ALT-F1 for HELP", BarValue::kNone, 80}}}}},
+    {4,
+     0,
+     1,
+     {{25,
+       {{"  \030/\031 Mins    ALT: L=Local C=Chat D=DOS Shell S=Snoop B=Status Bar T=Twit User   ",
+         BarValue::kNone, 0}}}}},
+    {10,
+     23,
+     2,
+     {{24,
+       {{"  Bps: ", BarValue::kBaud, 26},
+        {"ComPort: ", BarValue::kComPort, 51},
+        {"Local: ", BarValue::kLocal, 76},
+        {"ExitProg: ", BarValue::kExitProg, 0}}},
+      {25, {{" Carrier Detect: ", BarValue::kCarrier, 26}, {"", BarValue::kNone, 80}}}}},
+};
+
+const BarLayout* FindBarLayout(int16_t type) {
+  for (const BarLayout& layout : kBarLayouts)
+    if (layout.type == type) return &layout;
+  return nullptr;
+}
+
+std::string BarValueText(BarValue value, const std::string& timeText, const std::string& dateText) {
+  const DoorSessionRec& session = DoorSession();
+  switch (value) {
+    case BarValue::kNone:
+      return "";
+    case BarValue::kName:
+      return session.UserName;
+    case BarValue::kStartTime:
+      return session.StartTime;
+    case BarValue::kTimeLeft:
+      return std::to_string(session.TimeLeft);
+    case BarValue::kBaud:
+      return std::to_string(session.BaudRate);
+    case BarValue::kBaudAndCharset:
+      return std::to_string(session.BaudRate) + CharsetFigure();
+    case BarValue::kCharsetGap:
+      return CharsetGap();
+    case BarValue::kDate:
+      return dateText;
+    case BarValue::kTime:
+      return timeText;
+    case BarValue::kComPort:
+      return std::to_string(session.ComPort);
+    case BarValue::kLocal:
+      return TrueFalse(session.LocalMode);
+    case BarValue::kExitProg:
+      return TrueFalse(session.EndRequest);
+    case BarValue::kCarrier:
+      return TrueFalse(CarrierDetected());
+  }
+  return "";
+}
+
+}  // namespace
+
 int StatusBarRows(int16_t type, int rows[2], std::string texts[2]) {
+  const BarLayout* layout = FindBarLayout(type);
+  if (!layout) return 0;
   std::string timeText, dateText;
   GetClockTexts(timeText, dateText);
-  std::string baud = std::to_string(DoorSession().BaudRate);
-  std::string row;
-  switch (type) {
-    case 1:
-      Field(row, " " + DoorSession().UserName, 35);
-      row += "ALT-F1 for HELP" + CharsetGap() + "Timeleft: " + std::to_string(DoorSession().TimeLeft) + " ";
-      rows[0] = 25;
-      texts[0] = Cut80(row);
-      return 1;
-    case 2:
-      rows[0] = 24;
-      texts[0] = Cut80(NameTimeRow());
-      Field(row, "  Bps: " + baud + CharsetFigure(), 24);
-      Field(row, "Date: " + dateText, 40);
-      Field(row, "Current: " + timeText, 62);
-      Field(row, "ALT-F1 for HELP", 80);
-      rows[1] = 25;
-      texts[1] = Cut80(row);
-      return 2;
-    case 3:
-      rows[0] = 1;
-      texts[0] = Cut80(NameTimeRow());
-      Field(row, "  bps: " + baud, 16);
-      Field(row, "Date :" + dateText, 40);
-      Field(row, "Current: " + timeText, 62);
-      Field(row, "  ALT-F1 for HELP", 80);
-      rows[1] = 2;
-      texts[1] = Cut80(row);
-      return 2;
-    case 4:
-      rows[0] = 25;
-      texts[0] =
-          Cut80("  \030/\031 Mins    ALT: L=Local C=Chat D=DOS Shell S=Snoop B=Status Bar T=Twit User   ");
-      return 1;
-    case 10:
-      Field(row, "  Bps: " + baud, 26);
-      Field(row, "ComPort: " + std::to_string(DoorSession().ComPort), 51);
-      Field(row, std::string("Local: ") + TrueFalse(DoorSession().LocalMode), 76);
-      row += std::string("ExitProg: ") + TrueFalse(DoorSession().EndRequest);
-      rows[0] = 24;
-      texts[0] = Cut80(row);
-      row.clear();
-      Field(row, std::string(" Carrier Detect: ") + TrueFalse(CarrierDetected()), 26);
-      rows[1] = 25;
-      texts[1] = Cut80(PadRight(row, 80));
-      return 2;
-    default:
-      return 0;
+  for (int i = 0; i < layout->rowCount; ++i) {
+    std::string text;
+    for (const BarField& field : layout->rows[i].fields) {
+      if (!field.label) break;
+      text += field.label + BarValueText(field.value, timeText, dateText);
+      if (field.padTo > 0) text = PadRight(text, field.padTo);
+    }
+    rows[i] = layout->rows[i].row;
+    texts[i] = Cut80(text);
   }
+  return layout->rowCount;
 }
 
 void DrawStatusBar(int16_t type) {
   uint16_t shape = SaveCursorShape();
   SetCursorShape(255, 255);
   uint16_t position = GetCursorPos();
-  switch (type) {
-    case 0:
-      DoorSession().BottomRow = 25;
-      break;
-    case 1:
-      DoorSession().BottomRow = 24;
-      break;
-    case 2:
-      DoorSession().BottomRow = 23;
-      break;
-    case 3:
-      DoorSession().BottomRow = 25;
-      break;
-    case 10:
-      DoorSession().BottomRow = 23;
-      break;
-    default:
-      break;
-  }
+  const BarLayout* layout = FindBarLayout(type);
+  if (layout && layout->bottomRow > 0) DoorSession().BottomRow = layout->bottomRow;
   int rows[2];
   std::string texts[2];
   int count = StatusBarRows(type, rows, texts);
