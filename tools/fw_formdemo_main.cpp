@@ -3,8 +3,10 @@
 // a date and a number prompt, the progress box, the error box, the yes/no
 // question, F1 help from the working directory's .HLP files, the clock line
 // and the screen saver.
+#include <cstdio>
 #include <string>
 
+#include "common/program_info.h"
 #include "platform/process/clock.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/screen_model.h"
@@ -154,7 +156,22 @@ void RunMenu(FormRec& form) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      std::fputs(
+          "usage: fw_formdemo\n"
+          "A small form on the utility's screen kit, on this terminal: a bar menu,\n"
+          "prompts, boxes, F1 help from the directory's .HLP files, the clock line\n"
+          "and the screen saver. --help and --version show this text and the version.\n",
+          stdout);
+      return 0;
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("fw_formdemo").c_str(), stdout);
+      return 0;
+    case common::GnuOption::kNone:
+      break;
+  }
   platform::EnterRawMode();
   platform::InstallTerminationHandlers();
   platform::InitConsole();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/program_info.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -134,11 +135,28 @@ int RunDemo() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: fw_screendemo [--dump | --cursor]\n"
+    "A short look at the screen layer on this terminal (a key ends it); --dump\n"
+    "prints the demo screen's text as UTF-8, --cursor where the demo leaves the\n"
+    "cursor (0-based column and row).\n"
+    "--help and --version show this text and the version.\n";
+
 int main(int argc, char** argv) {
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("fw_screendemo").c_str(), stdout);
+      return 0;
+    case common::GnuOption::kNone:
+      break;
+  }
   if (argc > 1 && std::strcmp(argv[1], "--dump") == 0) return DumpScreen();
   if (argc > 1 && std::strcmp(argv[1], "--cursor") == 0) return PrintCursor();
   if (argc > 1) {
-    std::fprintf(stderr, "usage: fw_screendemo [--dump | --cursor]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   return RunDemo();
