@@ -13,7 +13,7 @@ using platform::RenderScreenDiff;
 using platform::ScreenState;
 
 // A busy screen: every line full of text in changing colours.
-ScreenState ColourfulScreen() {
+ScreenState ColorfulScreen() {
   ScreenState screen;
   for (int row = 0; row < platform::kScreenRows; ++row)
     for (int col = 0; col < platform::kScreenCols; ++col)
@@ -27,7 +27,7 @@ void ReportBytes(benchmark::State& state, const std::string& out) {
 }
 
 void BM_UnchangedScreen(benchmark::State& state) {
-  ScreenState screen = ColourfulScreen();
+  ScreenState screen = ColorfulScreen();
   std::string out;
   for (auto _ : state) {
     out = RenderScreenDiff(screen, screen, false);
@@ -38,7 +38,7 @@ void BM_UnchangedScreen(benchmark::State& state) {
 BENCHMARK(BM_UnchangedScreen);
 
 void BM_OneChangedCell(benchmark::State& state) {
-  ScreenState prev = ColourfulScreen();
+  ScreenState prev = ColorfulScreen();
   ScreenState next = prev;
   next.cells[12][40] = {'*', 0x4E};  // yellow on red, away from the cursor
   std::string out;
@@ -70,7 +70,7 @@ BENCHMARK(BM_TypedCharacter);
 
 void BM_ChangedCells(benchmark::State& state) {
   // Bytes grow with the number of changed cells, scattered over the screen.
-  ScreenState prev = ColourfulScreen();
+  ScreenState prev = ColorfulScreen();
   ScreenState next = prev;
   int cells = static_cast<int>(state.range(0));
   for (int i = 0; i < cells; ++i) {
@@ -88,7 +88,7 @@ void BM_ChangedCells(benchmark::State& state) {
 BENCHMARK(BM_ChangedCells)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_FullRepaint(benchmark::State& state) {
-  ScreenState screen = state.range(0) ? ColourfulScreen() : ScreenState{};
+  ScreenState screen = state.range(0) ? ColorfulScreen() : ScreenState{};
   std::string out;
   for (auto _ : state) {
     out = RenderScreenDiff(screen, screen, true);

@@ -23,8 +23,8 @@ constexpr uint8_t kEnter = 13;
 constexpr int kWrapAfterCol = 77;   // a character reaching column 78 wraps
 constexpr int kWrapSearchCol = 50;  // a word starting left of this breaks where it is
 constexpr size_t kLongestMovedWord = 40;
-constexpr char kSysopColour[] = "\033[0;32m";
-constexpr char kCallerColour[] = "\033[0;34m";
+constexpr char kSysopColor[] = "\033[0;32m";
+constexpr char kCallerColor[] = "\033[0;34m";
 
 bool Ansi() { return DoorSession().Graphics == 1; }
 
@@ -32,9 +32,9 @@ bool ChatGoesOn() { return !DoorSession().EndRequest && DoorSession().TimeLeft >
 
 // Back, blank, the key itself (a backspace then steps back again), and a
 // line feed after the carriage return of Enter.
-void ShowKey(uint8_t key, const char* colour) {
+void ShowKey(uint8_t key, const char* color) {
   if (key == kBackspace) DoorWrite("\b ");
-  if (Ansi()) DoorWrite(colour);
+  if (Ansi()) DoorWrite(color);
   DoorWrite(std::string(1, static_cast<char>(key)));
   if (key == kEnter) DoorWrite("\n");
 }
@@ -215,9 +215,9 @@ void SysopChat() {
       LeaveChat(capture);
       return;
     }
-    if (sysop != kNothing) ShowKey(sysop, kSysopColour);
+    if (sysop != kNothing) ShowKey(sysop, kSysopColor);
     uint8_t caller = CallerKey();
-    if (caller > kNothing) ShowKey(caller, kCallerColour);
+    if (caller > kNothing) ShowKey(caller, kCallerColor);
     WrapAtTheMargin();
     // No watch step runs in chat; a request to end the program still ends it.
     if (platform::TerminationSignal() != 0) DoorSession().EndRequest = true;

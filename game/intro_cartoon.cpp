@@ -20,7 +20,7 @@ constexpr std::string_view kToColumnOne = "\033[255D";
 // Everything else is itself. A blank colour is an untouched black cell.
 struct PictureRow {
   const char* text;
-  const char* colours;
+  const char* colors;
 };
 
 constexpr PictureRow kPicture[kPictureRows] = {
@@ -100,8 +100,8 @@ unsigned char Glyph(char drawn) {
 }
 
 // PC attribute (foreground + 16 x background) of a colour letter.
-uint8_t Attribute(char colour) {
-  switch (colour) {
+uint8_t Attribute(char color) {
+  switch (color) {
     case 'n':
       return 0x06;  // brown block letters and hair
     case 'g':
@@ -134,13 +134,13 @@ uint8_t Attribute(char colour) {
 }
 
 bool Drawn(const PictureRow& row, size_t col) {
-  std::string_view colours = row.colours;
-  return col < colours.size() && colours[col] != ' ';
+  std::string_view colors = row.colors;
+  return col < colors.size() && colors[col] != ' ';
 }
 
 // SGR sequence for a PC attribute, starting from "all off" so that the
 // bright bit of the previous colour never carries over.
-std::string ColourSequence(uint8_t attr) {
+std::string ColorSequence(uint8_t attr) {
   static const char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
   int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
   std::string seq = "\033[0";
@@ -181,9 +181,9 @@ std::vector<std::string> DrawingTokens() {
         }
         col += gap;
       }
-      uint8_t attr = Attribute(row.colours[col]);
+      uint8_t attr = Attribute(row.colors[col]);
       if (attr != current) {
-        tokens.push_back(ColourSequence(attr));
+        tokens.push_back(ColorSequence(attr));
         current = attr;
       }
       tokens.emplace_back(1, static_cast<char>(Glyph(text[col])));

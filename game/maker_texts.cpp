@@ -46,10 +46,10 @@ std::vector<std::string> MakerBannerAnsiLines() {
   std::vector<std::string> lines;
   lines.push_back(std::string(kIndent) + frame + "\311" + rule + "\273");
   // The logo in bright yellow, the words in white, cyan and green.
-  const char* const textColour[4] = {"\033[1;37m", "\033[0;36m", "\033[0;36m", "\033[1;32m"};
+  const char* const textColor[4] = {"\033[1;37m", "\033[0;36m", "\033[0;36m", "\033[1;32m"};
   for (int i = 0; i < 4; ++i) {
     lines.push_back(std::string(kIndent) + frame + "\272  " + "\033[1;33m" + Padded(kLogo[i], kLogoWidth) +
-                    "  " + textColour[i] + Padded(kWords[i], kInnerWidth - 4 - kLogoWidth) + frame + "\272");
+                    "  " + textColor[i] + Padded(kWords[i], kInnerWidth - 4 - kLogoWidth) + frame + "\272");
   }
   lines.push_back(std::string(kIndent) + frame + "\310" + rule + "\274" + "\033[0m\033[255D");
   return lines;

@@ -28,18 +28,18 @@ std::string ProductIndent(std::string_view productLine) {
   return std::string(blanks > 0 ? blanks : 0, ' ');
 }
 
-struct EntryColours {
+struct EntryColors {
   const char* name;
   const char* score;
   const char* beers;
   const char* percent;
 };
 
-std::string EntryLine(const RankEntry& entry, const EntryColours& colours) {
-  std::string line = colours.name + NameColumn(entry.Name);
-  line += colours.score + RightAligned(entry.Score, 8);
-  line += colours.beers + RightAligned(entry.Beers, 10);
-  line += colours.percent + RightAligned(RankPercent(entry.Score, entry.Beers), 9) + "%";
+std::string EntryLine(const RankEntry& entry, const EntryColors& colors) {
+  std::string line = colors.name + NameColumn(entry.Name);
+  line += colors.score + RightAligned(entry.Score, 8);
+  line += colors.beers + RightAligned(entry.Beers, 10);
+  line += colors.percent + RightAligned(RankPercent(entry.Score, entry.Beers), 9) + "%";
   return line;
 }
 
@@ -71,7 +71,7 @@ int64_t RankPercent(int32_t score, int16_t beers) {
 }
 
 std::string AsciiBulletinText(const RankingTable& table, std::string_view productLine) {
-  const EntryColours plain{"", "", "", ""};
+  const EntryColors plain{"", "", "", ""};
   std::string text = kLineEnd;
   text += ProductIndent(productLine) + std::string(productLine) + kLineEnd;
   text += std::string(34, ' ') + "Top Belchers" + kLineEnd;
@@ -84,7 +84,7 @@ std::string AsciiBulletinText(const RankingTable& table, std::string_view produc
 }
 
 std::string AnsiBulletinText(const RankingTable& table, std::string_view productLine) {
-  const EntryColours ansi{"\033[0;32m", "\033[1;31m", "\033[0;35m", "\033[1;34m"};
+  const EntryColors ansi{"\033[0;32m", "\033[1;31m", "\033[0;35m", "\033[1;34m"};
   std::string text = std::string("\033[0m\033[2J\033[1;37m\033[44m\033[K") + kLineEnd;
   text += ProductIndent(productLine) + std::string(productLine) + "\033[K" + kLineEnd;
   text += std::string(34, ' ') + "Top Belchers\033[K" + kLineEnd;

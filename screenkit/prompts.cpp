@@ -14,7 +14,7 @@ constexpr std::string_view kPressEnterText = " Press ENTER to Continue ";
 constexpr size_t kQuestionSplit = 36;
 constexpr int kQuestionLineWidth = 38;  // the box's inner width
 
-void WriteCentredOnLine(int line, std::string_view text) {
+void WriteCenteredOnLine(int line, std::string_view text) {
   GotoXY(1, line);
   WriteCenter(text);
 }
@@ -69,8 +69,8 @@ void MessageBox(int topLine, std::string_view heading, std::string_view message,
   SaveWindow(1, topLine, 80, topLine + 5);
   DrawBox(3, topLine, 78, topLine + 4, colors.fore, colors.back);
   SetColors(colors);
-  WriteCentredOnLine(topLine + 1, heading);
-  WriteCentredOnLine(topLine + 2, message);
+  WriteCenteredOnLine(topLine + 1, heading);
+  WriteCenteredOnLine(topLine + 2, message);
   if (beep) ErrorBeep();
   PressEnter(26, topLine + 3);
   RestoreWindow(1, topLine, 80, topLine + 5);

@@ -25,7 +25,7 @@ std::string At(int row, int col) { return "\033[" + std::to_string(row) + ";" + 
 std::string Repeat(char ch, int count) { return std::string(static_cast<size_t>(count), ch); }
 
 // PC colour number to the ANSI.SYS sequence that selects it.
-std::string Colour(int foreground, int background, bool brightBackground = false) {
+std::string Color(int foreground, int background, bool brightBackground = false) {
   static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::string sgr = "\033[0;";
   if (foreground & 8) sgr += "1;";
@@ -41,7 +41,7 @@ constexpr int kBoxBottom = 17;
 
 void DrawFrame() {
   const int inner = kBoxRight - kBoxLeft - 1;
-  std::string frame = Colour(11, 1);
+  std::string frame = Color(11, 1);
   frame += At(kBoxTop, kBoxLeft) + "\xC9" + std::string(static_cast<size_t>(inner), '\xCD') + "\xBB";
   for (int row = kBoxTop + 1; row < kBoxBottom; ++row)
     frame += At(row, kBoxLeft) + "\xBA" + Repeat(' ', inner) + "\xBA";
@@ -49,29 +49,29 @@ void DrawFrame() {
   LocalConsoleWrite(frame);
 }
 
-void DrawColourBars() {
-  std::string bars = At(5, kBoxLeft + 3) + Colour(15, 1) + "Foreground  ";
-  for (int colour = 0; colour < 16; ++colour) bars += Colour(colour, colour == 0 ? 7 : 1) + "\xDB\xDB";
-  bars += At(7, kBoxLeft + 3) + Colour(15, 1) + "Background  ";
-  for (int colour = 0; colour < 8; ++colour)
-    bars += Colour(colour == 7 ? 0 : 15, colour) + " " + std::to_string(colour) + " ";
-  bars += At(9, kBoxLeft + 3) + Colour(15, 1) + "iCE bright  ";
-  for (int colour = 0; colour < 8; ++colour) bars += Colour(0, colour, true) + " " + "89ABCDEF"[colour] + " ";
+void DrawColorBars() {
+  std::string bars = At(5, kBoxLeft + 3) + Color(15, 1) + "Foreground  ";
+  for (int color = 0; color < 16; ++color) bars += Color(color, color == 0 ? 7 : 1) + "\xDB\xDB";
+  bars += At(7, kBoxLeft + 3) + Color(15, 1) + "Background  ";
+  for (int color = 0; color < 8; ++color)
+    bars += Color(color == 7 ? 0 : 15, color) + " " + std::to_string(color) + " ";
+  bars += At(9, kBoxLeft + 3) + Color(15, 1) + "iCE bright  ";
+  for (int color = 0; color < 8; ++color) bars += Color(0, color, true) + " " + "89ABCDEF"[color] + " ";
   LocalConsoleWrite(bars);
 }
 
 void DrawCharacters() {
-  std::string text = At(11, kBoxLeft + 3) + Colour(15, 1) + "Shades      " + Colour(14, 1) +
+  std::string text = At(11, kBoxLeft + 3) + Color(15, 1) + "Shades      " + Color(14, 1) +
                      "\xB0\xB0\xB1\xB1\xB2\xB2\xDB\xDB \xDF\xDF\xDC\xDC\xDD\xDE \xFE";
   text +=
-      At(12, kBoxLeft + 3) + Colour(15, 1) + "Glyphs      " + Colour(10, 1) +
+      At(12, kBoxLeft + 3) + Color(15, 1) + "Glyphs      " + Color(10, 1) +
       "\x01 \x02 \x03 \x04 \x05 \x06 \x0E \x0F \x10 \x11 \x12 \x13 \x14 \x15 \x18 \x19 \x1A \x1E \x1F \x7F";
-  text += At(13, kBoxLeft + 3) + Colour(15, 1) + "Lines       " + Colour(13, 1) +
+  text += At(13, kBoxLeft + 3) + Color(15, 1) + "Lines       " + Color(13, 1) +
           "\xDA\xC4\xC2\xC4\xBF \xC9\xCD\xCB\xCD\xBB \xD5\xCD\xD1\xCD\xB8 \xD6\xC4\xD2\xC4\xB7 "
           "\xC3\xC4\xC5\xC4\xB4 "
           "\xCC\xCD\xCE\xCD\xB9";
   text +=
-      At(14, kBoxLeft + 3) + Colour(15, 1) + "Letters     " + Colour(7, 1) +
+      At(14, kBoxLeft + 3) + Color(15, 1) + "Letters     " + Color(7, 1) +
       "\x80\x81\x82\x83\x84\x85 \x8E\x8F\x90\x99\x9A \x9B\x9C\x9D \xE0\xE1\xE3\xE4\xEA \xF1\xF6\xF8\xFB\xFD";
   LocalConsoleWrite(text);
 }
@@ -82,13 +82,13 @@ void DrawDemo() {
       " Frothwit "
       "\xB3"
       " screen layer demo";
-  std::string bar = At(1, 1) + Colour(15, 4) + title + Repeat(' ', 80 - static_cast<int>(title.size()));
+  std::string bar = At(1, 1) + Color(15, 4) + title + Repeat(' ', 80 - static_cast<int>(title.size()));
   LocalConsoleWrite(bar);
   DrawFrame();
-  DrawColourBars();
+  DrawColorBars();
   DrawCharacters();
-  LocalConsoleWrite(At(15, kBoxLeft + 3) + Colour(7, 1) + "80 x 25 cells, code page 437, ANSI.SYS colours.");
-  LocalConsoleWrite(At(20, 29) + Colour(14, 0) + "Press any key to leave." + Colour(7, 0) + " ");
+  LocalConsoleWrite(At(15, kBoxLeft + 3) + Color(7, 1) + "80 x 25 cells, code page 437, ANSI.SYS colours.");
+  LocalConsoleWrite(At(20, 29) + Color(14, 0) + "Press any key to leave." + Color(7, 0) + " ");
   LocalConsoleWrite("\b");
 }
 

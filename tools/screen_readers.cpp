@@ -27,7 +27,7 @@ const std::map<std::string, uint8_t>& GlyphCodes() {
 }
 
 // ANSI colour order (red = 1, blue = 4) to PC order (blue = 1, red = 4).
-uint8_t AnsiToPcColour(int ansi) {
+uint8_t AnsiToPcColor(int ansi) {
   return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
 }
 
@@ -39,22 +39,22 @@ struct CapturePen {
   uint8_t Attr() const { return bold ? static_cast<uint8_t>(attr | 0x08) : attr; }
 };
 
-void SetForeground(CapturePen& pen, uint8_t colour) {
-  pen.attr = static_cast<uint8_t>((pen.attr & 0xF0) | colour);
+void SetForeground(CapturePen& pen, uint8_t color) {
+  pen.attr = static_cast<uint8_t>((pen.attr & 0xF0) | color);
 }
-void SetBackground(CapturePen& pen, uint8_t colour) {
-  pen.attr = static_cast<uint8_t>((pen.attr & 0x0F) | (colour << 4));
+void SetBackground(CapturePen& pen, uint8_t color) {
+  pen.attr = static_cast<uint8_t>((pen.attr & 0x0F) | (color << 4));
 }
 
 // Colours from the 256-colour palette's first 16 entries (tmux writes them
 // as 38;5;n when a program asked so); others leave the colour alone.
-void ApplyIndexedColour(CapturePen& pen, bool foreground, int index) {
+void ApplyIndexedColor(CapturePen& pen, bool foreground, int index) {
   if (index < 0 || index > 15) return;
-  auto colour = static_cast<uint8_t>(AnsiToPcColour(index & 7) | (index & 8));
+  auto color = static_cast<uint8_t>(AnsiToPcColor(index & 7) | (index & 8));
   if (foreground) {
-    SetForeground(pen, colour);
+    SetForeground(pen, color);
   } else {
-    SetBackground(pen, colour);
+    SetBackground(pen, color);
   }
 }
 
@@ -69,19 +69,19 @@ void ApplySgr(CapturePen& pen, const std::vector<int>& params) {
     } else if (p == 22) {
       pen.bold = false;
     } else if (p >= 30 && p <= 37) {
-      SetForeground(pen, AnsiToPcColour(p - 30));
+      SetForeground(pen, AnsiToPcColor(p - 30));
     } else if (p == 39) {
       SetForeground(pen, kDefaultAttr & 0x0F);
     } else if (p >= 40 && p <= 47) {
-      SetBackground(pen, AnsiToPcColour(p - 40));
+      SetBackground(pen, AnsiToPcColor(p - 40));
     } else if (p == 49) {
       SetBackground(pen, kDefaultAttr >> 4);
     } else if (p >= 90 && p <= 97) {
-      SetForeground(pen, static_cast<uint8_t>(AnsiToPcColour(p - 90) | 0x08));
+      SetForeground(pen, static_cast<uint8_t>(AnsiToPcColor(p - 90) | 0x08));
     } else if (p >= 100 && p <= 107) {
-      SetBackground(pen, static_cast<uint8_t>(AnsiToPcColour(p - 100) | 0x08));
+      SetBackground(pen, static_cast<uint8_t>(AnsiToPcColor(p - 100) | 0x08));
     } else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-      ApplyIndexedColour(pen, p == 38, params[i + 2]);
+      ApplyIndexedColor(pen, p == 38, params[i + 2]);
       i += 2;
     }
   }

@@ -55,7 +55,7 @@ constexpr SgrMask kSgrMasks[] = {
 };
 
 // ANSI colour order (red = 1, blue = 4) to PC order (blue = 1, red = 4).
-uint8_t AnsiToPcColour(int ansi) {
+uint8_t AnsiToPcColor(int ansi) {
   return static_cast<uint8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
 }
 
@@ -64,9 +64,9 @@ void ApplySgrParam(int param) {
   // new screen generation.
   uint8_t& attr = Screen().textAttr;
   if (param >= 30 && param <= 37) {
-    attr = static_cast<uint8_t>((attr & 0xF8) | AnsiToPcColour(param - 30));
+    attr = static_cast<uint8_t>((attr & 0xF8) | AnsiToPcColor(param - 30));
   } else if (param >= 40 && param <= 47) {
-    attr = static_cast<uint8_t>((attr & 0x8F) | (AnsiToPcColour(param - 40) << 4));
+    attr = static_cast<uint8_t>((attr & 0x8F) | (AnsiToPcColor(param - 40) << 4));
   } else {
     for (const SgrMask& mask : kSgrMasks)
       if (mask.param == param) attr = static_cast<uint8_t>((attr & mask.andMask) | mask.orMask);

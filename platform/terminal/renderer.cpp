@@ -29,15 +29,15 @@ struct RenderPen {
   int row;
 };
 
-int PcToAnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+int PcToAnsiColor(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-int ForegroundCode(int attr) { return ((attr & 0x08) ? 90 : 30) + PcToAnsiColour(attr & 7); }
+int ForegroundCode(int attr) { return ((attr & 0x08) ? 90 : 30) + PcToAnsiColor(attr & 7); }
 
-int BackgroundCode(int attr) { return ((attr & 0x80) ? 100 : 40) + PcToAnsiColour((attr >> 4) & 7); }
+int BackgroundCode(int attr) { return ((attr & 0x80) ? 100 : 40) + PcToAnsiColor((attr >> 4) & 7); }
 
 void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
-void SetColours(RenderPen& pen, int attr) {
+void SetColors(RenderPen& pen, int attr) {
   if (pen.attr == attr) return;
   std::string& out = pen.out;
   out += "\033[";
@@ -114,7 +114,7 @@ void MoveTo(RenderPen& pen, const ScreenState& next, int col, int row) {
 void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) {
   const ScreenCell& cell = next.cells[row][col];
   MoveTo(pen, next, col, row);
-  SetColours(pen, cell.attr);
+  SetColors(pen, cell.attr);
   pen.out += Cp437ToUtf8(cell.ch);
   if (col < kScreenCols - 1) {
     pen.col = col + 1;

@@ -105,7 +105,7 @@ TEST_F(ChatTest, LocalChatInPlainText) {
 
 // Sysop and caller take turns within one pass of the chat loop: one key of
 // each side per pass.
-TEST_F(ChatTest, RemoteAnsiChatColoursBothSidesAndPaintsTheScreenBack) {
+TEST_F(ChatTest, RemoteAnsiChatColorsBothSidesAndPaintsTheScreenBack) {
   CallerOnTheLine(1);
   // The caller's screen before the chat, as the local mirror shows it.
   platform::ResetScreen();

@@ -164,7 +164,7 @@ TEST_F(InputWatchTest, ControlInputEditsTheLine) {
   }
 }
 
-TEST_F(InputWatchTest, ControlInputInAnsiModeColoursTheField) {
+TEST_F(InputWatchTest, ControlInputInAnsiModeColorsTheField) {
   DoorSession().Graphics = 1;
   std::string line;
   Type("b\r");

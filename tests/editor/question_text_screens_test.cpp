@@ -36,7 +36,7 @@ std::string Lines(int n) {
   return text;
 }
 
-std::string CentredText(const platform::ScreenState& s, int line) {
+std::string CenteredText(const platform::ScreenState& s, int line) {
   std::string text = TextAt(s, 4, line, 74);
   size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
@@ -162,8 +162,8 @@ TEST_F(QuestionTextScreensTest, FilesThatCannotBeOpenedLeaveTheBankAlone) {
   size_t readBox = ShotNow();
   Keys({kEnter});
   ImportQuestions();
-  EXPECT_EQ(CentredText(Shot(readBox), 11), "Errorcode #2 occurred in opening file.");
-  EXPECT_EQ(CentredText(Shot(readBox), 12), "File NOT read");
+  EXPECT_EQ(CenteredText(Shot(readBox), 11), "Errorcode #2 occurred in opening file.");
+  EXPECT_EQ(CenteredText(Shot(readBox), 12), "File NOT read");
   EXPECT_EQ(FileBytes("QUESTION.DAT"), bank);
 
   Ed().textFileName = "nodir/out.txt";
@@ -171,8 +171,8 @@ TEST_F(QuestionTextScreensTest, FilesThatCannotBeOpenedLeaveTheBankAlone) {
   size_t writeBox = ShotNow();
   Keys({kEnter});
   ExportQuestions();
-  EXPECT_EQ(CentredText(Shot(writeBox), 11), "Error #3 opening file!");
-  EXPECT_EQ(CentredText(Shot(writeBox), 12), "File NOT written");
+  EXPECT_EQ(CenteredText(Shot(writeBox), 11), "Error #3 opening file!");
+  EXPECT_EQ(CenteredText(Shot(writeBox), 12), "File NOT written");
 }
 
 TEST_F(QuestionTextScreensTest, AnEmptyBankExportsAnEmptyFile) {
@@ -192,8 +192,8 @@ TEST_F(QuestionTextScreensTest, AppendingToAFullBankSaysNothingWasAdded) {
   size_t box = ShotNow();
   Keys({kEnter});
   ImportQuestions();
-  EXPECT_EQ(CentredText(Shot(box), 8), "0 question(s) read in; the bank is full at 32767 questions");
-  EXPECT_EQ(CentredText(Shot(box), 9), "1 entry not stored, from line 1 on.");
+  EXPECT_EQ(CenteredText(Shot(box), 8), "0 question(s) read in; the bank is full at 32767 questions");
+  EXPECT_EQ(CenteredText(Shot(box), 9), "1 entry not stored, from line 1 on.");
   EXPECT_EQ(TextAt(Shot(box), 1, 25, 40), " Reading Question.Txt.  Please Wait...  ");
   EXPECT_EQ(FileBytes("QUESTION.DAT"), bank);
 }
@@ -230,8 +230,8 @@ TEST_F(QuestionTextScreensTest, ImportSaysWhatItDid) {
     size_t box = ShotNow();
     Keys({kEnter});
     ImportQuestions();
-    EXPECT_EQ(CentredText(Shot(box), 8), c.heading) << c.name;
-    EXPECT_EQ(CentredText(Shot(box), 9), c.message) << c.name;
+    EXPECT_EQ(CenteredText(Shot(box), 8), c.heading) << c.name;
+    EXPECT_EQ(CenteredText(Shot(box), 9), c.message) << c.name;
     EXPECT_EQ(AttrAt(Shot(box), 3, 7), c.attr) << c.name;
     CloseQuestionFile(Ed().questionFile);
     ClosePlayerFile(Ed().playerFile);

@@ -157,12 +157,12 @@ TEST(PassedOutScreen, AnsiVersionFitsAboveThePromptRow) {
   EXPECT_EQ(platform::Screen().textAttr, 0x07);
   for (int row = static_cast<int>(lines.size()) + 1; row <= 25; ++row) EXPECT_EQ(TrimmedRow(row), "");
   // Background stays black outside the face.
-  int coloured = 0;
+  int colored = 0;
   for (int row = 1; row <= 25; ++row)
     for (int col = 0; col < 80; ++col)
-      if (platform::GetCell(col, row - 1).attr & 0x70) ++coloured;
-  EXPECT_GT(coloured, 0);
-  EXPECT_LT(coloured, 60);
+      if (platform::GetCell(col, row - 1).attr & 0x70) ++colored;
+  EXPECT_GT(colored, 0);
+  EXPECT_LT(colored, 60);
 }
 
 TEST(PassedOutScreen, PlainVersionSaysTheSame) {

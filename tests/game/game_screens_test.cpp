@@ -16,8 +16,8 @@ class GameScreensTest : public GameFixture {
     return Row(s, row).substr(col - 1, length);
   }
   // Every cell of the run has this attribute.
-  static ::testing::AssertionResult Colour(const platform::ScreenState& s, int col, int row, int length,
-                                           uint8_t attr) {
+  static ::testing::AssertionResult Color(const platform::ScreenState& s, int col, int row, int length,
+                                          uint8_t attr) {
     for (int c = col; c < col + length; ++c) {
       if (Attr(s, c, row) != attr)
         return ::testing::AssertionFailure() << "column " << c << " row " << row << " has attribute "
@@ -45,23 +45,23 @@ TEST_F(GameScreensTest, PlayScreenAtTheAnswerPrompt) {
   std::string heading = " " + Game().ProductLine + "   " + Game().NoticeLine;
   EXPECT_EQ(Text(s, 1, 1, 60), heading + std::string(60 - heading.size(), ' '));
   EXPECT_EQ(Text(s, 61, 1, 10), "Timeleft: ");
-  EXPECT_TRUE(Colour(s, 1, 1, 80, title));
+  EXPECT_TRUE(Color(s, 1, 1, 80, title));
   EXPECT_EQ(Row(s, 2), std::string(80, ' '));
   // Centred as the kit centres in ANSI mode: the pad is the column.
   EXPECT_EQ(Text(s, 16, 3, 48), kCreditLine);
-  EXPECT_TRUE(Colour(s, 16, 3, 48, grey));
+  EXPECT_TRUE(Color(s, 16, 3, 48, grey));
   EXPECT_EQ(Row(s, 4), std::string(80, ' '));
   EXPECT_EQ(Text(s, 1, 5, 10), "Question ]");
-  EXPECT_TRUE(Colour(s, 1, 5, 9, grey));
+  EXPECT_TRUE(Color(s, 1, 5, 9, grey));
   EXPECT_EQ(Text(s, 11, 5, 69), std::string(69, '\315'));
-  EXPECT_TRUE(Colour(s, 10, 5, 70, red));
+  EXPECT_TRUE(Color(s, 10, 5, 70, red));
   EXPECT_EQ(Text(s, 1, 6, 20), "Question 1 line one ");
   EXPECT_EQ(Text(s, 1, 7, 20), "Question 1 line two ");
   EXPECT_EQ(Row(s, 8), std::string(79, '\315') + " ");
-  EXPECT_TRUE(Colour(s, 1, 8, 79, red));
+  EXPECT_TRUE(Color(s, 1, 8, 79, red));
   EXPECT_EQ(Text(s, 1, 9, 80), "Answers ]" + std::string(70, '\315') + " ");
-  EXPECT_TRUE(Colour(s, 1, 9, 8, grey));
-  EXPECT_TRUE(Colour(s, 9, 9, 71, red));
+  EXPECT_TRUE(Color(s, 1, 9, 8, grey));
+  EXPECT_TRUE(Color(s, 9, 9, 71, red));
   for (int k = 0; k < 4; ++k) {
     std::string letter(1, static_cast<char>('A' + k));
     EXPECT_EQ(Text(s, 1, 10 + k, 13), letter + ": Answer 1" + letter + " ");
@@ -69,12 +69,12 @@ TEST_F(GameScreensTest, PlayScreenAtTheAnswerPrompt) {
   EXPECT_EQ(Row(s, 14), std::string(79, '\315') + " ");
   const std::string scores = "Your Score:  1234   Number of Beers Today:  0   Total Beers: 98765";
   EXPECT_EQ(Row(s, 15), scores + std::string(80 - scores.size(), ' '));
-  EXPECT_TRUE(Colour(s, 1, 15, 13, red));
-  EXPECT_TRUE(Colour(s, 14, 15, 4, grey));
-  EXPECT_TRUE(Colour(s, 18, 15, 26, red));
-  EXPECT_TRUE(Colour(s, 44, 15, 2, grey));
-  EXPECT_TRUE(Colour(s, 46, 15, 16, red));
-  EXPECT_TRUE(Colour(s, 62, 15, 5, grey));
+  EXPECT_TRUE(Color(s, 1, 15, 13, red));
+  EXPECT_TRUE(Color(s, 14, 15, 4, grey));
+  EXPECT_TRUE(Color(s, 18, 15, 26, red));
+  EXPECT_TRUE(Color(s, 44, 15, 2, grey));
+  EXPECT_TRUE(Color(s, 46, 15, 16, red));
+  EXPECT_TRUE(Color(s, 62, 15, 5, grey));
   EXPECT_EQ(s.cursorRow + 1, 16);
   EXPECT_EQ(s.cursorCol + 1, 20);
   for (int row = 17; row <= 23; ++row) EXPECT_EQ(Row(s, row), std::string(80, ' ')) << row;

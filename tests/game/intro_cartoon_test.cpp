@@ -85,7 +85,7 @@ struct TextCase {
   uint8_t attr;
 };
 
-TEST_F(IntroCartoonScreen, TextsInTheirPlacesAndColours) {
+TEST_F(IntroCartoonScreen, TextsInTheirPlacesAndColors) {
   const TextCase cases[] = {
       {"Where's the", 13, 4, 0x07},  {"toilet?", 13, 5, 0x07},      {"&", 36, 8, 0x0F},
       {"wit...", 52, 15, 0x0F},      {"(* Oooh! *)", 58, 4, 0x09},  {"(* Oooh! *)", 3, 12, 0x09},
@@ -158,7 +158,7 @@ TEST_F(IntroCartoonScreen, FacesBlockLettersMugsAndBox) {
   EXPECT_EQ(CharAt(2, 13), 250);
 }
 
-TEST(IntroCartoonPlain, EighteenLinesOfThePictureWithoutColour) {
+TEST(IntroCartoonPlain, EighteenLinesOfThePictureWithoutColor) {
   std::vector<std::string> lines = IntroCartoonPlainLines();
   ASSERT_EQ(lines.size(), 18u);
   for (const std::string& line : lines) {

@@ -175,7 +175,7 @@ const std::vector<AnsiCase>& Cases() {
   return cases;
 }
 
-TEST_F(AnsiTest, CasesGiveTheirCellsCursorAndColours) {
+TEST_F(AnsiTest, CasesGiveTheirCellsCursorAndColors) {
   for (const AnsiCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     ResetScreen();
@@ -192,7 +192,7 @@ TEST_F(AnsiTest, CasesGiveTheirCellsCursorAndColours) {
   }
 }
 
-TEST_F(AnsiTest, ColourNumbersSwapToPcOrder) {
+TEST_F(AnsiTest, ColorNumbersSwapToPcOrder) {
   const uint8_t pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   for (int ansi = 0; ansi < 8; ++ansi) {
     AnsiWrite("\033[0;" + std::to_string(30 + ansi) + ";" + std::to_string(40 + ansi) + "m");

@@ -122,11 +122,11 @@ TEST(RenderScreenDiffTest, CursorComesBackIntoView) {
 
 TEST(RenderScreenDiffTest, ForegroundCodesFollowAnsiOrder) {
   const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-  for (int colour = 0; colour < 16; ++colour) {
+  for (int color = 0; color < 16; ++color) {
     ScreenState next = Blank();
-    next.cells[0][0] = {'x', static_cast<uint8_t>(colour)};
+    next.cells[0][0] = {'x', static_cast<uint8_t>(color)};
     EXPECT_EQ(RenderScreenDiff(Blank(), next, false),
-              "\033[0;" + std::to_string(expected[colour]) + ";40mx\r");
+              "\033[0;" + std::to_string(expected[color]) + ";40mx\r");
   }
 }
 

@@ -54,7 +54,7 @@ TEST_F(KeyReader, PasteGoesOnlyToAReaderThatWantsIt) {
   EXPECT_EQ(Kit().PastedText, "two\r\nlines");
 }
 
-TEST_F(KeyReader, ExtendedKeyIsItsScanCodeAndColoursEndNormal) {
+TEST_F(KeyReader, ExtendedKeyIsItsScanCodeAndColorsEndNormal) {
   Type({kDown});
   SetColors(Kit().ErrorColors);
   uint8_t key = 0;

@@ -44,7 +44,7 @@ class ScreenPrimitives : public kit_test::FreshKitTest {
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(ScreenPrimitives, FastWriteWrapsAtColumn79AndLeavesCursorAndColours) {
+TEST_F(ScreenPrimitives, FastWriteWrapsAtColumn79AndLeavesCursorAndColors) {
   platform::MoveCursor(5, 5);
   Screen().textAttr = 0x1E;
   FastWrite(78, 3, 0x4F, "abc");

@@ -55,7 +55,7 @@ const CaptureCase kCaptureCases[] = {
     {"missing rows stay blank", "ab\n", 0, 24, {' ', 0x07}},
 };
 
-TEST(ReadTerminalCaptureTest, CellsAndColours) {
+TEST(ReadTerminalCaptureTest, CellsAndColors) {
   for (const CaptureCase& c : kCaptureCases) {
     ScreenCell got = Capture(c.capture).cells[c.row][c.col];
     EXPECT_EQ(got.ch, c.cell.ch) << c.name;
@@ -81,7 +81,7 @@ TEST(ReadTerminalCaptureTest, EmptyCaptureRefused) {
   EXPECT_NE(error, "");
 }
 
-TEST(ShowAnsiFileTest, ColoursAndScrolling) {
+TEST(ShowAnsiFileTest, ColorsAndScrolling) {
   ScreenState screen;
   ShowAnsiFile("\033[1;33;44mHi\033[0m", screen);
   EXPECT_EQ(screen.cells[0][0].ch, 'H');
