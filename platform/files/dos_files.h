@@ -263,7 +263,8 @@ bool RecordIsOpen(const RecordFile& file);
 // Replaces the whole file with `count` records: they are written to a new
 // file beside it, which is then renamed over the old one and stays open in
 // its place (with the whole-file lock, when it was held). Other processes
-// that still have the old file open keep it until they close it. A failed
+// that still have the old file open move to the new one at their next
+// whole-file lock (RecordLockFile); until then they read the old one. A failed
 // write, or a kill midway, leaves the old file as it was. Where no new file
 // may be made beside it (a directory the program may not add to), the
 // records are written over the old file in place instead.
@@ -286,7 +287,10 @@ int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement);
 void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement);
 
 // The whole-file lock; nests (each lock needs its unlock). Blocks while
-// another process reads or writes the file.
+// another process reads or writes the file. When another process has renamed
+// a whole new file over this one's path meanwhile (a replacing import), the
+// outermost lock opens the new file and locks that instead, so what a door
+// writes under the lock lands in the file everyone now uses.
 [[nodiscard]] int RecordLockFile(RecordFile& file);
 [[nodiscard]] int RecordUnlockFile(RecordFile& file);
 

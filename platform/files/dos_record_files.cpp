@@ -368,11 +368,41 @@ int RecordReplaceAll(RecordFile& file, const uint8_t* records, int32_t count) {
   return RecordReplaceCommit(file, replacement);
 }
 
+namespace {
+
+// True when the file's path names another file than the one held open: a
+// whole new file (an import's new bank) was renamed over it meanwhile.
+bool ReplacedSinceOpen(const RecordFile& file) {
+  struct stat held, named;
+  if (file.path.empty() || fstat(file.fd, &held) != 0 || stat(file.path.c_str(), &named) != 0) return false;
+  return held.st_ino != named.st_ino || held.st_dev != named.st_dev;
+}
+
+// Opens the file now at the path in place of the one held. A replacement
+// that cannot be opened (or may not be written) leaves the old one held.
+bool FollowReplacement(RecordFile& file) {
+  int fd;
+  if (!WriteRefusal(file.path).empty() || OpenRegular(file.path, fd) != kDosOk) return false;
+  close(file.fd);  // gives back the lock on the old file with it
+  file.fd = fd;
+  return true;
+}
+
+}  // namespace
+
 int RecordLockFile(RecordFile& file) {
   if (file.fd < 0) return kDosFileNotOpen;
   if (file.fileLockDepth == 0) {
-    int result = SetLock(file.fd, F_WRLCK, 0, 0);
-    if (result != kDosOk) return result;
+    // A writer that replaces the file whole holds its lock until the rename,
+    // so whoever waited for the lock wakes on the old file: it follows the
+    // path to the new one and locks that, and nothing it writes under the
+    // lock is lost in a file nobody reads any more.
+    constexpr int kMaxFollows = 8;
+    for (int follows = 0;; ++follows) {
+      int result = SetLock(file.fd, F_WRLCK, 0, 0);
+      if (result != kDosOk) return result;
+      if (follows == kMaxFollows || !ReplacedSinceOpen(file) || !FollowReplacement(file)) break;
+    }
   }
   ++file.fileLockDepth;
   return kDosOk;

@@ -374,4 +374,26 @@ TEST_F(DosFilesTest, FileLockNests) {
   RecordClose(file);
 }
 
+TEST_F(DosFilesTest, FileLockFollowsAFileReplacedWhole) {
+  Put("Q.DAT", std::string(8, 'o'));
+  RecordFile door;
+  ASSERT_EQ(RecordOpen(door, "Q.DAT", 4), 0);
+  RecordFile importer;
+  ASSERT_EQ(RecordOpen(importer, "Q.DAT", 4), 0);
+  const uint8_t bank[12] = {'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n', 'n'};
+  ASSERT_EQ(RecordReplaceAll(importer, bank, 3), 0);
+  RecordClose(importer);
+
+  // Under the lock the door sees the new bank and writes into it.
+  ASSERT_EQ(RecordLockFile(door), 0);
+  int32_t count;
+  ASSERT_EQ(RecordCount(door, count), 0);
+  EXPECT_EQ(count, 3);
+  const uint8_t counted[4] = {'c', 'c', 'c', 'c'};
+  EXPECT_EQ(RecordWrite(door, 2, counted), 0);
+  EXPECT_EQ(RecordUnlockFile(door), 0);
+  RecordClose(door);
+  EXPECT_EQ(Get("Q.DAT"), "nnnnnnnncccc");
+}
+
 }  // namespace
