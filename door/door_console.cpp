@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "door/caller_input.h"
+#include "door/clock_texts.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
-#include "door/input_watch.h"
 #include "door/status_bar.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/console.h"
@@ -119,29 +119,7 @@ bool SendToCaller(std::string_view text) {
 
 }  // namespace
 
-void DoorCaptureConsole(std::string* sink) { CurrentDoor().consoleCapture = sink; }
 void DoorCaptureCaller(std::string* sink) { CurrentDoor().callerCapture = sink; }
-
-void DoorLocalWrite(std::string_view bytes) {
-  if (bytes.empty()) return;
-  platform::LocalConsoleWrite(bytes);
-  if (std::string* capture = CurrentDoor().consoleCapture) capture->append(bytes);
-}
-
-void DoorLocalWriteLn(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  DoorLocalWrite(line);
-}
-
-void DoorStatusLine(std::string_view text) {
-  std::string line = " \026";
-  line += text;
-  DoorLocalWriteLn(line);
-}
-
-int LocalCursorCol() { return WhereX(); }
-int LocalCursorRow() { return WhereY(); }
 
 void DoorIdle() {
   if (void (*observer)() = CurrentDoor().idleObserver) observer();
@@ -199,33 +177,4 @@ void DoorCenter(std::string_view text) {
 void DoorCenterLn(std::string_view text) {
   CenterStart(text);
   DoorWriteLn(text);
-}
-
-void DoorPressAnyKey() {
-  if (DoorSession().EndRequest) return;
-  if (DoorSession().Graphics == 1) DoorWrite("\033[0;37m");
-  DoorWrite("Press Any Key to Continue: ");
-  std::string date;
-  GetClockTexts(DoorSession().ClockLast, date);
-  DrawStatusBar(DoorSession().StatusBarType);
-  uint8_t key = 0;
-  for (;;) {
-    key = 0;
-    DoorReadKey(key);
-    if (!DoorSession().LocalMode) FossilReadAnyKey(key);
-    if (DoorSession().TimeLeft < 1) key = ' ';
-    if (key > 1 || DoorSession().EndRequest) break;
-    DoorIdle();
-  }
-  if (DoorSession().Graphics == 1) DoorWrite("\033[0m");
-  if (!DoorSession().EndRequest) {
-    std::string erase;
-    for (int i = 0; i < 27; ++i) erase += "\b \b";
-    DoorWrite(erase);
-  }
-}
-
-void ClearLocalScreen() {
-  platform::ClearScreenCells(platform::Screen().textAttr);
-  platform::MoveCursor(0, 0);
 }

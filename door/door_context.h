@@ -48,6 +48,10 @@ struct DoorContext {
   std::string* consoleCapture = nullptr;
   std::string* callerCapture = nullptr;
   void (*idleObserver)() = nullptr;
+  // What an extended local key does (DoorSysopKey, door/sysop_keys.h, set
+  // by the program): returns what the key cell holds afterwards. None: the
+  // key is passed over (the cell holds 1).
+  uint8_t (*sysopKey)(uint8_t scanCode) = nullptr;
   void (*lockTryObserver)(int foundTries) = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "door/caller_input.h"
 #include "door/caller_output.h"
 #include "door/charset_probe.h"
+#include "door/clock_texts.h"
 #include "door/command_line.h"
 #include "door/door_console.h"
 #include "door/door_exit.h"

@@ -1,6 +1,7 @@
 #include "door/input_watch.h"
 
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
@@ -71,15 +72,6 @@ bool NoLocalKeyCanCome() {
          !platform::KeyPressed() && !NodeConsoleWatched();
 }
 
-void GetClockTexts(std::string& timeText, std::string& dateText) {
-  platform::ClockReading now = platform::ReadClock();
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", now.hour, now.minute);
-  timeText = buffer;
-  std::snprintf(buffer, sizeof buffer, "%d/%d/%d", now.month, now.day, now.year);
-  dateText = buffer;
-}
-
 void DoorReadKey(uint8_t& keyCell) {
   std::string date;
   GetClockTexts(DoorSession().ClockNow, date);
@@ -91,7 +83,10 @@ void DoorReadKey(uint8_t& keyCell) {
     keyCell = platform::ReadKeyByte();
     DoorSession().IdleMinutes = 0;
   }
-  if (keyCell == 0) keyCell = DoorSysopKey(platform::ReadKeyByte());
+  if (keyCell == 0) {
+    uint8_t scan = platform::ReadKeyByte();
+    keyCell = CurrentDoor().sysopKey ? CurrentDoor().sysopKey(scan) : 1;
+  }
 
   if (LineGone()) {
     if (!FossilLineFailed()) DoorLocalWriteLn("Carrier Lost...");
@@ -152,5 +147,29 @@ void CONTROL_INPUT(std::string& line, int16_t length) {
       DoorWriteLn(DoorSession().Graphics == 1 ? "\033[0m" : "");
       return;
     }
+  }
+}
+
+void DoorPressAnyKey() {
+  if (DoorSession().EndRequest) return;
+  if (DoorSession().Graphics == 1) DoorWrite("\033[0;37m");
+  DoorWrite("Press Any Key to Continue: ");
+  std::string date;
+  GetClockTexts(DoorSession().ClockLast, date);
+  DrawStatusBar(DoorSession().StatusBarType);
+  uint8_t key = 0;
+  for (;;) {
+    key = 0;
+    DoorReadKey(key);
+    if (!DoorSession().LocalMode) FossilReadAnyKey(key);
+    if (DoorSession().TimeLeft < 1) key = ' ';
+    if (key > 1 || DoorSession().EndRequest) break;
+    DoorIdle();
+  }
+  if (DoorSession().Graphics == 1) DoorWrite("\033[0m");
+  if (!DoorSession().EndRequest) {
+    std::string erase;
+    for (int i = 0; i < 27; ++i) erase += "\b \b";
+    DoorWrite(erase);
   }
 }

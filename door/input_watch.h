@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// The time as HH:MM (24-hour) and the date as M/D/YYYY without leading
-// zeros.
-void GetClockTexts(std::string& timeText, std::string& dateText);
+#include "door/clock_texts.h"
 
 // One watch step. The key cell becomes 1, or a local key when one was
 // typed; sysop keys act here (ALT-T and ALT-L leave their scan codes in the
@@ -25,3 +23,6 @@ bool NoLocalKeyCanCome();
 // until Enter or the end of the session. A length of 80 or more is a
 // programming error: the program ends with exit code 1.
 void CONTROL_INPUT(std::string& line, int16_t length);
+
+// "Press Any Key to Continue: ", wait for a key from either side, erase it.
+void DoorPressAnyKey();

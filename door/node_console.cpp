@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/sysop_log.h"
+#include "door/clock_texts.h"
 #include "door/console_protocol.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
-#include "door/input_watch.h"
 #include "door/status_bar.h"
 #include "platform/process/unix_socket.h"
 #include "platform/process/wait.h"

@@ -1,5 +1,4 @@
-// The sysop's status bar on the local screen (never sent to the caller) and
-// the sysop keys that the watch step dispatches.
+// The sysop's status bar on the local screen (never sent to the caller).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,3 @@ void DrawStatusBar(int16_t type);
 // The rows a layout draws: their 1-based screen rows and texts (cut at 80).
 // Returns how many (0-2).
 int StatusBarRows(int16_t type, int rows[2], std::string texts[2]);
-
-// Acts on an extended local key (its scan code) and returns what the key
-// cell holds afterwards: the scan code for ALT-T and ALT-L, else 1. ALT-C
-// (the chat) and ALT-D (the shell) return when they are over.
-uint8_t DoorSysopKey(uint8_t scanCode);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/door_console.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
@@ -59,7 +60,7 @@ uint8_t SysopKey(bool& leave) {
     case platform::kScanUp:
     case platform::kScanDown:
     case platform::kScanAltF1:
-      DoorSysopKey(scan);
+      if (CurrentDoor().sysopKey) CurrentDoor().sysopKey(scan);
       return kNothing;
     case platform::kScanAltT:
       DoorSession().EndRequest = true;
@@ -71,7 +72,7 @@ uint8_t SysopKey(bool& leave) {
 
 // The caller's character, or kNothing. A carrier found lost (by a read
 // here, or by the output of either side) ends the chat and the session.
-uint8_t CallerKey() {
+uint8_t CallersChatKey() {
   uint8_t key = kNothing;
   if (DoorSession().LocalMode) return key;
   if (CarrierDetected()) {
@@ -216,7 +217,7 @@ void SysopChat() {
       return;
     }
     if (sysop != kNothing) ShowKey(sysop, kSysopColor);
-    uint8_t caller = CallerKey();
+    uint8_t caller = CallersChatKey();
     if (caller > kNothing) ShowKey(caller, kCallerColor);
     WrapAtTheMargin();
     // No watch step runs in chat; a request to end the program still ends it.

@@ -4,6 +4,7 @@
 
 #include "common/program_info.h"
 #include "door/door_context.h"
+#include "door/sysop_keys.h"
 #include "game/game_state.h"
 #include "game/main_flow.h"
 #include "platform/terminal/console.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   KitContext kit;
   UseKit(&kit);
   DoorContext door;
+  door.sysopKey = DoorSysopKey;
   UseDoor(&door);
   GameStateRec game;
   UseGame(&game);

@@ -8,6 +8,7 @@
 #include "common/sysop_log.h"
 #include "door/display_file.h"
 #include "door/door_console.h"
+#include "door/input_watch.h"
 #include "game/game_screens.h"
 #include "game/game_state.h"
 #include "game/rankings_table.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/input_watch.h"
 #include "door/status_bar.h"
 #include "tests/support/door_fixture.h"
 

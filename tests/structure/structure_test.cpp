@@ -429,6 +429,11 @@ TEST_F(SourceTreeRules, IncludesFollowTheLayers) {
   EXPECT_TRUE(found.empty()) << "includes against the layers:\n" << Lines(found);
 }
 
+TEST_F(SourceTreeRules, NoIncludeCycleWithinAnArea) {
+  std::vector<std::string> found = IncludeCycles(*tree_);
+  EXPECT_TRUE(found.empty()) << "include cycles:\n" << Lines(found);
+}
+
 TEST_F(SourceTreeRules, OnlyPlatformCallsTheSystem) {
   std::vector<std::string> found = OsCallsOutsidePlatform(*tree_);
   EXPECT_TRUE(found.empty()) << "operating system calls outside platform/:\n" << Lines(found);

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "door/door_context.h"
+#include "door/sysop_keys.h"
 #include "screenkit/kit_context.h"
 
 class FreshDoorState {
  public:
   FreshDoorState() {
     UseKit(&kit_);
+    door_.sysopKey = DoorSysopKey;  // the sysop keys act, as in the door
     UseDoor(&door_);
   }
   ~FreshDoorState() {
