@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/door_console.h"
@@ -38,6 +40,7 @@ class DoorFixture : public ::testing::Test {
   static constexpr int64_t kNever = INT64_C(1) << 60;
 
   void SetUp() override {
+    stdio_ = StdioIdentity();
     home_ = std::filesystem::current_path();
     char pattern[] = "/tmp/fw_door_test_XXXXXX";
     dir_ = mkdtemp(pattern);
@@ -66,6 +69,8 @@ class DoorFixture : public ::testing::Test {
     platform::ResetPlatform();
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(dir_);
+    // Whatever the test moved onto standard input, output or error is back.
+    EXPECT_EQ(StdioIdentity(), stdio_) << "a descriptor 0-2 was left moved";
   }
 
   // When the door next waits after `prompt` has appeared on the console
@@ -185,7 +190,19 @@ class DoorFixture : public ::testing::Test {
     if (step.action) step.action();
   }
 
+  // The files descriptors 0, 1 and 2 stand for (device and inode each).
+  static std::vector<std::pair<dev_t, ino_t>> StdioIdentity() {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    for (int fd = 0; fd <= 2; ++fd) {
+      struct stat st {};
+      if (fstat(fd, &st) != 0) st = {};
+      files.push_back({st.st_dev, st.st_ino});
+    }
+    return files;
+  }
+
   static inline DoorFixture* current_ = nullptr;
+  std::vector<std::pair<dev_t, ino_t>> stdio_;
   std::filesystem::path home_;
   std::string dir_;
   std::vector<Step> steps_;
