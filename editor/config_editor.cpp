@@ -79,8 +79,10 @@ void EditText(std::string& setting, int line) {
   setting = KeepLongSetting(setting, value, kTextWidth);
 }
 
-// The number is asked for until it is one that fits 16 bits. A value from
-// the file wider than the field gets a field wide enough to show it whole.
+// The number is asked for until it is one the door takes (0 to 999 minutes);
+// a value from the file left as it was is kept, whatever it is (the door
+// clamps it and says so). A value from the file wider than the field gets a
+// field wide enough to show it whole.
 void EditMinutes(GameConfig& config) {
   const std::string old = std::to_string(config.MinutesAllowed);
   int width = static_cast<int>(old.size() > kMinutesWidth ? old.size() : kMinutesWidth);
@@ -89,7 +91,8 @@ void EditMinutes(GameConfig& config) {
     GotoXY(kValueCol, 10);
     InputText(text, width, EscLeaves::kAsItWas);
     int32_t value = 0;
-    if (PromptNumber(text, value) && value >= INT16_MIN && value <= INT16_MAX) {
+    if (text == old) return;
+    if (PromptNumber(text, value) && value >= 0 && value <= kMaxMinutesAllowed) {
       config.MinutesAllowed = static_cast<int16_t>(value);
       return;
     }
