@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/program_info.h"
 #include "platform/files/host_files.h"
 #include "tools/screen_picture.h"
 
@@ -45,7 +46,15 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& error) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(stdout);
+  switch (common::FindGnuOption(argc, argv)) {
+    case common::GnuOption::kHelp:
+      return Usage(stdout);
+    case common::GnuOption::kVersion:
+      std::fputs(common::VersionText("fw_picture").c_str(), stdout);
+      return 0;
+    case common::GnuOption::kNone:
+      break;
+  }
   std::string kind = "--capture";
   int at = 1;
   if (argc == 4) kind = argv[at++];
