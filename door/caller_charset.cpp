@@ -73,7 +73,21 @@ bool AppendCsiByte(CallerOutputState& state, unsigned char ch, std::string& line
 int ConvertForCaller(CallerOutputState& state, CallerCharset charset, std::string_view door,
                      std::string& line) {
   int seen = 0;
-  for (char c : door) {
+  for (size_t at = 0; at < door.size(); ++at) {
+    // A CP437 caller gets text as it stands: up to the next escape it goes
+    // over in one piece.
+    if (charset != CallerCharset::kUtf8 && state.parse == CallerOutputState::Parse::kText &&
+        state.originalPos >= state.original.size()) {
+      size_t end = door.find(kEsc, at);
+      if (end == std::string_view::npos) end = door.size();
+      if (end > at) {
+        line.append(door.substr(at, end - at));
+        seen += static_cast<int>(end - at);
+        at = end - 1;
+        continue;
+      }
+    }
+    char c = door[at];
     unsigned char ch = static_cast<unsigned char>(c);
     std::string_view original = NextOriginal(state);
     switch (state.parse) {

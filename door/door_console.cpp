@@ -1,6 +1,7 @@
 #include "door/door_console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "door/caller_input.h"
@@ -66,7 +67,13 @@ class LocalMirror {
 
  private:
   static bool Ordinary(uint8_t ch) {
-    return ch != 7 && ch != 8 && ch != 9 && ch != 10 && ch != 13 && ch != 27;
+    static constexpr std::array<bool, 256> kOrdinary = [] {
+      std::array<bool, 256> ordinary{};
+      ordinary.fill(true);
+      for (int ch : {7, 8, 9, 10, 13, 27}) ordinary[ch] = false;
+      return ordinary;
+    }();
+    return kOrdinary[ch];
   }
   // At least one byte; ordinary ones up to (not into) column 80.
   static size_t OrdinaryRun(std::string_view text) {

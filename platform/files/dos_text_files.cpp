@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +242,24 @@ int TextReadLine(TextReader& reader, std::string& line, LineLimit limit) {
   size_t characters = 0;
   bool keeping = true;  // the character being read is within the limit
   for (;;) {
+    if (limit == LineLimit::kBytes && !reader.ctrlZ) {
+      // Bytes up to the next CR, LF or Ctrl-Z are taken from the buffer as
+      // one run (those past the line's limit are dropped).
+      FillReader(reader);
+      const char* start = reader.buffer.data() + reader.pos;
+      const char* end = reader.buffer.data() + reader.buffer.size();
+      const char* stop = start;
+      while (stop < end && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      size_t run = static_cast<size_t>(stop - start);
+      if (run > 0) {
+        size_t keep = std::min(run, kMaxTextLine - std::min(characters, kMaxTextLine));
+        line.append(start, keep);
+        characters += keep;
+        reader.pos += run;
+        reader.consumed += run;
+        continue;
+      }
+    }
     int c = PeekByte(reader);
     if (c < 0) break;
     SkipByte(reader);

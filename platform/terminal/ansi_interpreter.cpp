@@ -4,6 +4,7 @@
 // are AND/OR masks on the attribute byte, wrap is immediate, LF does not
 // return the carriage, and bytes 80h-FFh are always characters.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/terminal/console.h"
@@ -225,8 +226,32 @@ void FeedByte(uint8_t ch) {
 
 }  // namespace
 
+// Bytes that are text in any run: everything but ESC and the controls the
+// console acts on (BEL, BS, TAB, LF, CR).
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (uint8_t ch : {kEsc, uint8_t{7}, uint8_t{8}, uint8_t{9}, uint8_t{10}, uint8_t{13}}) plain[ch] = false;
+  return plain;
+}();
+
+bool PlainText(uint8_t ch) { return kPlainText[ch]; }
+
 void AnsiWrite(std::string_view bytes) {
-  for (char c : bytes) FeedByte(static_cast<uint8_t>(c));
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (g_parser.state == ParseState::kText) {
+      // Text between sequences and controls goes to the screen a run at a time.
+      size_t end = at;
+      while (end < bytes.size() && PlainText(static_cast<uint8_t>(bytes[end]))) ++end;
+      if (end > at) {
+        PutTextAtCursor(bytes.substr(at, end - at), g_parser.wrap);
+        at = end;
+        continue;
+      }
+    }
+    FeedByte(static_cast<uint8_t>(bytes[at++]));
+  }
 }
 
 void ResetAnsiParser() { g_parser = AnsiParser{}; }

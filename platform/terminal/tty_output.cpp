@@ -1,5 +1,7 @@
 #include "platform/terminal/tty_output.h"
 
+#include <algorithm>
+
 #include "platform/platform_reset.h"
 #include "platform/terminal/console.h"
 
@@ -28,6 +30,27 @@ void PutCharAtCursor(uint8_t ch, bool wrap) {
   } else if (wrap) {
     MoveCursor(0, screen.cursorRow);
     CursorLineFeed();
+  }
+}
+
+void PutTextAtCursor(std::string_view text, bool wrap) {
+  ScreenState& screen = Screen();
+  size_t at = 0;
+  while (at < text.size()) {
+    // Up to the last column the cursor only moves right: the cells go in
+    // as one change. The character on the last column wraps (or stays).
+    size_t room = static_cast<size_t>(kScreenCols - 1 - screen.cursorCol);
+    size_t run = std::min(room, text.size() - at);
+    if (run > 0) {
+      ScreenCell* cell = &screen.cells[screen.cursorRow][screen.cursorCol];
+      for (size_t i = 0; i < run; ++i)
+        cell[i] = ScreenCell{static_cast<uint8_t>(text[at + i]), screen.textAttr};
+      MoveCursor(screen.cursorCol + static_cast<int>(run), screen.cursorRow);
+      at += run;
+    } else {
+      PutCharAtCursor(static_cast<uint8_t>(text[at]), wrap);
+      ++at;
+    }
   }
 }
 

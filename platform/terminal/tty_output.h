@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -11,6 +12,10 @@ namespace platform {
 // line (scrolling the whole screen from the bottom line); without it the
 // cursor stays on the last column.
 void PutCharAtCursor(uint8_t ch, bool wrap);
+
+// The same for a run of characters none of which is a control handled by
+// ApplyConsoleControl; the screen changes as by one PutCharAtCursor each.
+void PutTextAtCursor(std::string_view text, bool wrap);
 
 // CR, LF, BS, BEL and TAB as on DOS; false for any other byte.
 bool ApplyConsoleControl(uint8_t ch, bool wrap);

@@ -220,6 +220,32 @@ TEST_F(AnsiTest, EveryByteSplitGivesTheSameScreen) {
   }
 }
 
+TEST_F(AnsiTest, TextRunsGiveTheSameScreenAsSingleBytes) {
+  // Runs of text are written to the screen in one piece; they must wrap,
+  // scroll and stop on the last column exactly as characters one by one.
+  const std::string line = "\xB3 the quick brown fox jumps over the lazy dog \xB3";
+  const std::string texts[] = {
+      "\033[24;70H\033[1;33m" + line + line + line + "\r\n" + line,
+      "\033[25;1H" + std::string(240, 'w') + "\x01\x1A" + line,
+      "\033[=7l\033[3;60H" + line + line + "\r" + line + "\033[?7h" + line,
+      "\033[5;75H" + line + "\t" + line + "\b\bXY\a" + line,
+  };
+  for (const std::string& text : texts) {
+    ResetPlatform();
+    for (char c : text) AnsiWrite(std::string_view(&c, 1));
+    const std::string bytewise = ScreenText();
+    const ScreenState expected = Screen();
+    ResetPlatform();
+    AnsiWrite(text);
+    EXPECT_EQ(ScreenText(), bytewise) << text;
+    for (int row = 0; row < kScreenRows; ++row)
+      for (int col = 0; col < kScreenCols; ++col)
+        ASSERT_EQ(Screen().cells[row][col], expected.cells[row][col]) << text << " at " << col << "," << row;
+    EXPECT_EQ(Screen().cursorCol, expected.cursorCol) << text;
+    EXPECT_EQ(Screen().cursorRow, expected.cursorRow) << text;
+  }
+}
+
 TEST_F(AnsiTest, RandomNoiseNeverLeavesTheScreen) {
   uint32_t seed = 12345;
   auto next = [&seed] {

@@ -142,6 +142,15 @@ TEST_F(DosFilesTest, LineReaderTable) {
        LineEnds::kCrOrLf,
        {"ab"}},
       {"long line cut to 255", longLine + "\r\nnext\r\n", LineEnds::kCr, {std::string(255, 'x'), "next"}},
+      // The file is read 64 KB at a time: a line or its CR LF may straddle two reads.
+      {"line across two reads",
+       std::string(65530, 'y') + "\r\n0123456789abcdef\r\n",
+       LineEnds::kCr,
+       {std::string(255, 'y'), "0123456789abcdef"}},
+      {"cr lf split between two reads",
+       std::string(65535, 'z') + "\r\nq",
+       LineEnds::kCr,
+       {std::string(255, 'z'), "q"}},
       {"nul bytes are characters", std::string("a\0b\r\n", 5), LineEnds::kCr, {std::string("a\0b", 3)}},
       {"empty file", "", LineEnds::kCr, {}},
   };
