@@ -163,11 +163,24 @@ class Caller {
     seen_.notify_all();
   }
   // Keeps the tail of the text (for prompts and markers cut between reads).
+  // Text with no telnet framing in it is kept a run at a time, as a
+  // terminal would take it: the caller's own work stays out of the round
+  // trip of each page prompt.
   void Scan(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      auto ch = static_cast<unsigned char>(data[i]);
-      if (telnet_ && Telnet(ch)) continue;
-      text_.push_back(static_cast<char>(ch));
+    if (!telnet_) text_.append(data, size);
+    for (size_t i = 0; telnet_ && i < size;) {
+      size_t run = 0;
+      if (state_ == 0) {
+        while (i + run < size && data[i + run] != '\xFF' && data[i + run] != '\0') ++run;
+      }
+      if (run > 0) {
+        text_.append(data + i, run);
+        afterCr_ = data[i + run - 1] == '\r';
+        i += run;
+        continue;
+      }
+      auto ch = static_cast<unsigned char>(data[i++]);
+      if (!Telnet(ch)) text_.push_back(static_cast<char>(ch));
     }
     size_t at;
     while ((at = text_.find("ontinue: ", scanned_)) != std::string::npos) {
@@ -277,6 +290,7 @@ void BM_DoorDisplayFileTcp(benchmark::State& state) {
   for (auto _ : state) ShowFileOnce(caller, path, shown);
   g_results["tcp door " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
   state.counters["page_prompts"] = caller.Prompts() / static_cast<double>(state.iterations());
+  g_results["tcp prompts " + std::to_string(state.range(0))] = state.counters["page_prompts"];
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
   caller.Stop();
   close(callerEnd);
@@ -463,6 +477,26 @@ void Ratio(const char* what, const std::string& door, const std::string& plain, 
               ratio, goal, ratio <= goal ? "met" : "NOT met");
 }
 
+// Each page prompt waits for the caller's key: one round trip that `cat`
+// never makes. Even a door that cost nothing else could not beat cat plus
+// that many echo-server round trips; the ratio that floor gives is printed.
+void PrintPromptFloors() {
+  auto echo = g_results.find("echo server median");
+  if (echo == g_results.end()) return;
+  std::printf("\nThe page prompts' round trips alone (each an echo server's median %.1f us):\n",
+              echo->second);
+  for (int size : {100 * 1024, 1024 * 1024}) {
+    std::string n = std::to_string(size);
+    auto prompts = g_results.find("tcp prompts " + n), cat = g_results.find("tcp cat " + n);
+    if (prompts == g_results.end() || cat == g_results.end() || cat->second <= 0) continue;
+    double trips = prompts->second * echo->second / 1000.0;
+    std::printf(
+        "display file %-6s over TCP: %4.0f prompts = %7.3f ms; with cat's %7.3f ms at best %5.2f x cat\n",
+        size < 1024 * 1024 ? "100 KB" : "1 MB", prompts->second, trips, cat->second,
+        (trips + cat->second) / cat->second);
+  }
+}
+
 void PrintRatios() {
   std::printf("\nThe door against the plain tool, same bytes, same kind of connection (ms; echo in us):\n");
   for (int size : {100 * 1024, 1024 * 1024}) {
@@ -475,6 +509,7 @@ void PrintRatios() {
   }
   Ratio("key to echo over TCP, median, vs echo server", "echo door median", "echo server median", 1.5);
   Ratio("key to echo over TCP, p99, vs echo server", "echo door p99", "echo server p99", 1.5);
+  PrintPromptFloors();
 }
 
 }  // namespace
