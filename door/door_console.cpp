@@ -50,13 +50,15 @@ size_t PaceRoom(bool& waited) {
 // A run of ordinary characters that stays on the cursor's row goes to the
 // screen in one write; a control, an escape sequence or the character that
 // reaches column 80 goes alone, as each of them may move the cursor down.
+// BS, CR and BEL never move it down: with the cursor above the status bar
+// they join the run (counted as a column each, which only shortens it).
 class LocalMirror {
  public:
   explicit LocalMirror(LocalMirrorState& state) : state_(state) {}
   void Write(std::string_view text) {
     size_t at = 0;
     while (at < text.size()) {
-      size_t run = state_.inEscape ? 1 : OrdinaryRun(text.substr(at));
+      size_t run = state_.inEscape ? 1 : OrdinaryRun(text.substr(at), RowControlsJoin());
       std::string_view piece = text.substr(at, run);
       Track(piece);
       DoorLocalWrite(piece);
@@ -66,20 +68,29 @@ class LocalMirror {
   }
 
  private:
-  static bool Ordinary(uint8_t ch) {
-    static constexpr std::array<bool, 256> kOrdinary = [] {
-      std::array<bool, 256> ordinary{};
-      ordinary.fill(true);
-      for (int ch : {7, 8, 9, 10, 13, 27}) ordinary[ch] = false;
-      return ordinary;
+  // 0: moves the cursor down or starts a sequence; 1: an ordinary
+  // character; 2: a control that keeps the cursor on its row.
+  static int Kind(uint8_t ch) {
+    static constexpr std::array<uint8_t, 256> kKinds = [] {
+      std::array<uint8_t, 256> kinds{};
+      kinds.fill(1);
+      for (int ch : {9, 10, 27}) kinds[ch] = 0;
+      for (int ch : {7, 8, 13}) kinds[ch] = 2;
+      return kinds;
     }();
-    return kOrdinary[ch];
+    return kKinds[ch];
   }
+  static bool RowControlsJoin() { return DoorSession().BottomRow < 1 || WhereY() <= DoorSession().BottomRow; }
   // At least one byte; ordinary ones up to (not into) column 80.
-  static size_t OrdinaryRun(std::string_view text) {
+  static size_t OrdinaryRun(std::string_view text, bool rowControls) {
     size_t limit = static_cast<size_t>(std::max(1, 80 - WhereX()));
+    int most = rowControls ? 2 : 1;  // the kinds that may stay in the run
     size_t run = 0;
-    while (run < text.size() && run < limit && Ordinary(static_cast<uint8_t>(text[run]))) ++run;
+    while (run < text.size() && run < limit) {
+      int kind = Kind(static_cast<uint8_t>(text[run]));
+      if (kind == 0 || kind > most) break;
+      ++run;
+    }
     return std::max<size_t>(run, 1);
   }
   // An escape sequence is written a byte at a time up to its final letter.

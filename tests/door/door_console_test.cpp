@@ -79,6 +79,53 @@ TEST_F(DoorConsoleTest, WrappingPastTheLastColumnAlsoStaysAbove) {
   EXPECT_EQ(Row(22), std::string(80, 'w'));
 }
 
+TEST_F(DoorConsoleTest, MirrorGivesTheSameScreenWhateverTheWritesSize) {
+  // Text goes to the local screen in runs; the screen, the status bar kept
+  // and the cursor must be those of the same text written a byte at a time.
+  struct Case {
+    const char* name;
+    int col, row;  // where the cursor starts
+    std::string text;
+  };
+  const std::string erase = [] {
+    std::string e;
+    for (int i = 0; i < 46; ++i) e += "\b \b";
+    return e;
+  }();
+  const Case cases[] = {
+      {"page prompt erased above the bar", 1, 24,
+       "Press (S) to stop, any other key to continue: " + erase + "next"},
+      {"returns and bells across column 80", 70, 24,
+       std::string(9, 'a') + "\r\a" + std::string(85, 'b') + "\r\bc"},
+      {"text wraps onto the bar's row", 75, 24, "12345\b\b\rxyz" + std::string(90, 'q') + "\r\n" + erase},
+      {"cursor starts on the bar's row", 10, 25, "\b\rcd\a" + std::string(20, 'e')},
+      {"escapes between", 78, 23, "\033[1mAB\b\033[0m\r" + std::string(80, '-') + "\033[2;5Hz\r"},
+  };
+  for (const Case& c : cases) {
+    std::string screens[2];
+    for (int bytewise = 0; bytewise < 2; ++bytewise) {
+      platform::ResetScreen();
+      platform::ResetAnsiParser();
+      DoorSession().StatusBarType = 1;
+      DrawStatusBar(1);
+      ASSERT_EQ(DoorSession().BottomRow, 24);
+      GotoXY(c.col, c.row);
+      if (bytewise) {
+        for (char ch : c.text) DoorWrite(std::string_view(&ch, 1));
+      } else {
+        DoorWrite(c.text);
+      }
+      std::string& shot = screens[bytewise];
+      for (int row = 1; row <= 25; ++row) {
+        shot += Row(row) + "|";
+        for (int col = 1; col <= 80; ++col) shot += static_cast<char>(Attr(platform::Screen(), col, row));
+      }
+      shot += std::to_string(LocalCursorCol()) + "," + std::to_string(LocalCursorRow());
+    }
+    EXPECT_EQ(screens[0], screens[1]) << c.name;
+  }
+}
+
 TEST_F(DoorConsoleTest, GotoXYOnlyInAnsiMode) {
   DoorGotoXY(71, 1);
   EXPECT_EQ(console, "");
