@@ -182,19 +182,31 @@ std::string WriteRefusal(const std::string& path) {
   return {};
 }
 
+namespace {
+
+// Opens a file (not a directory) for reading. The open does not wait (a
+// FIFO with no writer), the reads then block as usual (a pipe, a slow disk).
+int OpenForReading(std::string_view dosPath, int& fd, struct stat& st) {
+  std::string path = ResolveDosPath(dosPath);
+  fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return DosOpenErrorFromErrno(errno, path);
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    return kDosAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return kDosOk;
+}
+
+}  // namespace
+
 int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends) {
   reader = TextReader{};
   reader.ends = ends;
-  std::string path = ResolveDosPath(dosPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DosOpenErrorFromErrno(errno, path);
+  int fd;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return kDosAccessDenied;
-  }
-  // Reads of the file itself should block as usual (a pipe, a slow disk).
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (int result = OpenForReading(dosPath, fd, st); result != kDosOk) return result;
   reader.fd = fd;
   reader.size = S_ISREG(st.st_mode) ? st.st_size : 0;
   return kDosOk;
@@ -202,15 +214,9 @@ int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends) {
 
 int TextReadWhole(std::string_view dosPath, std::string& bytes) {
   bytes.clear();
-  std::string path = ResolveDosPath(dosPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return DosOpenErrorFromErrno(errno, path);
+  int fd;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return kDosAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (int result = OpenForReading(dosPath, fd, st); result != kDosOk) return result;
   int result = kDosOk;
   size_t have = 0;
   // Straight into the string: its size when known, growing for a pipe.

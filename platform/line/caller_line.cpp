@@ -425,28 +425,31 @@ std::string SerialDevicePath(int comPort) {
   return "/dev/ttyS" + std::to_string(comPort - 1);
 }
 
-bool OpenSerialLine(const std::string& devicePath) {
+namespace {
+
+// Closes any line and opens the serial device; -1 (the failure noted with the
+// system's reason) when there is none or it cannot be opened.
+int OpenSerialDevice(const std::string& devicePath) {
   CloseLine();
   line_detail::ClearFailure();
-  if (devicePath.empty()) return false;
+  if (devicePath.empty()) return -1;
   int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
+  return fd;
+}
+
+}  // namespace
+
+bool OpenSerialLine(const std::string& devicePath) {
+  int fd = OpenSerialDevice(devicePath);
+  if (fd < 0) return false;
   BeginOpen(LineKind::kSerial, fd, fd, true, false);
   return FinishOpen(line_detail::SetUpSerial(fd), devicePath);
 }
 
 bool OpenAnsweringSerialPort(const std::string& devicePath) {
-  CloseLine();
-  line_detail::ClearFailure();
-  if (devicePath.empty()) return false;
-  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
-    return false;
-  }
+  int fd = OpenSerialDevice(devicePath);
+  if (fd < 0) return false;
   std::string why = line_detail::WhyNoAnsweringPort(devicePath, fd);
   if (!why.empty()) {
     close(fd);  // looked at only: its settings are untouched

@@ -2,7 +2,6 @@
 // serial link's operations on a socket pair, pacing and carrier loss.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,19 +53,7 @@ std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n"
 }
 
 // What the far end has received within a short time.
-std::string Received(int fd, int settleMs = 30) {
-  std::string got;
-  char buffer[4096];
-  struct pollfd ready {
-    fd, POLLIN, 0
-  };
-  while (poll(&ready, 1, settleMs) > 0 && (ready.revents & POLLIN)) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
-}
+std::string Received(int fd, int settleMs = 30) { return test_support::ReadUntilQuiet(fd, settleMs); }
 
 // The telnet offer the line sends when it opens.
 const std::string kTelnetOffer = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00"s;

@@ -32,19 +32,7 @@ using platform::LineCarrier;
 using platform::LineKind;
 
 // Everything the far end can read within a short time.
-std::string ReadAvailable(int fd, int settleMs = 50) {
-  std::string got;
-  char buffer[4096];
-  struct pollfd ready {
-    fd, POLLIN, 0
-  };
-  while (poll(&ready, 1, settleMs) > 0 && (ready.revents & POLLIN)) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
-}
+std::string ReadAvailable(int fd, int settleMs = 50) { return test_support::ReadUntilQuiet(fd, settleMs); }
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
