@@ -17,7 +17,6 @@ out=${2:-$root/docs}
 picture="$build/fw_picture"
 [ -x "$picture" ] || { echo "FAIL: $picture not built (libansilove-dev missing?)" >&2; exit 1; }
 [ -x "$build/fw_util" ] || { echo "FAIL: $build/fw_util not built" >&2; exit 1; }
-command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # The end-to-end checks' panes, demo directory and starter bank helpers.
@@ -25,7 +24,7 @@ out=$(cd "$out" && pwd)
 
 dir="$work/door"
 make_demo_dir "$dir"
-clock="faketime -f '@2024-03-15 20:00:00'"
+clock="$(fake_clock '2024-03-15 20:00:00')"
 
 snap() {  # NAME: the current pane as NAME.png
   tmux -L "$socket" capture-pane -p -e -N -t "$current" > "$work/$1.capture"

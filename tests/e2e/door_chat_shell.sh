@@ -7,7 +7,6 @@
 # Usage: door_chat_shell.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
-command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
 
 dir="$work/node"
 make_door_dir "$dir"
@@ -19,7 +18,7 @@ expect_same_screen() {  # FILE WHAT
   [ "$now" = "$(cat "$1")" ] || fail "$2: the screen differs from before: $(diff <(cat "$1") <(echo "$now") || true)"
 }
 
-start_pane "$dir" "COMSPEC=/bin/sh PS1='fwshell> ' faketime -f '@2024-03-15 10:00:00' '$door' /L"
+start_pane "$dir" "COMSPEC=/bin/sh PS1='fwshell> ' $(fake_clock '2024-03-15 10:00:00') '$door' /L"
 wait_for "What is your name:"
 keys "Chad Chatter" Enter
 wait_for "Do you wish ANSI graphics? (Y/n)"

@@ -240,13 +240,12 @@ if [ ! -x "$door" ]; then
   echo "PASS: the sysop's session (no door built to play on it)"
   exit 0
 fi
-command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
 cp "$source_dir/content/INSTRUCT.FW" "$source_dir/content/PASSOUT.ANS" "$source_dir/content/PASSOUT.ASC" "$dir/"
 # Which question is first now, and its right answer's letter.
 first=$(tail -c +$((483 + 4)) "$dir/QUESTION.DAT" | head -c "$(od -An -tu1 -j 485 -N 1 "$dir/QUESTION.DAT" | tr -d ' ')")
 correct=$(od -An -tu1 -j $((483 + 154)) -N 1 "$dir/QUESTION.DAT" | tr -d ' ')
 letter=$(printf "\\$(printf %03o $((64 + correct)))")
-start_pane "faketime -f '@2024-03-15 10:00:00' '$door' /L"
+start_pane "$(fake_clock '2024-03-15 10:00:00') '$door' /L"
 wait_for "What is your name:"
 tmux -L "$socket" send-keys -t util "tess tester" Enter
 wait_for "Do you wish ANSI graphics? (Y/n)"

@@ -8,7 +8,6 @@
 # Usage: game_month.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/game_e2e_lib.bash"
-command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
 dir="$work/demo"
 make_demo_dir "$dir"
 
@@ -16,7 +15,7 @@ make_demo_dir "$dir"
 # NO_FAKE_STAT: faketime would otherwise shift the file times the door reads
 # by its offset, and the copies would get the shifted stamps.
 login() {  # TIME NAME
-  start_door door "$dir" "NO_FAKE_STAT=1 faketime -f '@$1' '$door' /L"
+  start_door door "$dir" "NO_FAKE_STAT=1 $(fake_clock "$1") '$door' /L"
   wait_for "What is your name:"
   keys "$2" Enter
   wait_for "Do you wish ANSI graphics? (Y/n)"

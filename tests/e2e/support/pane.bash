@@ -14,6 +14,17 @@ cleanup() {
 trap cleanup EXIT
 printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
 
+# A command prefix that starts a program's clock at the given local time
+# ("2024-03-15 10:00:00"), running on from there. libfaketime is preloaded
+# directly: the faketime wrapper names a semaphore after its process id, and
+# one left behind by a killed run makes a later run with that id fail.
+fake_clock() {
+  local lib
+  lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+  [ -n "$lib" ] || { echo "FAIL: libfaketime is not installed" >&2; exit 1; }
+  printf "env LD_PRELOAD='%s' FAKETIME='@%s'" "$lib" "$1"
+}
+
 screen() { tmux -L "$socket" capture-pane -p -t "$pane"; }
 fail() {
   echo "FAIL: $*" >&2
