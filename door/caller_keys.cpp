@@ -14,6 +14,7 @@
 #include "door/caller_keys.h"
 
 #include "platform/terminal/console.h"
+#include "platform/terminal/key_sequences.h"
 #include "platform/terminal/keyboard.h"
 
 namespace {
@@ -37,114 +38,12 @@ constexpr ByteKey kByteKeys[] = {
     {'\x7f', kBackspace, {}},  // DEL: Backspace on PuTTY and xterm
 };
 
-// Keys named by the final byte of CSI (ESC [) sequences without a number.
-struct FinalKey {
-  char final;
-  uint8_t scan;
-};
+using platform::keys::Parse;
+using platform::keys::Sequence;
 
-constexpr FinalKey kCsiFinalKeys[] = {
-    {'A', platform::kScanUp},       {'B', platform::kScanDown},   {'C', platform::kScanRight},
-    {'D', platform::kScanLeft},     {'H', platform::kScanHome},   {'F', platform::kScanEnd},
-    {'Z', platform::kScanShiftTab}, {'P', platform::kScanF1},     {'Q', platform::kScanF1 + 1},
-    {'R', platform::kScanF1 + 2},   {'S', platform::kScanF1 + 3},
-};
-
-// Keys named by the final byte of SS3 (ESC O) sequences.
-constexpr FinalKey kSs3FinalKeys[] = {
-    {'A', platform::kScanUp},     {'B', platform::kScanDown},   {'C', platform::kScanRight},
-    {'D', platform::kScanLeft},   {'H', platform::kScanHome},   {'F', platform::kScanEnd},
-    {'P', platform::kScanF1},     {'Q', platform::kScanF1 + 1}, {'R', platform::kScanF1 + 2},
-    {'S', platform::kScanF1 + 3},
-};
-
-// The numeric keypad in application mode: SS3 and a letter for a character.
-struct FinalChar {
-  char final;
-  char ch;
-};
-
-constexpr FinalChar kSs3Keypad[] = {
-    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
-    {'n', '.'},  {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
-    {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
-};
-
-// Keys named by the number of CSI n ~ sequences (xterm, PuTTY, the Linux
-// console; 7 and 8 are rxvt's Home and End).
-struct NumberKey {
-  int number;
-  uint8_t scan;
-};
-
-constexpr NumberKey kCsiNumberKeys[] = {
-    {1, platform::kScanHome},
-    {2, platform::kScanIns},
-    {3, platform::kScanDel},
-    {4, platform::kScanEnd},
-    {5, platform::kScanPgUp},
-    {6, platform::kScanPgDn},
-    {7, platform::kScanHome},
-    {8, platform::kScanEnd},
-    {11, platform::kScanF1},
-    {12, platform::kScanF1 + 1},
-    {13, platform::kScanF1 + 2},
-    {14, platform::kScanF1 + 3},
-    {15, platform::kScanF1 + 4},
-    {17, platform::kScanF1 + 5},
-    {18, platform::kScanF1 + 6},
-    {19, platform::kScanF1 + 7},
-    {20, platform::kScanF1 + 8},
-    {21, platform::kScanF10},
-    {23, 133},
-    {24, 134},  // F11, F12
-};
-
-// The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-constexpr char kLinuxConsoleFirstF = 'A';
-constexpr char kLinuxConsoleLastF = 'E';
-
-// No key's sequence is this long: an unfinished one is noise.
-constexpr size_t kLongestSequence = 32;
-
-// A CSI or SS3 sequence as read: the numbers before the final byte.
-struct Sequence {
-  int params[2] = {0, 0};
-  int paramCount = 0;
-  bool marked = false;  // private markers or intermediates: no key of ours
-  unsigned char final = 0;
-};
-
-enum class Parse { kComplete, kIncomplete, kMalformed };
-
-// Pre: `in` starts just after ESC [ or ESC O. `length` gets the bytes of
-// the sequence (for kMalformed, those before the byte that broke it).
-Parse ReadSequence(std::string_view in, Sequence& seq, size_t& length) {
-  for (size_t i = 0; i < in.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c >= '0' && c <= '9') {
-      if (seq.paramCount == 0) seq.paramCount = 1;
-      int& value = seq.params[seq.paramCount > 2 ? 1 : seq.paramCount - 1];
-      if (value < 10000) value = value * 10 + (c - '0');
-    } else if (c == ';') {
-      seq.paramCount = (seq.paramCount == 0 ? 1 : seq.paramCount) + 1;
-    } else if ((c >= 0x3C && c <= 0x3F) || c == ':' || (c >= 0x20 && c <= 0x2F)) {
-      seq.marked = true;
-    } else if (c >= 0x40 && c <= 0x7E) {
-      seq.final = c;
-      length = i + 1;
-      return Parse::kComplete;
-    } else {
-      length = i;
-      return Parse::kMalformed;
-    }
-    if (i + 1 >= kLongestSequence) {
-      length = i + 1;
-      return Parse::kMalformed;
-    }
-  }
-  return Parse::kIncomplete;
-}
+// A CSI or SS3 sequence with private markers or intermediates is no key of
+// ours (mouse, focus, terminal replies other than the cursor's).
+bool Marked(const Sequence& seq) { return seq.privateMarker || seq.intermediates; }
 
 void PushText(CallerKeyReader& reader, uint8_t ch) {
   reader.keys.push_back({CallerKeyKind::kText, ch, 0, 0});
@@ -156,26 +55,26 @@ void PushScan(CallerKeyReader& reader, uint8_t scan) {
 
 // The key of a complete CSI sequence.
 void CsiKey(CallerKeyReader& reader, const Sequence& seq) {
-  if (seq.marked) return;
+  if (Marked(seq)) return;
   if (seq.final == 'R' && seq.paramCount == 2) {  // ESC [ row ; col R
     reader.keys.push_back({CallerKeyKind::kCursorReport, 0, seq.params[0], seq.params[1]});
     reader.takesNext = "\r";  // some terminals end their report with a CR
     return;
   }
   if (seq.final == '~') {
-    for (const NumberKey& entry : kCsiNumberKeys)
-      if (seq.paramCount >= 1 && entry.number == seq.params[0]) return PushScan(reader, entry.scan);
+    for (const platform::keys::NumberKey& entry : platform::keys::kCsiNumberKeys)
+      if (seq.paramCount >= 1 && entry.number == seq.params[0]) return PushScan(reader, entry.key.plain);
     return;
   }
-  for (const FinalKey& entry : kCsiFinalKeys)
-    if (static_cast<unsigned char>(entry.final) == seq.final) return PushScan(reader, entry.scan);
+  for (const platform::keys::LetterKey& entry : platform::keys::kCsiLetterKeys)
+    if (static_cast<unsigned char>(entry.final) == seq.final) return PushScan(reader, entry.key.plain);
 }
 
 void Ss3Key(CallerKeyReader& reader, const Sequence& seq) {
-  if (seq.marked) return;
-  for (const FinalKey& entry : kSs3FinalKeys)
-    if (static_cast<unsigned char>(entry.final) == seq.final) return PushScan(reader, entry.scan);
-  for (const FinalChar& entry : kSs3Keypad)
+  if (Marked(seq)) return;
+  for (const platform::keys::LetterKey& entry : platform::keys::kSs3Keys)
+    if (static_cast<unsigned char>(entry.final) == seq.final) return PushScan(reader, entry.key.plain);
+  for (const platform::keys::LetterChar& entry : platform::keys::kSs3Keypad)
     if (static_cast<unsigned char>(entry.final) == seq.final)
       return PushText(reader, static_cast<uint8_t>(entry.ch));
 }
@@ -197,13 +96,12 @@ size_t DecodeEscape(CallerKeyReader& reader, std::string_view in, bool settle) {
   if (introducer == '[' && !rest.empty() && rest[0] == '[') {  // the Linux console's F1-F5
     if (rest.size() < 2) return settle ? in.size() : 0;
     char f = rest[1];
-    if (f >= kLinuxConsoleFirstF && f <= kLinuxConsoleLastF)
-      PushScan(reader, static_cast<uint8_t>(platform::kScanF1 + (f - kLinuxConsoleFirstF)));
+    if (f >= 'A' && f <= 'E') PushScan(reader, platform::keys::kLinuxConsoleF[f - 'A'].plain);
     return 4;
   }
   Sequence seq;
   size_t length = 0;
-  switch (ReadSequence(rest, seq, length)) {
+  switch (platform::keys::ReadSequence(in, 2, seq, length)) {
     case Parse::kIncomplete:
       return settle ? in.size() : 0;  // a cut sequence that never ended is dropped
     case Parse::kMalformed:

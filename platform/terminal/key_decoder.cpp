@@ -23,106 +23,16 @@
 #include <string_view>
 
 #include "platform/terminal/console.h"
+#include "platform/terminal/key_sequences.h"
 #include "platform/terminal/keyboard.h"
 
 namespace platform {
 
 namespace {
 
+using namespace keys;
+
 constexpr unsigned char kEsc = 0x1B;
-
-// PC scan codes of one key alone and with Shift, Ctrl and Alt held.
-struct PcKey {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr PcKey kUp{72, 72, 141, 152};
-constexpr PcKey kDown{80, 80, 145, 160};
-constexpr PcKey kLeft{75, 75, 115, 155};
-constexpr PcKey kRight{77, 77, 116, 157};
-constexpr PcKey kHome{71, 71, 119, 151};
-constexpr PcKey kEnd{79, 79, 117, 159};
-constexpr PcKey kPgUp{73, 73, 132, 153};
-constexpr PcKey kPgDn{81, 81, 118, 161};
-constexpr PcKey kIns{82, 82, 146, 162};
-constexpr PcKey kDel{83, 83, 147, 163};
-constexpr PcKey kBackTab{15, 15, 148, 165};
-constexpr PcKey FunctionKey(int n) {  // F1-F10
-  return PcKey{static_cast<uint8_t>(58 + n), static_cast<uint8_t>(83 + n), static_cast<uint8_t>(93 + n),
-               static_cast<uint8_t>(103 + n)};
-}
-constexpr PcKey kF11{133, 135, 137, 139};
-constexpr PcKey kF12{134, 136, 138, 140};
-
-// Keys named by the final letter of CSI (ESC [) sequences.
-struct LetterKey {
-  char final;
-  PcKey key;
-};
-constexpr LetterKey kCsiLetterKeys[] = {
-    {'A', kUp},
-    {'B', kDown},
-    {'C', kRight},
-    {'D', kLeft},
-    {'H', kHome},
-    {'F', kEnd},
-    {'Z', kBackTab},
-    {'P', FunctionKey(1)},
-    {'Q', FunctionKey(2)},
-    {'R', FunctionKey(3)},
-    {'S', FunctionKey(4)},
-};
-
-// Keys named by the final letter of SS3 (ESC O) sequences.
-constexpr LetterKey kSs3Keys[] = {
-    {'A', kUp},  {'B', kDown},          {'C', kRight},         {'D', kLeft},          {'H', kHome},
-    {'F', kEnd}, {'P', FunctionKey(1)}, {'Q', FunctionKey(2)}, {'R', FunctionKey(3)}, {'S', FunctionKey(4)},
-};
-
-// The numeric keypad in application mode sends SS3 and a letter for what
-// are plain characters on the PC.
-struct LetterChar {
-  char final;
-  char ch;
-};
-constexpr LetterChar kSs3Keypad[] = {
-    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
-    {'n', '.'},  {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
-    {'t', '4'},  {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
-};
-
-// Keys named by the number of CSI n ~ sequences (xterm, PuTTY, Linux
-// console; 7 and 8 are rxvt's Home and End).
-struct NumberKey {
-  int number;
-  PcKey key;
-};
-constexpr NumberKey kCsiNumberKeys[] = {
-    {1, kHome},
-    {2, kIns},
-    {3, kDel},
-    {4, kEnd},
-    {5, kPgUp},
-    {6, kPgDn},
-    {7, kHome},
-    {8, kEnd},
-    {11, FunctionKey(1)},
-    {12, FunctionKey(2)},
-    {13, FunctionKey(3)},
-    {14, FunctionKey(4)},
-    {15, FunctionKey(5)},
-    {17, FunctionKey(6)},
-    {18, FunctionKey(7)},
-    {19, FunctionKey(8)},
-    {20, FunctionKey(9)},
-    {21, FunctionKey(10)},
-    {23, kF11},
-    {24, kF12},
-};
-
-// The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-constexpr PcKey kLinuxConsoleF[] = {FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4),
-                                    FunctionKey(5)};
 
 // ALT with an ordinary key: the PC gives 0 and the key's scan code (US
 // layout; a shifted character gives the code of its key).
@@ -148,9 +58,6 @@ constexpr uint8_t kScanCtrl2 = 3;
 constexpr int kPasteStartNumber = 200;
 constexpr std::string_view kPasteEndMarker = "\x1b[201~";
 
-// An unfinished sequence longer than this is noise, not a key.
-constexpr size_t kMaxSequence = 32;
-
 enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
 
 uint8_t ScanWithModifiers(const PcKey& key, unsigned mods) {
@@ -174,66 +81,8 @@ const AltChar* FindAltChar(unsigned char c) {
   return nullptr;
 }
 
-// A CSI or SS3 sequence as read: numeric parameters and the final byte.
-struct Sequence {
-  int params[4] = {0, 0, 0, 0};
-  int paramCount = 0;
-  bool privateMarker = false;  // parameters starting with < = > ?
-  bool intermediates = false;
-  unsigned char final = 0;
-};
-
 // The modifier bits of xterm's "1;m" parameter (m = 1 + bits).
 unsigned ModifiersFrom(int param) { return param > 1 ? static_cast<unsigned>(param - 1) : 0; }
-
-enum class Parse { kComplete, kIncomplete, kMalformed };
-
-// Reads parameter, intermediate and final bytes from `in` at `pos`. On
-// kComplete and kMalformed, `length` is the number of bytes that belong to
-// the sequence (for kMalformed, everything up to the byte that broke it).
-Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& length) {
-  size_t i = pos;
-  bool inParams = true;
-  bool paramStarted = false;
-  while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (inParams && c >= '0' && c <= '9') {
-      if (seq.paramCount == 0) seq.paramCount = 1;
-      int& value = seq.params[(seq.paramCount - 1) & 3];
-      if (value < 10000) value = value * 10 + (c - '0');
-      paramStarted = true;
-    } else if (inParams && c == ';') {
-      if (seq.paramCount == 0) seq.paramCount = 1;
-      if (seq.paramCount < 4) seq.paramCount++;
-      paramStarted = true;
-    } else if (inParams && c >= 0x3C && c <= 0x3F) {
-      if (!paramStarted) seq.privateMarker = true;
-      paramStarted = true;
-    } else if (inParams && c == ':') {
-      paramStarted = true;  // sub-parameters: kept out of the values
-    } else if (c == '$' && inParams && !seq.privateMarker) {
-      seq.final = c;  // rxvt's Shift+key ending (ESC [ 5 $), not an intermediate
-      length = i - pos + 1;
-      return Parse::kComplete;
-    } else if (c >= 0x20 && c <= 0x2F) {
-      inParams = false;
-      seq.intermediates = true;
-    } else if (c >= 0x40 && c <= 0x7E) {
-      seq.final = c;
-      length = i - pos + 1;
-      return Parse::kComplete;
-    } else {
-      length = i - pos;
-      return Parse::kMalformed;
-    }
-    ++i;
-  }
-  if (i - pos >= kMaxSequence) {  // no key is this long: noise, not worth waiting for
-    length = i - pos;
-    return Parse::kMalformed;
-  }
-  return Parse::kIncomplete;
-}
 
 // Decodes a CSI sequence whose '[' is at in[pos]; `mods` holds the
 // modifiers already known (ALT from a leading ESC).

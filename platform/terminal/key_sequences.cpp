@@ -1,0 +1,53 @@
+// The reader of one CSI or SS3 key sequence (see key_sequences.h).
+#include "platform/terminal/key_sequences.h"
+
+namespace platform::keys {
+
+// Reads parameter, intermediate and final bytes from `in` at `pos`. On
+// kComplete and kMalformed, `length` is the number of bytes that belong to
+// the sequence (for kMalformed, everything up to the byte that broke it).
+Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& length) {
+  size_t i = pos;
+  bool inParams = true;
+  bool paramStarted = false;
+  while (i < in.size()) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (inParams && c >= '0' && c <= '9') {
+      if (seq.paramCount == 0) seq.paramCount = 1;
+      int& value = seq.params[(seq.paramCount - 1) & 3];
+      if (value < 10000) value = value * 10 + (c - '0');
+      paramStarted = true;
+    } else if (inParams && c == ';') {
+      if (seq.paramCount == 0) seq.paramCount = 1;
+      if (seq.paramCount < 4) seq.paramCount++;
+      paramStarted = true;
+    } else if (inParams && c >= 0x3C && c <= 0x3F) {
+      if (!paramStarted) seq.privateMarker = true;
+      paramStarted = true;
+    } else if (inParams && c == ':') {
+      paramStarted = true;  // sub-parameters: kept out of the values
+    } else if (c == '$' && inParams && !seq.privateMarker) {
+      seq.final = c;  // rxvt's Shift+key ending (ESC [ 5 $), not an intermediate
+      length = i - pos + 1;
+      return Parse::kComplete;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      inParams = false;
+      seq.intermediates = true;
+    } else if (c >= 0x40 && c <= 0x7E) {
+      seq.final = c;
+      length = i - pos + 1;
+      return Parse::kComplete;
+    } else {
+      length = i - pos;
+      return Parse::kMalformed;
+    }
+    ++i;
+  }
+  if (i - pos >= kMaxSequence) {  // no key is this long: noise, not worth waiting for
+    length = i - pos;
+    return Parse::kMalformed;
+  }
+  return Parse::kIncomplete;
+}
+
+}  // namespace platform::keys
