@@ -131,21 +131,6 @@ expect_no_door_left "$dir"
 launch="$source_dir/tests/e2e/support/door32_launch.sh"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 listening() { [ -n "$(ss -ltnH "sport = :$1")" ]; }
-cscreen() { tmux -L "$socket" capture-pane -p -t caller; }
-ckeys() { tmux -L "$socket" send-keys -t caller "$@"; }
-crow() { cscreen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
-cfail() {
-  echo "--- caller's screen:" >&2
-  cscreen >&2 || true
-  fail "$@"
-}
-cwait_for() {
-  for _ in $(seq 300); do
-    cscreen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  cfail "the caller's screen never showed '$1'"
-}
 dir="$work/chat"
 make_door_dir "$dir"
 write_door32 "$dir" 2 3 38400 "QUIZ PLAYER"

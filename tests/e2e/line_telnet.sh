@@ -27,20 +27,6 @@ bbs() {
   fail "the launcher does not listen on port $2"
 }
 
-cscreen() { tmux -L "$socket" capture-pane -p -t caller; }
-ckeys() { tmux -L "$socket" send-keys -t caller "$@"; }
-cfail() {
-  echo "--- caller's screen:" >&2
-  cscreen >&2 || true
-  fail "$@"
-}
-cwait_for() {
-  for _ in $(seq 300); do
-    cscreen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  cfail "the caller's screen never showed '$1'"
-}
 
 dir="$work/telnet"
 make_door_dir "$dir"

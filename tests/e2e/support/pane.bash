@@ -55,3 +55,21 @@ expect_row() {
   got=$(row "$1")
   [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'"
 }
+
+# The same for a second window named "caller" (a telnet client or another
+# terminal the caller plays in), beside the door's pane.
+cscreen() { tmux -L "$socket" capture-pane -p -t caller; }
+ckeys() { tmux -L "$socket" send-keys -t caller "$@"; }
+crow() { cscreen | sed -n "$1p" | sed -e 's/[[:space:]]*$//'; }
+cfail() {
+  echo "--- caller's screen:" >&2
+  cscreen >&2 || true
+  fail "$@"
+}
+cwait_for() {
+  for _ in $(seq 300); do
+    cscreen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  cfail "the caller's screen never showed '$1'"
+}
