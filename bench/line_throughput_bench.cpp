@@ -270,6 +270,13 @@ struct HeadlessDoor {
   DoorContext door;
 };
 
+// CPU time of the calling thread (the door's), in milliseconds.
+double ThreadCpuMs() {
+  struct timespec spent {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+  return spent.tv_sec * 1e3 + spent.tv_nsec / 1e6;
+}
+
 void ShowFileOnce(Caller& caller, const std::string& path, int& shown) {
   DoorShowFile(path, true);
   platform::LineFlush();
@@ -287,8 +294,10 @@ void BM_DoorDisplayFileTcp(benchmark::State& state) {
   Caller caller(callerEnd, true);
   int shown = 0;
   auto start = Clock::now();
+  double cpuStart = ThreadCpuMs();
   for (auto _ : state) ShowFileOnce(caller, path, shown);
   g_results["tcp door " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
+  state.counters["door_cpu_ms"] = (ThreadCpuMs() - cpuStart) / state.iterations();
   state.counters["page_prompts"] = caller.Prompts() / static_cast<double>(state.iterations());
   g_results["tcp prompts " + std::to_string(state.range(0))] = state.counters["page_prompts"];
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
@@ -343,8 +352,10 @@ void BM_DoorDisplayFileStdioPty(benchmark::State& state) {
       Caller caller(master, false);
       int shown = 0;
       auto start = Clock::now();
+      double cpuStart = ThreadCpuMs();
       for (auto _ : state) ShowFileOnce(caller, path, shown);
       g_results["pty door " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
+      state.counters["door_cpu_ms"] = (ThreadCpuMs() - cpuStart) / state.iterations();
       state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
       caller.Stop();
     }

@@ -29,7 +29,9 @@ bool GatherCallerBytes() {
       arrived = true;
     }
   }
-  SettleCallerKeys(reader, Utf8(), platform::ClockMillis());
+  // The door asks before every line it shows: the clock is read only for a
+  // key left incomplete.
+  if (!reader.pending.empty()) SettleCallerKeys(reader, Utf8(), platform::ClockMillis());
   return arrived;
 }
 

@@ -20,6 +20,7 @@ constexpr uint8_t kPageBreak = 251;
 constexpr int kPageBreakCount = 200;
 constexpr char kPagePrompt[] = ") to stop, any other key to continue: ";
 constexpr int kPagePromptLength = 46;  // "Press (S" and the rest
+constexpr std::string_view kClearScreen = "\033[2J";
 
 bool Ansi() { return DoorSession().Graphics == 1; }
 
@@ -82,42 +83,55 @@ bool KeyHit() {
   return false;
 }
 
-// One of the kit's codes (225-255) of a display file.
-void SendDisplayCode(uint8_t byte, int& lines) {
+// What one of the kit's codes (225-255) of a display file sends: its ANSI
+// sequence, nothing in plain mode or for a code without one. A page break
+// (251) makes the line the last of its page.
+std::string_view DisplayCodeText(uint8_t byte, int& lines) {
   if (byte == kPageBreak) {
     lines = kPageBreakCount;
-    return;
+    return {};
   }
-  if (!Ansi()) return;
-  if (byte <= 240) {
-    DoorWrite(DoorSession().AnsiFore[byte - 225]);
-  } else if (byte <= 248) {
-    DoorWrite(DoorSession().AnsiBack[byte - 241]);
-  } else if (byte == 249) {
-    DoorWrite("\033[0m");
-  } else if (byte == 250) {
-    DoorWrite("\033[5m");
-  } else if (byte == 252) {
-    DoorWrite("\033[1m");
-  } else if (byte == 253) {
-    DoorWrite("\033[K");
-  } else if (byte == 254) {
-    DoorWrite("\033[2J");
+  if (!Ansi()) return {};
+  if (byte <= 240) return DoorSession().AnsiFore[byte - 225];
+  if (byte <= 248) return DoorSession().AnsiBack[byte - 241];
+  switch (byte) {
+    case 249:
+      return "\033[0m";
+    case 250:
+      return "\033[5m";
+    case 252:
+      return "\033[1m";
+    case 253:
+      return "\033[K";
+    case 254:
+      return kClearScreen;
+    default:
+      return {};
   }
 }
 
-// One line of a display file: its characters go to the caller a run at a
-// time (what lies between two codes), the codes act as the table says.
-void SendDisplayLine(std::string_view line, int& lines) {
+// One line of a display file and its line end, written as one piece of
+// text: its characters, the codes' sequences in their places. A clear
+// screen ends a piece, so that the status bar is back before the rest.
+// `piece` is the caller's scratch text, kept from line to line.
+void SendDisplayLine(std::string_view line, int& lines, std::string& piece) {
+  piece.clear();
   size_t start = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     uint8_t byte = static_cast<uint8_t>(line[i]);
     if (byte < kFirstCode) continue;
-    if (i > start) DoorWrite(line.substr(start, i - start));
-    SendDisplayCode(byte, lines);
+    piece.append(line.substr(start, i - start));
+    std::string_view code = DisplayCodeText(byte, lines);
+    piece.append(code);
     start = i + 1;
+    if (code == kClearScreen) {
+      DoorWrite(piece);
+      piece.clear();
+    }
   }
-  if (start < line.size()) DoorWrite(line.substr(start));
+  piece.append(line.substr(start));
+  piece.append("\n\r");
+  DoorWrite(piece);
 }
 
 // The stop-or-continue prompt; true when the caller stops.
@@ -161,7 +175,7 @@ void DoorShowFile(const std::string& name, bool pausable) {
   bool utf8 = IsUtf8File(name);
   platform::LineLimit limit = utf8 ? platform::LineLimit::kUtf8Characters : platform::LineLimit::kBytes;
   int lines = 0;
-  std::string line;
+  std::string line, piece;
   bool first = true;
   while (!platform::TextEof(file)) {
     if (pausable && KeyHit()) break;
@@ -170,11 +184,11 @@ void DoorShowFile(const std::string& name, bool pausable) {
     line.assign(DoorSession().LineBuffer);  // the scratch line is not kept across kit calls
     if (utf8) {
       SendUtf8Line(line, first);
+      DoorWrite("\n\r");
     } else {
-      SendDisplayLine(line, lines);
+      SendDisplayLine(line, lines, piece);
     }
     first = false;
-    DoorWrite("\n\r");
     if (lines + 1 >= DoorSession().PageLength) {
       if (pausable) {
         if (PagePromptStops()) break;

@@ -242,25 +242,51 @@ bool TextEof(TextReader& reader) {
   return PeekByte(reader) < 0;
 }
 
+namespace {
+
+// The bytes that end a run of a line's text.
+bool EndsRun(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+
+// How many bytes from the front of a run of text stay within the line's
+// limit, given the characters taken so far (counted on). In UTF-8 a byte
+// 80h-BFh after the line's first character belongs to the one before it.
+size_t KeptBytes(const char* run, size_t size, LineLimit limit, size_t& characters, bool& keeping) {
+  if (limit == LineLimit::kBytes) {
+    size_t keep = std::min(size, kMaxTextLine - std::min(characters, kMaxTextLine));
+    characters += keep;
+    return keep;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < size; ++i) {
+    bool continues = (static_cast<uint8_t>(run[i]) & 0xC0) == 0x80 && characters > 0;
+    if (!continues) {
+      keeping = characters < kMaxTextLine;
+      if (!keeping) break;  // the limit is reached: nothing later is kept
+      ++characters;
+    }
+    if (keeping) kept = i + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
 int TextReadLine(TextReader& reader, std::string& line, LineLimit limit) {
   line.clear();
   if (reader.fd < 0) return kDosFileNotOpen;
   size_t characters = 0;
   bool keeping = true;  // the character being read is within the limit
   for (;;) {
-    if (limit == LineLimit::kBytes && !reader.ctrlZ) {
+    if (!reader.ctrlZ) {
       // Bytes up to the next CR, LF or Ctrl-Z are taken from the buffer as
       // one run (those past the line's limit are dropped).
       FillReader(reader);
       const char* start = reader.buffer.data() + reader.pos;
       const char* end = reader.buffer.data() + reader.buffer.size();
-      const char* stop = start;
-      while (stop < end && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+      const char* stop = std::find_if(start, end, EndsRun);
       size_t run = static_cast<size_t>(stop - start);
       if (run > 0) {
-        size_t keep = std::min(run, kMaxTextLine - std::min(characters, kMaxTextLine));
-        line.append(start, keep);
-        characters += keep;
+        line.append(start, KeptBytes(start, run, limit, characters, keeping));
         reader.pos += run;
         reader.consumed += run;
         continue;

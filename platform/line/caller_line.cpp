@@ -64,9 +64,19 @@ int64_t MonotonicMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The line's housekeeping (carrier checks, reads that found nothing, batch
+// deadlines) is asked about for every piece of text the door sends and
+// every line it displays, and needs no finer time than a few milliseconds:
+// the coarse monotonic clock, a fraction of a precise read's cost.
+int64_t CoarseMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // The time line batches are measured on: the simulated clock when it runs,
-// else the monotonic clock (cheap to read for every character).
-int64_t BatchNow() { return ClockSimulated() ? ClockMillis() : MonotonicMs(); }
+// else the coarse monotonic clock.
+int64_t BatchNow() { return ClockSimulated() ? ClockMillis() : CoarseMs(); }
 
 ssize_t WriteSome(const char* data, size_t size) {
   if (g_line.isSocket) return send(g_line.outFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -229,7 +239,7 @@ void FillReceiveQueue() {
   // The door asks for a key before every line it displays: a read that
   // found nothing is not repeated for kQuietReadMs, unless a wait has seen
   // input arrive since (then the read is at once).
-  int64_t now = MonotonicMs();
+  int64_t now = CoarseMs();
   if (line.lastEmptyReadMs >= 0 && now - line.lastEmptyReadMs < kQuietReadMs && !LineInputReported()) return;
   line.lastEmptyReadMs = -1;
   char buffer[4096];
@@ -551,7 +561,7 @@ bool LineCarrier() {
     line_detail::MarkLost();
     return false;
   }
-  int64_t now = line_detail::MonotonicMs();
+  int64_t now = line_detail::CoarseMs();
   if (now < g_line.nextCarrierCheck) return true;
   g_line.nextCarrierCheck = now + line_detail::kCarrierCheckMs;
   bool hungUp =

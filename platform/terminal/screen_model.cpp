@@ -45,24 +45,27 @@ static void ClampRect(int& left, int& top, int& right, int& bottom) {
 void ScrollRegionUp(int left, int top, int right, int bottom, uint8_t attr) {
   ClampRect(left, top, right, bottom);
   if (left > right || top > bottom) return;
+  // Each row's part of the region as one copy: text scrolls a line at a
+  // time, and a display file scrolls for every line it shows.
+  const int width = right - left + 1;
   for (int row = top; row < bottom; ++row)
-    for (int col = left; col <= right; ++col) g_screen.cells[row][col] = g_screen.cells[row + 1][col];
-  for (int col = left; col <= right; ++col) g_screen.cells[bottom][col] = ScreenCell{' ', attr};
+    std::copy_n(&g_screen.cells[row + 1][left], width, &g_screen.cells[row][left]);
+  std::fill_n(&g_screen.cells[bottom][left], width, ScreenCell{' ', attr});
   Touch();
 }
 
 void ScrollRegionDown(int left, int top, int right, int bottom, uint8_t attr) {
   ClampRect(left, top, right, bottom);
   if (left > right || top > bottom) return;
+  const int width = right - left + 1;
   for (int row = bottom; row > top; --row)
-    for (int col = left; col <= right; ++col) g_screen.cells[row][col] = g_screen.cells[row - 1][col];
-  for (int col = left; col <= right; ++col) g_screen.cells[top][col] = ScreenCell{' ', attr};
+    std::copy_n(&g_screen.cells[row - 1][left], width, &g_screen.cells[row][left]);
+  std::fill_n(&g_screen.cells[top][left], width, ScreenCell{' ', attr});
   Touch();
 }
 
 void ClearScreenCells(uint8_t attr) {
-  for (auto& row : g_screen.cells)
-    for (auto& cell : row) cell = ScreenCell{' ', attr};
+  std::fill_n(&g_screen.cells[0][0], kScreenRows * kScreenCols, ScreenCell{' ', attr});
   Touch();
 }
 
