@@ -356,6 +356,8 @@ void BM_DoorDisplayFileStdioPty(benchmark::State& state) {
       for (auto _ : state) ShowFileOnce(caller, path, shown);
       g_results["pty door " + std::to_string(state.range(0))] = Ms(Clock::now() - start) / state.iterations();
       state.counters["door_cpu_ms"] = (ThreadCpuMs() - cpuStart) / state.iterations();
+      state.counters["page_prompts"] = caller.Prompts() / static_cast<double>(state.iterations());
+      g_results["pty prompts " + std::to_string(state.range(0))] = state.counters["page_prompts"];
       state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize(path)));
       caller.Stop();
     }
@@ -480,6 +482,36 @@ void BM_EchoServerKeyToEchoTcp(benchmark::State& state) {
 }
 BENCHMARK(BM_EchoServerKeyToEchoTcp)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same echo over a raw pty, the standard I/O door's kind of line: a
+// thread echoes on the slave what the caller types on the master.
+void BM_EchoKeyToEchoPty(benchmark::State& state) {
+  auto [slave, master] = RawPty();
+  std::thread echo([fd = slave] {
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0 || buffer[n - 1] == '\x04') break;
+      if (write(fd, buffer, static_cast<size_t>(n)) != n) break;
+    }
+  });
+  std::vector<double> samples;
+  for (auto _ : state) {
+    std::string pending;
+    for (int i = 0; i < kKeys; ++i)
+      samples.push_back(KeyToEcho(master, i % 2 ? 'b' : 'a', i % 2 ? "b" : "a", pending));
+  }
+  ssize_t sent = write(master, "\x04", 1);  // the echo's end
+  (void)sent;
+  echo.join();
+  Latencies latency = Summarise(samples);
+  g_results["pty echo median"] = latency.median;
+  state.counters["median_us"] = latency.median;
+  state.counters["p99_us"] = latency.p99;
+  close(slave);
+  close(master);
+}
+BENCHMARK(BM_EchoKeyToEchoPty)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void Ratio(const char* what, const std::string& door, const std::string& plain, double goal) {
   auto d = g_results.find(door), p = g_results.find(plain);
   if (d == g_results.end() || p == g_results.end() || p->second <= 0) return;
@@ -490,21 +522,25 @@ void Ratio(const char* what, const std::string& door, const std::string& plain, 
 
 // Each page prompt waits for the caller's key: one round trip that `cat`
 // never makes. Even a door that cost nothing else could not beat cat plus
-// that many echo-server round trips; the ratio that floor gives is printed.
+// that many echo round trips on the same kind of line; the ratio that floor
+// gives is printed.
 void PrintPromptFloors() {
-  auto echo = g_results.find("echo server median");
-  if (echo == g_results.end()) return;
-  std::printf("\nThe page prompts' round trips alone (each an echo server's median %.1f us):\n",
-              echo->second);
-  for (int size : {100 * 1024, 1024 * 1024}) {
-    std::string n = std::to_string(size);
-    auto prompts = g_results.find("tcp prompts " + n), cat = g_results.find("tcp cat " + n);
-    if (prompts == g_results.end() || cat == g_results.end() || cat->second <= 0) continue;
-    double trips = prompts->second * echo->second / 1000.0;
-    std::printf(
-        "display file %-6s over TCP: %4.0f prompts = %7.3f ms; with cat's %7.3f ms at best %5.2f x cat\n",
-        size < 1024 * 1024 ? "100 KB" : "1 MB", prompts->second, trips, cat->second,
-        (trips + cat->second) / cat->second);
+  std::printf("\nThe page prompts' round trips alone (each an echo's median on the same kind of line):\n");
+  for (const char* kind : {"tcp", "pty"}) {
+    auto echo = g_results.find(std::string(kind) == "tcp" ? "echo server median" : "pty echo median");
+    if (echo == g_results.end()) continue;
+    for (int size : {100 * 1024, 1024 * 1024}) {
+      std::string n = std::to_string(size);
+      auto prompts = g_results.find(std::string(kind) + " prompts " + n);
+      auto cat = g_results.find(std::string(kind) + " cat " + n);
+      if (prompts == g_results.end() || cat == g_results.end() || cat->second <= 0) continue;
+      double trips = prompts->second * echo->second / 1000.0;
+      std::printf(
+          "display file %-6s over %s: %4.0f prompts x %5.1f us = %7.3f ms; with cat's %7.3f ms at best "
+          "%5.2f x cat\n",
+          size < 1024 * 1024 ? "100 KB" : "1 MB", std::string(kind) == "tcp" ? "TCP" : "a pty",
+          prompts->second, echo->second, trips, cat->second, (trips + cat->second) / cat->second);
+    }
   }
 }
 

@@ -48,17 +48,20 @@ size_t PaceRoom(bool& waited) {
 
 // The local mirror of text, with the scroll check after every character.
 // A run of ordinary characters that stays on the cursor's row goes to the
-// screen in one write; a control, an escape sequence or the character that
-// reaches column 80 goes alone, as each of them may move the cursor down.
-// BS, CR and BEL never move it down: with the cursor above the status bar
-// they join the run (counted as a column each, which only shortens it).
+// screen in one write; a control or the character that reaches column 80
+// goes alone, as each of them may move the cursor down, and so does an
+// escape sequence (its ESC, then the rest up to the final letter, which is
+// the only byte of it that acts). BS, CR and BEL never move the cursor
+// down: with the cursor above the status bar they join the run (counted as
+// a column each, which only shortens it).
 class LocalMirror {
  public:
   explicit LocalMirror(LocalMirrorState& state) : state_(state) {}
   void Write(std::string_view text) {
     size_t at = 0;
     while (at < text.size()) {
-      size_t run = state_.inEscape ? 1 : OrdinaryRun(text.substr(at), RowControlsJoin());
+      std::string_view rest = text.substr(at);
+      size_t run = state_.inEscape ? SequenceRun(rest) : OrdinaryRun(rest, RowControlsJoin());
       std::string_view piece = text.substr(at, run);
       Track(piece);
       DoorLocalWrite(piece);
@@ -93,17 +96,31 @@ class LocalMirror {
     }
     return std::max<size_t>(run, 1);
   }
-  // An escape sequence is written a byte at a time up to its final letter.
+  // True when `ch`, the sequence's `length`th byte after its ESC, ends it:
+  // a letter, a sequence grown too long, or an ESC not followed by "[".
+  static bool EndsSequence(uint8_t ch, int length) {
+    bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+    return letter || length > 16 || (length == 1 && ch != '[');
+  }
+  // The rest of the escape sequence under way: up to its final byte, or all
+  // of the text when the sequence goes on in a later write. An ESC inside
+  // it starts a new one, alone.
+  size_t SequenceRun(std::string_view text) const {
+    int length = state_.escapeLength;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == 27) return i > 0 ? i : 1;
+      if (EndsSequence(static_cast<uint8_t>(text[i]), ++length)) return i + 1;
+    }
+    return text.size();
+  }
   void Track(std::string_view piece) {
-    uint8_t ch = static_cast<uint8_t>(piece.back());
-    if (ch == 27) {
+    if (piece.size() == 1 && piece[0] == 27) {
       state_.inEscape = true;
       state_.escapeLength = 0;
     } else if (state_.inEscape) {
-      ++state_.escapeLength;
-      bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-      if ((letter || state_.escapeLength > 16) || (state_.escapeLength == 1 && ch != '['))
-        state_.inEscape = false;
+      for (char ch : piece) {
+        if (EndsSequence(static_cast<uint8_t>(ch), ++state_.escapeLength)) state_.inEscape = false;
+      }
     }
   }
   LocalMirrorState& state_;  // the session's: a sequence may be split between writes

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -244,8 +245,15 @@ bool TextEof(TextReader& reader) {
 
 namespace {
 
-// The bytes that end a run of a line's text.
-bool EndsRun(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+// The bytes that end a run of a line's text, looked up for every byte of a
+// file.
+constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  ends['\r'] = ends['\n'] = ends[static_cast<uint8_t>(kCtrlZ)] = true;
+  return ends;
+}();
+
+bool EndsRun(char c) { return kEndsRun[static_cast<uint8_t>(c)]; }
 
 // How many bytes from the front of a run of text stay within the line's
 // limit, given the characters taken so far (counted on). In UTF-8 a byte
