@@ -100,6 +100,9 @@ TEST_F(DoorConsoleTest, MirrorGivesTheSameScreenWhateverTheWritesSize) {
       {"text wraps onto the bar's row", 75, 24, "12345\b\b\rxyz" + std::string(90, 'q') + "\r\n" + erase},
       {"cursor starts on the bar's row", 10, 25, "\b\rcd\a" + std::string(20, 'e')},
       {"escapes between", 78, 23, "\033[1mAB\b\033[0m\r" + std::string(80, '-') + "\033[2;5Hz\r"},
+      {"sequences that move onto the bar's row", 1, 20, "\033[25;3HX\033[9BY\033[1;33;44mZ\033[0m"},
+      {"an ESC inside a sequence starts another", 5, 24,
+       "\033[1\033[7mR\033[\033[2Bq\033" + std::string(20, ';') + "m"},
   };
   for (const Case& c : cases) {
     std::string screens[2];

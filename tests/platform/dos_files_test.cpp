@@ -215,6 +215,50 @@ TEST_F(DosFilesTest, AUtf8LineIsCutAfterWholeCharacters) {
   TextClose(reader);
 }
 
+// Where the 255-character limit of a UTF-8 line falls, also for a line that
+// runs across the reader's 64 KB read-ahead.
+TEST_F(DosFilesTest, Utf8LineLimitCountsCharactersAcrossReads) {
+  const std::string e = "\u00e9";  // two bytes
+  struct Case {
+    const char* what;
+    std::string line, kept;
+  };
+  const Case cases[] = {
+      {"a stray continuation byte first is a character", "\x80" + std::string(300, 'a'),
+       "\x80" + std::string(254, 'a')},
+      {"the 255th character whole, the 256th dropped", std::string(254, 'a') + e + "xyz",
+       std::string(254, 'a') + e},
+      {"a character cut by the line end is kept as far as it goes", "ab\xE2\x95", "ab\xE2\x95"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("LINE.TXT", c.line + "\r\nnext\r\n");
+    TextReader reader;
+    ASSERT_EQ(TextOpenRead(reader, "LINE.TXT", LineEnds::kCrOrLf), 0);
+    std::string line;
+    EXPECT_EQ(TextReadLine(reader, line, LineLimit::kUtf8Characters), 0);
+    EXPECT_EQ(line, c.kept);
+    EXPECT_EQ(TextReadLine(reader, line, LineLimit::kUtf8Characters), 0);
+    EXPECT_EQ(line, "next");
+    TextClose(reader);
+  }
+  // 65534 bytes of padding lines put the rule's first three-byte character
+  // across the end of the first read: the line comes in two runs.
+  std::string padding;
+  while (padding.size() + 100 < 65534) padding += std::string(98, 'p') + "\r\n";
+  padding += std::string(65534 - padding.size() - 2, 'q') + "\r\n";
+  std::string rule;
+  for (int i = 0; i < 300; ++i) rule += "\u2550";
+  Put("RULE.TXT", padding + "x" + rule + "\r\n");
+  TextReader reader;
+  ASSERT_EQ(TextOpenRead(reader, "RULE.TXT", LineEnds::kCrOrLf), 0);
+  std::string line;
+  while (!TextEof(reader) && line.find('x') != 0)
+    ASSERT_EQ(TextReadLine(reader, line, LineLimit::kUtf8Characters), 0);
+  EXPECT_EQ(line, "x" + rule.substr(0, 3 * (kMaxTextLine - 1)));
+  TextClose(reader);
+}
+
 TEST_F(DosFilesTest, WriterEndsLinesWithCrLfAndReplacesOnCommit) {
   Put("out.txt", "old contents\r\n");
   chmod("out.txt", 0640);
