@@ -535,11 +535,15 @@ void PrintPromptFloors() {
       auto cat = g_results.find(std::string(kind) + " cat " + n);
       if (prompts == g_results.end() || cat == g_results.end() || cat->second <= 0) continue;
       double trips = prompts->second * echo->second / 1000.0;
+      double floor = trips + cat->second;
       std::printf(
           "display file %-6s over %s: %4.0f prompts x %5.1f us = %7.3f ms; with cat's %7.3f ms at best "
-          "%5.2f x cat\n",
+          "%5.2f x cat",
           size < 1024 * 1024 ? "100 KB" : "1 MB", std::string(kind) == "tcp" ? "TCP" : "a pty",
-          prompts->second, echo->second, trips, cat->second, (trips + cat->second) / cat->second);
+          prompts->second, echo->second, trips, cat->second, floor / cat->second);
+      auto door = g_results.find(std::string(kind) + " door " + n);
+      if (door != g_results.end()) std::printf("; the door %4.2f x that", door->second / floor);
+      std::printf("\n");
     }
   }
 }

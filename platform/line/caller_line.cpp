@@ -255,7 +255,14 @@ void FillReceiveQueue() {
         DeliverReceived(buffer, static_cast<size_t>(n));
       }
       // A read of telnet negotiation only gives the door nothing; look again.
-      if (line.inPos < line.in.size() || line.lost) return;
+      if (line.lost) return;
+      if (line.inPos < line.in.size()) {
+        // A read that did not fill the buffer took all there was: the next
+        // look counts as one that found nothing (a key's echo goes out
+        // without another read first).
+        if (static_cast<size_t>(n) < sizeof buffer) line.lastEmptyReadMs = now;
+        return;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
