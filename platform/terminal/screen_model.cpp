@@ -65,7 +65,7 @@ void ScrollRegionDown(int left, int top, int right, int bottom, uint8_t attr) {
 }
 
 void ClearScreenCells(uint8_t attr) {
-  std::fill_n(&g_screen.cells[0][0], kScreenRows * kScreenCols, ScreenCell{' ', attr});
+  for (auto& row : g_screen.cells) std::fill(std::begin(row), std::end(row), ScreenCell{' ', attr});
   Touch();
 }
 
