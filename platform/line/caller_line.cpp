@@ -38,6 +38,9 @@ constexpr int64_t kCarrierCheckMs = 20;
 // A read of the line that found nothing stands for this long (a wait that
 // sees input ends it at once).
 constexpr int64_t kQuietReadMs = 2;
+// Input a wait finds is read into the receive queue at once while the
+// queue holds less than this that the door has not taken.
+constexpr size_t kMostUnreadInput = 4096;
 // How long closing the line waits for a caller who takes no more output.
 constexpr int64_t kCloseFlushMs = 1500;
 // A caller whose line takes no byte for this long is gone (a dead
@@ -275,6 +278,17 @@ void FillReceiveQueue() {
   }
 }
 
+// A wait found input on the line: into the queue with it (see
+// SetLineReadyHook), unless the door leaves what it has unread.
+bool TakeReadyInput() {
+  LineState& line = g_line;
+  if (line.kind == LineKind::kClosed || line.lost) return false;
+  if (line.in.size() - std::min(line.inPos, line.in.size()) >= kMostUnreadInput) return false;
+  line.lastEmptyReadMs = -1;  // input is there: no quiet look
+  FillReceiveQueue();
+  return true;
+}
+
 void ExitRestore() {
   if (g_line.kind != LineKind::kClosed && !g_line.lost) FlushQueued(FlushMode::kClosing);
   RestoreDescriptors();
@@ -400,6 +414,7 @@ void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocke
   CloseLine();
   InstallTerminationHandlers();
   SetLineBeforeBlockHook(LineBeforeBlock);
+  SetLineReadyHook(line_detail::TakeReadyInput);
   errno = 0;
   g_line.kind = kind;
   g_line.inFd = inFd;

@@ -35,6 +35,7 @@ bool g_lineReadsNoted = false;  // the line module reports its reads
 bool g_lineReadSinceReport = true;
 void (*g_beforeBlock)() = nullptr;
 void (*g_lineBeforeBlock)() = nullptr;
+bool (*g_lineReady)() = nullptr;
 void (*g_mirrorBeforeBlock)() = nullptr;
 
 struct WatchedDescriptor {
@@ -87,7 +88,7 @@ bool PollInputs(int timeoutMs, bool withLine) {
   if (lineAt >= 0) {
     short events = watch[lineAt].revents;
     if (events & (POLLHUP | POLLERR | POLLNVAL)) g_lineHungUp = true;
-    if (events & POLLIN) {
+    if ((events & POLLIN) && !(g_lineReady && g_lineReady())) {
       g_lineReportedBytes = BytesWaiting(g_lineFd);
       g_lineReadSinceReport = false;
     }
@@ -145,6 +146,8 @@ void SetBeforeBlockHook(void (*hook)()) { g_beforeBlock = hook; }
 void SetLineBeforeBlockHook(void (*hook)()) { g_lineBeforeBlock = hook; }
 
 void SetMirrorBeforeBlockHook(void (*hook)()) { g_mirrorBeforeBlock = hook; }
+
+void SetLineReadyHook(bool (*hook)()) { g_lineReady = hook; }
 
 bool WatchDescriptor(int fd, void (*onReady)(int fd)) {
   if (fd < 0 || onReady == nullptr) return false;

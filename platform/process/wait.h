@@ -38,6 +38,12 @@ void SetBeforeBlockHook(void (*hook)());
 // registers it when it first opens; the wait knows nothing else of it.
 void SetLineBeforeBlockHook(void (*hook)());
 
+// Run when a wait finds input on the caller's line: the line module takes
+// it into its own queue at once and answers true, so it never lies unread
+// in the descriptor (and costs no count of what waits there); false when
+// the module holds all it will keep unread, and the input stays reported.
+void SetLineReadyHook(bool (*hook)());
+
 // Further descriptors whose input or hang-up ends a wait (a program's
 // local sockets). They are looked at in the same poll() as the rest, so
 // watching them costs no wake-up of its own; after the poll the handler of

@@ -300,6 +300,30 @@ TEST_F(LineBatching, AWaitSendsTheQueueAndWakesOnTheCallersKey) {
   EXPECT_EQ(key, 'y');
 }
 
+// Input a wait finds is taken into the line's queue, up to a bound: a
+// caller who types on while the door reads nothing ends a wait once for
+// each new burst, never every wait, and loses nothing.
+TEST_F(LineBatching, TypingWhileTheDoorReadsNothingNeitherSpinsNorLoses) {
+  std::string sent;
+  // Five bursts of 1500: the queue's bound is passed at the fourth, which
+  // then waits in the device (a pty holds 4 KB).
+  for (int burst = 0; burst < 5; ++burst) {
+    std::string bytes(1500, static_cast<char>('a' + burst));
+    WriteAll(pty.master, bytes);
+    sent += bytes;
+    struct pollfd ready {
+      pty.slave, POLLIN, 0
+    };
+    ASSERT_EQ(poll(&ready, 1, 500), 1);
+    int64_t before = platform::ClockMillis();
+    platform::WaitForEvent(1000);
+    EXPECT_EQ(platform::ClockMillis(), before) << "burst " << burst << " ends a wait at once";
+    platform::WaitForEvent(1000);
+    EXPECT_GT(platform::ClockMillis(), before) << "burst " << burst << " does not end the next one";
+  }
+  EXPECT_EQ(LineTakeAll(), sent);
+}
+
 TEST_F(LineBatching, AHungUpLineStopsEndingWaits) {
   pty.HangUp();
   platform::LineByteWaiting();  // the door looks and finds the hang-up
