@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +58,11 @@ std::string LineTakeAll(int settleMs = 50) {
     }
   }
   return got;
+}
+
+int BytesWaiting(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
 }
 
 bool CarrierGoneWithin(int ms) {
@@ -306,15 +312,17 @@ TEST_F(LineBatching, AWaitSendsTheQueueAndWakesOnTheCallersKey) {
 TEST_F(LineBatching, TypingWhileTheDoorReadsNothingNeitherSpinsNorLoses) {
   std::string sent;
   // Five bursts of 1500: the queue's bound is passed at the fourth, which
-  // then waits in the device (a pty holds 4 KB).
+  // then waits in the device (a pty holds 4 KB) with the fifth.
   for (int burst = 0; burst < 5; ++burst) {
     std::string bytes(1500, static_cast<char>('a' + burst));
     WriteAll(pty.master, bytes);
     sent += bytes;
-    struct pollfd ready {
-      pty.slave, POLLIN, 0
-    };
-    ASSERT_EQ(poll(&ready, 1, 500), 1);
+    // The pty hands the bytes over on its own time: wait until all of them
+    // are on the door's side.
+    int inDevice = burst < 3 ? 1500 : 1500 * (burst - 2);
+    for (int tries = 0; BytesWaiting(pty.slave) < inDevice && tries < 500; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(BytesWaiting(pty.slave), inDevice) << "burst " << burst;
     int64_t before = platform::ClockMillis();
     platform::WaitForEvent(1000);
     EXPECT_EQ(platform::ClockMillis(), before) << "burst " << burst << " ends a wait at once";
