@@ -38,7 +38,6 @@ constexpr ByteKey kByteKeys[] = {
     {'\x7f', kBackspace, {}},  // DEL: Backspace on PuTTY and xterm
 };
 
-using platform::keys::Parse;
 using platform::keys::Sequence;
 
 // A CSI or SS3 sequence with private markers or intermediates is no key of
@@ -100,21 +99,15 @@ size_t DecodeEscape(CallerKeyReader& reader, std::string_view in, bool settle) {
     return 4;
   }
   Sequence seq;
-  size_t length = 0;
-  switch (platform::keys::ReadSequence(in, 2, seq, length)) {
-    case Parse::kIncomplete:
-      return settle ? in.size() : 0;  // a cut sequence that never ended is dropped
-    case Parse::kMalformed:
-      return 2 + length;
-    case Parse::kComplete:
-      break;
-  }
+  size_t used = 0;
+  // A cut sequence that never ended is dropped once the keys settle.
+  if (!platform::keys::TakeSequence(in, 2, settle, seq, used)) return used;
   if (introducer == '[') {
     CsiKey(reader, seq);
   } else {
     Ss3Key(reader, seq);
   }
-  return 2 + length;
+  return used;
 }
 
 // Pre: in[0] is 80h-FFh and the caller's terminal speaks UTF-8.

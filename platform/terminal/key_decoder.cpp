@@ -96,16 +96,8 @@ size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, 
     return start + 2;
   }
   Sequence seq;
-  size_t length = 0;
-  switch (ReadSequence(in, start, seq, length)) {
-    case Parse::kIncomplete:
-      return timedOut ? in.size() : 0;
-    case Parse::kMalformed:
-      return start + length;
-    case Parse::kComplete:
-      break;
-  }
-  size_t end = start + length;
+  size_t end = 0;
+  if (!TakeSequence(in, start, timedOut, seq, end)) return end;
   if (seq.privateMarker || seq.intermediates) return end;
   unsigned char f = seq.final;
   if (f == '~' && seq.paramCount == 1 && seq.params[0] == kPasteStartNumber) {
@@ -142,17 +134,8 @@ size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, 
 // Decodes an SS3 sequence whose 'O' is at in[pos].
 size_t DecodeSs3(std::string_view in, size_t pos, unsigned mods, bool timedOut, std::string& out) {
   Sequence seq;
-  size_t length = 0;
-  size_t start = pos + 1;
-  switch (ReadSequence(in, start, seq, length)) {
-    case Parse::kIncomplete:
-      return timedOut ? in.size() : 0;
-    case Parse::kMalformed:
-      return start + length;
-    case Parse::kComplete:
-      break;
-  }
-  size_t end = start + length;
+  size_t end = 0;
+  if (!TakeSequence(in, pos + 1, timedOut, seq, end)) return end;
   if (seq.privateMarker || seq.intermediates) return end;
   unsigned all = mods;
   if (seq.paramCount >= 1) all |= ModifiersFrom(seq.params[seq.paramCount - 1]);

@@ -50,4 +50,15 @@ Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& lengt
   return Parse::kIncomplete;
 }
 
+bool TakeSequence(std::string_view in, size_t pos, bool givenUp, Sequence& seq, size_t& used) {
+  size_t length = 0;
+  Parse parse = ReadSequence(in, pos, seq, length);
+  if (parse == Parse::kIncomplete) {
+    used = givenUp ? in.size() : 0;
+    return false;
+  }
+  used = pos + length;
+  return parse == Parse::kComplete;
+}
+
 }  // namespace platform::keys

@@ -123,4 +123,10 @@ enum class Parse { kComplete, kIncomplete, kMalformed };
 // the sequence (for kMalformed, everything up to the byte that broke it).
 Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& length);
 
+// ReadSequence for a key decoder: true for a complete sequence. `used` is
+// how far the bytes are taken: to the end of a complete or malformed one;
+// for one still arriving nothing (0), or all of `in` once it is given up
+// (`givenUp`: no more bytes came in time).
+bool TakeSequence(std::string_view in, size_t pos, bool givenUp, Sequence& seq, size_t& used);
+
 }  // namespace platform::keys

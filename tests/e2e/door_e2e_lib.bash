@@ -10,6 +10,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 pane=door pane_prefix=fwdoor
 . "$(dirname "${BASH_SOURCE[0]}")/support/pane.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/support/records.bash"
 
 # start_pane DIR COMMAND: runs the command in DIR in a fresh pane; when it
 # ends, its exit code goes to DIR/exit-code and the terminal's settings to
@@ -34,18 +35,8 @@ expect_terminal_restored() {
   cmp -s "$1/stty-before" "$1/stty-after" || fail "terminal settings changed: $(diff "$1/stty-before" "$1/stty-after")"
 }
 
-# player_bytes RECORDNO NAME DATE: a player record with every counter 0, as
-# the 65 bytes PLAYERS.DAT holds (little-endian, length-prefixed texts).
-player_bytes() {
-  local name=$2 date=$3
-  printf "\\$(printf %03o $(($1 & 255)))\\$(printf %03o $(($1 >> 8)))"
-  printf "\\$(printf %03o ${#name})%s" "$name"
-  head -c $((35 - ${#name})) /dev/zero
-  head -c 14 /dev/zero  # BeersToday, LastQuestion, Score, TotalBeers, RightInARow
-  printf "\\$(printf %03o ${#date})%s" "$date"
-  head -c $((10 - ${#date})) /dev/zero
-  head -c 2 /dev/zero  # Recycled, RevealsToday
-}
+# new_player_bytes RECORDNO NAME DATE: a player record with every counter 0.
+new_player_bytes() { player_bytes "$1" "$2" 0 0 0 0 0 "$3" 0 0; }
 
 # A door directory with the demo's configuration and a one-question bank.
 make_door_dir() {

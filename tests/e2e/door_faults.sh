@@ -14,7 +14,7 @@ cd "$work"  # fw_bank logs where it runs
 # limit of one KiB the next record fits only in part.
 fifteen_records() {
   head -c 65 /dev/zero
-  for n in $(seq 14); do player_bytes "$n" "Old Player $n" "03/01/2024"; done
+  for n in $(seq 14); do new_player_bytes "$n" "Old Player $n" "03/01/2024"; done
 }
 
 # 1. The disk is full at a new player's first save.

@@ -64,7 +64,7 @@ session() {  # MODE: plain or ansi
   keys x
   [ "$(wait_exit "$dir")" = 0 ] || fail "$mode session did not end with 0"
   expect_terminal_restored "$dir"
-  { head -c 65 /dev/zero; player_bytes 1 "Tess Tester" "03/15/2024"; } > "$work/players-expected"
+  { head -c 65 /dev/zero; new_player_bytes 1 "Tess Tester" "03/15/2024"; } > "$work/players-expected"
   cmp "$work/players-expected" "$dir/PLAYERS.DAT" || fail "$mode: PLAYERS.DAT differs"
   [ "$(cat "$dir/GAMEINFO.FW")" = $'03/15/2024\r' ] || fail "$mode: GAMEINFO.FW differs"
   [ ! -e "$dir/LOCK.FW" ] || fail "$mode: the node lock was left behind"

@@ -30,7 +30,7 @@ for signal in TERM HUP INT; do
   screen | grep -qF "Now returning you to Test BBS..." || fail "SIG$signal: no goodbye"
   stamp=$(head -c 10 "$dir/GAMEINFO.FW")
   [ "$stamp" = "$before" ] || [ "$stamp" = "$after" ] || fail "SIG$signal: GAMEINFO.FW holds '$stamp'"
-  { head -c 65 /dev/zero; player_bytes 1 "$name" "$stamp"; } > "$work/expected"
+  { head -c 65 /dev/zero; new_player_bytes 1 "$name" "$stamp"; } > "$work/expected"
   cmp "$work/expected" "$dir/PLAYERS.DAT" || fail "SIG$signal: the player was not saved"
   [ ! -e "$dir/LOCK.FW" ] || fail "SIG$signal: the node lock was left behind"
 done
