@@ -15,18 +15,16 @@
 
 namespace {
 
-class LockFileTest : public DoorFixture {
+class LockFileTest : public WithSysopLog<DoorFixture> {
  protected:
   void SetUp() override {
-    DoorFixture::SetUp();
-    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
+    WithSysopLog::SetUp();
     found = 0;
     SetLockTryObserver([](int tries) { found = tries; });
   }
   void TearDown() override {
     SetLockTryObserver(nullptr);
-    common::ResetSysopLog();
-    DoorFixture::TearDown();
+    WithSysopLog::TearDown();
   }
   static std::string LockOf(int pid, const std::string& host) {
     return "Ostrand Software Door Lock File\r\npid " + std::to_string(pid) + " on " + host + "\r\n";

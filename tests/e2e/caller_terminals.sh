@@ -11,9 +11,7 @@
 set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
 . "$(dirname "$0")/support/line_e2e.bash"
-for tool in socat telnet ss; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
+require_tools socat telnet ss
 
 bank="$source_dir/content/questions.txt"
 # The letter (lower case) of question n's right answer in the bank.

@@ -17,6 +17,25 @@ fifteen_records() {
   for n in $(seq 14); do new_player_bytes "$n" "Old Player $n" "03/01/2024"; done
 }
 
+# A newcomer's questions after the name (no instructions, adult) up to the
+# main menu; and leaving from the menu up to the door's end.
+past_the_newcomer_questions() {
+  wait_for "(Y/n)"
+  keys n Enter
+  wait_for "Press Any Key to Continue:"
+  keys x
+  wait_for "(y/N):"
+  keys y Enter
+  wait_for "Your Choice (Q, L, I, S) [Q]:"
+}
+leave_the_game() {
+  keys s Enter
+  wait_for "Press Any Key to Continue:"
+  keys x
+  wait_for "Now returning you to Test BBS..."
+  keys x
+}
+
 # 1. The disk is full at a new player's first save.
 dir="$work/full"
 make_door_dir "$dir"
@@ -25,13 +44,7 @@ cp "$dir/PLAYERS.DAT" "$work/players-before"
 start_pane "$dir" "FROTHWIT_LOG='$dir/FROTHWIT.LOG' bash -c 'ulimit -f 1; exec \"$door\" /L'"
 wait_for "What is your name:"
 keys "Nora New" Enter
-wait_for "(Y/n)"
-keys n Enter
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "(y/N):"
-keys y Enter
-wait_for "Your Choice (Q, L, I, S) [Q]:"
+past_the_newcomer_questions
 keys q Enter
 wait_for "Your Answer (A-D):"
 keys a Enter
@@ -40,11 +53,7 @@ screen | grep -qF "Please tell your SYSOP." || fail "the caller is not told to t
 wait_for "to reveal correct answer:"
 keys Enter
 wait_for "Your Choice (Q, L, I, S) [Q]:"
-keys s Enter
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "Now returning you to Test BBS..."
-keys x
+leave_the_game
 [ "$(wait_exit "$dir")" = 0 ] || fail "the door did not end with 0 on a full disk"
 cmp -s "$work/players-before" "$dir/PLAYERS.DAT" || fail "PLAYERS.DAT changed on a full disk ($(stat -c %s "$dir/PLAYERS.DAT") bytes)"
 grep -qF 'player "Nora New" not saved: PLAYERS.DAT: File too large' "$dir/FROTHWIT.LOG" ||
@@ -64,18 +73,8 @@ start_pane "$dir" "FROTHWIT_LOG='$dir/FROTHWIT.LOG' '$door' /L"
 wait_for "What is your name:" 20  # at once: the lock's holder is gone
 screen | grep -qF "Assuming the other node has crashed" || fail "no notice for the dead node's lock"
 keys "Pat Player" Enter
-wait_for "(Y/n)"
-keys n Enter
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "(y/N):"
-keys y Enter
-wait_for "Your Choice (Q, L, I, S) [Q]:"
-keys s Enter
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "Now returning you to Test BBS..."
-keys x
+past_the_newcomer_questions
+leave_the_game
 [ "$(wait_exit "$dir")" = 0 ] || fail "the session with a bad bulletin path did not end with 0"
 [ "$(stat -c %s "$dir/PLAYERS.DAT")" = 130 ] || fail "PLAYERS.DAT is not record 0 and the new player"
 grep -qF "rankings bulletin players.dat refused: it is the door's own file PLAYERS.DAT" "$dir/FROTHWIT.LOG" ||

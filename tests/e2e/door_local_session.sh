@@ -7,7 +7,7 @@
 # Usage: door_local_session.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
-command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
+require_tools faketime
 
 # The one-line status bar: the name padded to column 35.
 bar=$(printf ' %-34sALT-F1 for HELP                Timeleft: 60' "Tess Tester")

@@ -14,7 +14,6 @@ source_dir=$(cd "$2" && pwd)
 util="$build/fw_util"
 door="$build/frothwit"
 [ -x "$util" ] || { echo "FAIL: $util not built" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 pane=util pane_prefix=fwutil

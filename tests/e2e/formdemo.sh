@@ -12,7 +12,6 @@ if [ ! -x "$demo" ]; then
   echo "fw_formdemo not built in $build: nothing to check"
   exit 0
 fi
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 
 pane=demo pane_prefix=fwformdemo
 . "$(dirname "$0")/support/pane.bash"

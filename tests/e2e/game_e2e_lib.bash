@@ -7,7 +7,6 @@ source_dir=$(cd "$2" && pwd)
 door="$build/frothwit"
 [ -x "$door" ] || { echo "FAIL: $door not built" >&2; exit 1; }
 [ -x "$build/fw_bank" ] || { echo "FAIL: $build/fw_bank not built" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 pane=door pane_prefix=fwgame

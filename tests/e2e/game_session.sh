@@ -8,7 +8,7 @@
 # Usage: game_session.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/game_e2e_lib.bash"
-command -v faketime >/dev/null || { echo "FAIL: faketime is not installed" >&2; exit 1; }
+require_tools faketime
 fixtures="$source_dir/tests/e2e/fixtures"
 
 # One round from the menu: Q, the letter, then R or N at the reveal offer.

@@ -9,9 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/game_e2e_lib.bash"
 . "$(dirname "$0")/support/line_e2e.bash"
-for tool in man telnet systemd-socket-activate; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
+require_tools man telnet systemd-socket-activate
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"

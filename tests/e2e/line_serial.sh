@@ -11,7 +11,7 @@
 set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
 . "$(dirname "$0")/support/line_e2e.bash"
-command -v socat >/dev/null || { echo "FAIL: socat is not installed" >&2; exit 1; }
+require_tools socat
 
 socat_pid=""
 stop_cable() { [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null; socat_pid=""; }

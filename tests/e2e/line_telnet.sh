@@ -11,9 +11,7 @@
 set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
 . "$(dirname "$0")/support/line_e2e.bash"
-for tool in socat telnet ss; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
-done
+require_tools socat telnet ss
 launch="$source_dir/tests/e2e/support/door32_launch.sh"
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }

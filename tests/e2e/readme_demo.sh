@@ -7,7 +7,6 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed" >&2; exit 1; }
 
 pane=demo pane_prefix=fwreadme
 . "$(dirname "$0")/support/pane.bash"

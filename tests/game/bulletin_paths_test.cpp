@@ -15,16 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BulletinPathsTest : public GameFixture {
+class BulletinPathsTest : public WithSysopLog<GameFixture> {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
-  }
-  void TearDown() override {
-    common::ResetSysopLog();
-    GameFixture::TearDown();
-  }
   static void ConfigWithBulletins(const std::string& plain, const std::string& ansi) {
     WriteFile("FROTHWIT.CFG",
               "Test BBS\r\nTest Sysop\r\n" + plain + "\r\n" + ansi + "\r\nN\r\n0\r\nY\r\n0\r\n");

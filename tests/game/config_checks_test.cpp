@@ -9,17 +9,7 @@
 
 namespace {
 
-class ConfigChecksTest : public GameFixture {
- protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
-  }
-  void TearDown() override {
-    common::ResetSysopLog();
-    GameFixture::TearDown();
-  }
-};
+class ConfigChecksTest : public WithSysopLog<GameFixture> {};
 
 TEST_F(ConfigChecksTest, NegativeMinutesAreClampedAndTheLineNamed) {
   MakeBankRightAnswers({1});

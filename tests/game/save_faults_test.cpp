@@ -19,16 +19,11 @@ namespace {
 
 constexpr const char* kNotSaved = "Your game could not be saved";
 
-class SaveFaultsTest : public GameFixture {
+class SaveFaultsTest : public WithSysopLog<GameFixture> {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
-  }
   void TearDown() override {
     platform::ClearFaultPlan();
-    common::ResetSysopLog();
-    GameFixture::TearDown();
+    WithSysopLog::TearDown();
   }
   // A new player's session: two rounds, the rankings, stop.
   void NewPlayerSession() {

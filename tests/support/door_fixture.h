@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/sysop_log.h"
 #include "door/door_console.h"
 #include "door/door_session.h"
 #include "door/door_start.h"
@@ -208,4 +209,19 @@ class DoorFixture : public ::testing::Test {
   std::vector<Step> steps_;
   size_t next_ = 0;
   size_t seen_ = 0;
+};
+
+// A fixture whose door writes the sysop's log to FROTHWIT.LOG in the
+// test's directory.
+template <class Fixture>
+class WithSysopLog : public Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    common::StartSysopLog("frothwit", 1, "FROTHWIT.LOG");
+  }
+  void TearDown() override {
+    common::ResetSysopLog();
+    Fixture::TearDown();
+  }
 };

@@ -2,7 +2,7 @@
 # door_e2e_lib.bash): drop files, the scripted caller, player records and the
 # checks every session's end must pass.
 caller="$source_dir/tests/e2e/support/line_caller.py"
-command -v python3 >/dev/null || { echo "FAIL: python3 is not installed" >&2; exit 1; }
+require_tools python3
 
 # DOOR.SYS for a remote caller on COM1 (the BBS writes COM1: for standard
 # I/O callers too) at the given speed, ANSI.

@@ -3,6 +3,15 @@
 # name and `pane_prefix` to the socket's name; after it, `work` is a scratch
 # directory removed at exit together with the server, and $work/tmux.conf a
 # configuration without the status line.
+# require_tools TOOL...: stops with a clear line unless each is installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+  done
+}
+require_tools tmux
+
 work=$(mktemp -d)
 socket="${pane_prefix:-fwpane}$$"
 pane=${pane:-door}
