@@ -1,6 +1,7 @@
-// The caller's line: what the FOSSIL driver was on DOS. One of three lines
-// stands behind the same operations: a serial device, the process's standard
-// input and output (the BBS redirected them), or an inherited telnet socket.
+// The caller's line: what the FOSSIL driver was on DOS. One of several kinds
+// of line stands behind the same operations: a serial device, the process's
+// standard input and output (the BBS redirected them), or an inherited
+// telnet socket.
 //
 // Output is queued and sent in batches: many characters per write system
 // call. A batch goes out when it is big, when the clock second it was queued
@@ -57,6 +58,9 @@ void CloseLine();
 const std::string& LineFailure();
 
 LineKind CurrentLineKind();
+// The kind's short name for the log and fw_node ("serial", "stdio",
+// "telnet"); "closed" for kClosed.
+const char* LineKindName(LineKind kind);
 bool LineOpen();
 // True when the open line is the process's standard output (or input):
 // the same open file, whichever way it was handed over.
