@@ -17,6 +17,7 @@
 struct LineChoiceRec {
   CallerLine line = CallerLine::kSerialPort;
   int handle = -1;
+  bool rawSocket = false;        // the socket carries the caller's bytes as they are (no telnet)
   bool bySwitch = false;         // a switch chose it: the drop file's choice does not count
   bool failureReported = false;  // the line's own failure has been told
 };

@@ -440,6 +440,7 @@ std::vector<std::string> DoorUsageLines() {
       "                  /?  Help!    (This screen)",
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
+      "                  /RAW         The socket passes the caller's bytes on (no telnet)",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
   };
