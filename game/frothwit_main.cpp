@@ -4,6 +4,7 @@
 
 #include "common/program_info.h"
 #include "door/door_context.h"
+#include "door/startup_log.h"
 #include "door/sysop_keys.h"
 #include "game/game_state.h"
 #include "game/main_flow.h"
@@ -69,5 +70,6 @@ int main(int argc, char** argv) {
   platform::FlushConsole();
   platform::ShutdownConsole();
   platform::LeaveRawMode();
+  FlushUnloggedLines();
   return code;
 }
