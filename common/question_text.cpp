@@ -238,7 +238,8 @@ std::string Utf8ToBank(std::string_view bytes, QuestionTextRead& read) {
     int mapped = -1;
     if (platform::ScanUtf8(bytes.substr(i), codePoint, length) == platform::Utf8Scan::kComplete) {
       mapped = platform::Cp437FromCodePoint(codePoint);
-      what = "character " + CodePointName(bytes.substr(i, length), codePoint) + " has no letter in code page 437";
+      what = "character " + CodePointName(bytes.substr(i, length), codePoint) +
+             " has no letter in code page 437";
     } else {
       length = 1;
       char hex[8];

@@ -76,10 +76,10 @@ struct QuestionTextRead {
   std::vector<uint8_t> records;
   std::vector<int32_t> firstLines;
   std::vector<TextProblem> problems;  // in the order of their lines
-  int32_t entries = 0;  // blocks that held an entry, stored or refused
-  std::string packName, packAbout;  // a pack's header, else empty
-  bool utf8 = false;                // read as UTF-8 and turned into code page 437
-  int32_t unmappable = 0;           // UTF-8 characters stored as '?' 
+  int32_t entries = 0;                // blocks that held an entry, stored or refused
+  std::string packName, packAbout;    // a pack's header, else empty
+  bool utf8 = false;                  // read as UTF-8 and turned into code page 437
+  int32_t unmappable = 0;             // UTF-8 characters stored as '?'
   int32_t Questions() const { return static_cast<int32_t>(firstLines.size()); }
   QuestionRec Question(int32_t i) const;  // entry i, from 0
 };
@@ -95,15 +95,15 @@ struct [[nodiscard]] TextTransferResult {
   bool openFailed = false;  // the text file could not be created (export) or read (import)
   int32_t questions = 0;    // questions written to the text / stored in the bank
   // Import only.
-  int32_t entries = 0;         // entries found in the text
-  int32_t refused = 0;         // entries not stored because of their problems
-  int32_t notStored = 0;       // good entries beyond the bank's 32767 questions
-  int32_t skipped = 0;         // entries the bank held already (append), or repeated in the text
+  int32_t entries = 0;              // entries found in the text
+  int32_t refused = 0;              // entries not stored because of their problems
+  int32_t notStored = 0;            // good entries beyond the bank's 32767 questions
+  int32_t skipped = 0;              // entries the bank held already (append), or repeated in the text
   std::string packName, packAbout;  // a pack's header
   bool utf8 = false;                // the text was UTF-8
-  int32_t unmappable = 0;           // characters stored as '?' 
-  bool nothingFound = false;   // no entry to store: the bank was left as it was
-  bool stoppedStrict = false;  // problems found with `strict`: the bank was left as it was
+  int32_t unmappable = 0;           // characters stored as '?'
+  bool nothingFound = false;        // no entry to store: the bank was left as it was
+  bool stoppedStrict = false;       // problems found with `strict`: the bank was left as it was
   std::vector<TextProblem> problems;
   // Export only: the file replaced was kept as NAME.BAK.
   bool backupKept = false;

@@ -80,8 +80,8 @@ bool ChooseQuestionPacks(const std::vector<QuestionPack>& installed, std::string
     if (found == installed.end()) {
       std::string there;
       for (const QuestionPack& pack : installed) there += (there.empty() ? "" : ", ") + pack.name;
-      error = "there is no question pack '" + name + "' (installed: " + (there.empty() ? "none" : there) +
-              ")";
+      error =
+          "there is no question pack '" + name + "' (installed: " + (there.empty() ? "none" : there) + ")";
       return false;
     }
     bool twice = std::any_of(chosen.begin(), chosen.end(),

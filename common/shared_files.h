@@ -19,10 +19,10 @@ std::string FindSharedFiles();
 
 // One installed pack: packs/NAME.txt.
 struct QuestionPack {
-  std::string name;   // the file's name without .txt: what a sysop types
-  std::string path;   // the file
-  std::string title;  // its header's name ("Science and nature"), else the name
-  std::string about;  // its header's one-line description, else empty
+  std::string name;       // the file's name without .txt: what a sysop types
+  std::string path;       // the file
+  std::string title;      // its header's name ("Science and nature"), else the name
+  std::string about;      // its header's one-line description, else empty
   int32_t questions = 0;  // the questions it would store
   int readError = 0;      // DOS result of reading it (0: read)
 };

@@ -151,7 +151,8 @@ DoorDirectoryResult MakeDoorDirectory(const DoorDirectoryRequest& request) {
   if (!request.packs.empty()) {
     std::string unknown;
     if (!ChooseQuestionPacks(ListQuestionPacks(share), request.packs, packs, unknown)) {
-      Fail(result, unknown + " in " + platform::JoinPath(share, kPacksDirectoryName) + "; nothing was changed");
+      Fail(result,
+           unknown + " in " + platform::JoinPath(share, kPacksDirectoryName) + "; nothing was changed");
       return result;
     }
   }

@@ -28,9 +28,9 @@ struct DoorDirectoryRequest {
 
 struct DoorDirectoryResult {
   bool made = false;
-  std::string message;             // when not made: what stopped it, naming the file and the reason
-  std::vector<std::string> files;  // the files written, in order
-  int questions = 0;               // questions loaded into QUESTION.DAT
+  std::string message;              // when not made: what stopped it, naming the file and the reason
+  std::vector<std::string> files;   // the files written, in order
+  int questions = 0;                // questions loaded into QUESTION.DAT
   std::vector<QuestionPack> packs;  // the packs added, each with the questions it added
   std::string asciiBulletin, ansiBulletin;
 };

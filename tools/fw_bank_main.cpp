@@ -92,8 +92,9 @@ int Refuse(const std::string& what) {
 // A text to read that is in fact a bank: the names the wrong way round.
 bool RefusedAsText(const std::string& text, bool force) {
   if (force || IdentifyBankFile(text) != BankFileKind::kQuestionBank) return false;
-  Refuse(text + " is a question bank, not a question text file (are the names the wrong way round?); "
-                "nothing was changed");
+  Refuse(text +
+         " is a question bank, not a question text file (are the names the wrong way round?); "
+         "nothing was changed");
   return true;
 }
 
@@ -103,7 +104,8 @@ bool RefusedAsBank(const std::string& dat, bool force, bool writing) {
   if (force || kind == BankFileKind::kQuestionBank || kind == BankFileKind::kEmpty ||
       kind == BankFileKind::kMissing)
     return false;
-  Refuse(dat + (kind == BankFileKind::kText ? " is a text file, not a question bank" : " is not a question bank") +
+  Refuse(dat +
+         (kind == BankFileKind::kText ? " is a text file, not a question bank" : " is not a question bank") +
          " (are the names the wrong way round?)" +
          (writing ? "; it was not changed (--force replaces it)" : "; nothing was written"));
   return true;
@@ -112,14 +114,14 @@ bool RefusedAsBank(const std::string& dat, bool force, bool writing) {
 // What the import read besides its questions: a pack's header, UTF-8.
 void ReportText(const std::string& text, const TextTransferResult& read) {
   if (!read.packName.empty())
-    std::printf("fw_bank: question pack \"%s\"%s%s\n", read.packName.c_str(), read.packAbout.empty() ? "" : ": ",
-                read.packAbout.c_str());
+    std::printf("fw_bank: question pack \"%s\"%s%s\n", read.packName.c_str(),
+                read.packAbout.empty() ? "" : ": ", read.packAbout.c_str());
   if (read.utf8)
     std::printf("fw_bank: %s read as UTF-8 and stored in code page 437%s\n", text.c_str(),
-                read.unmappable > 0
-                    ? (", " + std::to_string(read.unmappable) + " character(s) it has no letter for stored as '?'")
-                          .c_str()
-                    : "");
+                read.unmappable > 0 ? (", " + std::to_string(read.unmappable) +
+                                       " character(s) it has no letter for stored as '?'")
+                                          .c_str()
+                                    : "");
 }
 
 void ReportProblems(const std::string& text, const std::vector<TextProblem>& problems) {
@@ -144,7 +146,8 @@ int Import(const Arguments& args) {
     common::LogSysopF("question bank %s not opened: %s", dat.c_str(), platform::DosErrorText(result));
     return Fail("cannot open or create " + dat, result);
   }
-  ImportOptions options{args.append ? ImportMode::kAppend : ImportMode::kOverwrite, args.strict, args.charset};
+  ImportOptions options{args.append ? ImportMode::kAppend : ImportMode::kOverwrite, args.strict,
+                        args.charset};
   TextTransferResult imported = ImportQuestionText(bank, text, options);
   CloseQuestionFile(bank);
   LogImport(imported, text, dat);
@@ -166,8 +169,7 @@ int Import(const Arguments& args) {
   std::printf("fw_bank: %d question(s) stored in %s", imported.questions, dat.c_str());
   if (imported.refused > 0)
     std::printf(", %d entr%s refused", imported.refused, imported.refused == 1 ? "y" : "ies");
-  if (imported.skipped > 0)
-    std::printf(", %d skipped as already in the bank", imported.skipped);
+  if (imported.skipped > 0) std::printf(", %d skipped as already in the bank", imported.skipped);
   if (imported.notStored > 0) std::printf(", %d beyond the bank's 32767 not stored", imported.notStored);
   std::printf("\n");
   if (imported.notStored > 0) return kExitFailure;
@@ -179,8 +181,9 @@ int Export(const Arguments& args) {
   const std::string& text = args.files[1];
   if (RefusedAsBank(dat, args.force, false)) return kExitFailure;
   if (!args.force && IdentifyBankFile(text) == BankFileKind::kQuestionBank)
-    return Refuse(text + " is a question bank: it was not overwritten with text (are the names the wrong way "
-                         "round?); --force writes it anyway");
+    return Refuse(text +
+                  " is a question bank: it was not overwritten with text (are the names the wrong way "
+                  "round?); --force writes it anyway");
   if (!platform::DosFileExists(dat)) return Fail("cannot open " + dat, platform::kDosFileNotFound);
   QuestionFile bank;
   int result = OpenQuestionFile(bank, dat);

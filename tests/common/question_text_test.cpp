@@ -397,7 +397,8 @@ TEST_F(QuestionTextTest, PackHeaderIsReadNotStored) {
 // question the text repeats goes in once.
 TEST_F(QuestionTextTest, AppendSkipsQuestionsTheBankHolds) {
   Fill(3);
-  std::string pack = "@pack Small\r\n@about Three questions.\r\n" + Block("one") + Block("two") + Block("three");
+  std::string pack =
+      "@pack Small\r\n@about Three questions.\r\n" + Block("one") + Block("two") + Block("three");
   Put("PACK.TXT", pack);
   TextTransferResult first = ImportQuestionText(bank_, "PACK.TXT", ImportMode::kAppend);
   ASSERT_EQ(first.code, 0);
@@ -444,8 +445,12 @@ TEST_F(QuestionTextTest, Utf8TextIsStoredInCodePage437) {
   };
   const std::string cp437 = "Bouak\x82 and Gen\x8Ave";  // as a DOS editor saves it
   const Case cases[] = {
-      {"detected", "Bouak\xC3\xA9 \xE2\x80\x94 M\xC3\xBCnchen", TextCharset::kDetect, "Bouak\x82 ? M\x81nchen",
-       true, {1}},
+      {"detected",
+       "Bouak\xC3\xA9 \xE2\x80\x94 M\xC3\xBCnchen",
+       TextCharset::kDetect,
+       "Bouak\x82 ? M\x81nchen",
+       true,
+       {1}},
       {"code page 437 left as it is", cp437, TextCharset::kDetect, cp437, false, {}},
       {"ASCII left as it is", "plain", TextCharset::kDetect, "plain", false, {}},
       {"told it is code page 437", "Bouak\xC3\xA9", TextCharset::kCp437, "Bouak\xC3\xA9", false, {}},
@@ -476,7 +481,8 @@ TEST_F(QuestionTextTest, Utf8TextIsStoredInCodePage437) {
   EXPECT_TRUE(marked.problems.empty());
   QuestionTextRead named = ParseQuestionText(Block("x") + "\xE2\x98\xBA\r\n");
   ASSERT_EQ(named.problems.size(), 1u);
-  EXPECT_EQ(named.problems[0].text, "character \xE2\x98\xBA (U+263A) has no letter in code page 437: stored as '?'");
+  EXPECT_EQ(named.problems[0].text,
+            "character \xE2\x98\xBA (U+263A) has no letter in code page 437: stored as '?'");
 
   // The import stores the converted text and says so.
   Put("UTF8.TXT", Block("Caf\xC3\xA9"));
@@ -497,8 +503,10 @@ TEST_F(QuestionTextTest, ControlCharactersRefuseTheEntry) {
   };
   const Case cases[] = {
       {"clear \x1b[2J", "A", 1, "question line 1 holds the control character Escape (1Bh) at column 7"},
-      {"title \x1b]0;owned\x07", "A", 1, "question line 1 holds the control character Escape (1Bh) at column 7"},
-      {std::string("nul\0here", 8), "A", 1, "question line 1 holds the control character NUL (00h) at column 4"},
+      {"title \x1b]0;owned\x07", "A", 1,
+       "question line 1 holds the control character Escape (1Bh) at column 7"},
+      {std::string("nul\0here", 8), "A", 1,
+       "question line 1 holds the control character NUL (00h) at column 4"},
       {"fine", "tab\there", 3, "answer A holds the control character Tab (09h) at column 4"},
       {"fine", "bell\a", 3, "answer A holds the control character Ctrl-G (07h) at column 5"},
       {"fine", "rub\x7f", 3, "answer A holds the control character Delete (7Fh) at column 4"},
@@ -554,10 +562,14 @@ TEST_F(QuestionTextTest, FilesAreToldApart) {
   Put("NUL.TXT", std::string("text\0more", 9));
   fs::create_directory("DIR.DAT");
   const std::pair<const char*, BankFileKind> cases[] = {
-      {"QUESTION.DAT", BankFileKind::kQuestionBank}, {"question.dat", BankFileKind::kQuestionBank},
-      {"NONE.DAT", BankFileKind::kMissing},          {"EMPTY.DAT", BankFileKind::kEmpty},
-      {"TEXT.TXT", BankFileKind::kText},             {"ROUND.TXT", BankFileKind::kText},
-      {"BINARY.DAT", BankFileKind::kOther},          {"NUL.TXT", BankFileKind::kOther},
+      {"QUESTION.DAT", BankFileKind::kQuestionBank},
+      {"question.dat", BankFileKind::kQuestionBank},
+      {"NONE.DAT", BankFileKind::kMissing},
+      {"EMPTY.DAT", BankFileKind::kEmpty},
+      {"TEXT.TXT", BankFileKind::kText},
+      {"ROUND.TXT", BankFileKind::kText},
+      {"BINARY.DAT", BankFileKind::kOther},
+      {"NUL.TXT", BankFileKind::kOther},
       {"DIR.DAT", BankFileKind::kOther},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(IdentifyBankFile(name), kind) << name;

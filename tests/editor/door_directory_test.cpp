@@ -143,9 +143,11 @@ class DoorDirectoryPacksTest : public DoorDirectoryTest {
     DoorDirectoryTest::SetUp();
     fs::create_directories("share/packs");
     Put("share/packs/science.txt", "@pack Science and nature\r\n@about Stars and atoms.\r\n" +
-                                       QuestionBlock("Science one?", 'A') + QuestionBlock("Science two?", 'C'));
+                                       QuestionBlock("Science one?", 'A') +
+                                       QuestionBlock("Science two?", 'C'));
     // Its second question is the starter bank's first.
-    Put("share/packs/history.txt", "@pack History\r\n@about The past.\r\n" + QuestionBlock("History one?", 'D') +
+    Put("share/packs/history.txt", "@pack History\r\n@about The past.\r\n" +
+                                       QuestionBlock("History one?", 'D') +
                                        QuestionBlock("First question?", 'B'));
     Put("share/packs/notes.md", "not a pack");
   }
