@@ -365,11 +365,11 @@ void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, v
 
 // Which good entries to store: all of them for a replacing import; for an
 // append, those neither in the bank already nor earlier in the text.
-std::vector<bool> EntriesToTake(const std::vector<std::string>& identities, ImportMode mode,
+std::vector<bool> EntriesToTake(const std::vector<std::string>& identities, const ImportOptions& options,
                                 std::unordered_set<std::string>& known, int32_t& skipped) {
   std::vector<bool> take(identities.size(), true);
   skipped = 0;
-  if (mode != ImportMode::kAppend) return take;
+  if (options.mode != ImportMode::kAppend || !options.skipKnown) return take;
   for (size_t i = 0; i < identities.size(); ++i) {
     if (known.insert(identities[i]).second) continue;
     take[i] = false;
@@ -407,14 +407,14 @@ int StoreQuestions(QuestionFile& bank, std::string_view text, const std::vector<
 
   std::unordered_set<std::string> known;
   if (append) {
-    code = CopyOldBank(w, records, &known);
+    code = CopyOldBank(w, records, options.skipKnown ? &known : nullptr);
   } else {
     QuestionBytes zero = Placeholder(bank, records);
     w.run.assign(zero.begin(), zero.end());
     WriteRun(w);
     code = w.error;
   }
-  const std::vector<bool> take = EntriesToTake(identities, options.mode, known, result.skipped);
+  const std::vector<bool> take = EntriesToTake(identities, options, known, result.skipped);
   const int32_t wanted = static_cast<int32_t>(std::count(take.begin(), take.end(), true));
   w.start = append ? std::max(records, 1) : 1;
   const int32_t room = std::max(platform::kMaxRecordPosition - w.start + 1, 0);

@@ -34,9 +34,9 @@
 // Guarantees: an import changes the bank only when it has questions to
 // store, and then completely or not at all: both kinds write a whole new
 // bank and rename it into place, so a kill midway leaves the old bank. An
-// appending import skips the questions the bank holds already (the same
-// question lines and answers), so a pack added twice adds nothing the second
-// time. An export that fails leaves the old text file as it was; one that
+// appending import may skip the questions the bank holds already (the same
+// question lines and answers), so that a pack added twice adds nothing the
+// second time. An export that fails leaves the old text file as it was; one that
 // succeeds keeps the file it replaces as NAME.BAK.
 #pragma once
 
@@ -129,12 +129,15 @@ struct ImportOptions {
   ImportMode mode = ImportMode::kOverwrite;
   bool strict = false;  // any problem leaves the bank as it was
   TextCharset charset = TextCharset::kDetect;
+  // Appending: skip the entries the bank holds already or the text repeats
+  // (a pack added twice adds nothing the second time).
+  bool skipKnown = false;
 };
 
 // Reads and checks the text file, then stores its entries in the bank under
-// the bank's lock, each at its position with RecordNo set; appending, the
-// entries the bank holds already, or that the text repeats, are skipped
-// (`skipped`). Entries beyond
+// the bank's lock, each at its position with RecordNo set; appending with
+// `skipKnown`, the entries the bank holds already, or that the text
+// repeats, are skipped (`skipped`). Entries beyond
 // the 32767 questions a bank can number are not stored (`notStored`, and a
 // problem at the first of them). A text file that cannot be read, or holds
 // no entry to store, leaves the bank untouched.

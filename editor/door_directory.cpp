@@ -90,7 +90,10 @@ bool WriteBank(const std::string& share, const std::vector<QuestionPack>& packs,
   }
   result.questions = imported.questions;
   for (QuestionPack pack : packs) {
-    TextTransferResult added = ImportQuestionText(bank, pack.path, ImportMode::kAppend);
+    ImportOptions options;
+    options.mode = ImportMode::kAppend;
+    options.skipKnown = true;
+    TextTransferResult added = ImportQuestionText(bank, pack.path, options);
     if (added.code != 0 || added.openFailed) {
       CloseQuestionFile(bank);
       return Fail(result, "cannot add the question pack " + pack.path + " to " + Reason(path, added.code));

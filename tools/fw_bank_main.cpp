@@ -148,6 +148,7 @@ int Import(const Arguments& args) {
   }
   ImportOptions options{args.append ? ImportMode::kAppend : ImportMode::kOverwrite, args.strict,
                         args.charset};
+  options.skipKnown = true;
   TextTransferResult imported = ImportQuestionText(bank, text, options);
   CloseQuestionFile(bank);
   LogImport(imported, text, dat);

@@ -392,7 +392,7 @@ TEST_F(QuestionTextTest, PackHeaderIsReadNotStored) {
   EXPECT_EQ(plain.Question(0).QuestionLine1, "@pack is a question here");
 }
 
-// Appending skips what the bank holds already: a pack added twice adds
+// Appending may skip what the bank holds already: a pack added twice adds
 // nothing the second time, one that overlaps adds only what is new, and a
 // question the text repeats goes in once.
 TEST_F(QuestionTextTest, AppendSkipsQuestionsTheBankHolds) {
@@ -400,13 +400,16 @@ TEST_F(QuestionTextTest, AppendSkipsQuestionsTheBankHolds) {
   std::string pack =
       "@pack Small\r\n@about Three questions.\r\n" + Block("one") + Block("two") + Block("three");
   Put("PACK.TXT", pack);
-  TextTransferResult first = ImportQuestionText(bank_, "PACK.TXT", ImportMode::kAppend);
+  ImportOptions skipping;
+  skipping.mode = ImportMode::kAppend;
+  skipping.skipKnown = true;
+  TextTransferResult first = ImportQuestionText(bank_, "PACK.TXT", skipping);
   ASSERT_EQ(first.code, 0);
   EXPECT_EQ(first.questions, 3);
   EXPECT_EQ(first.skipped, 0);
   const std::string bytes = Get("QUESTION.DAT");
 
-  TextTransferResult again = ImportQuestionText(bank_, "PACK.TXT", ImportMode::kAppend);
+  TextTransferResult again = ImportQuestionText(bank_, "PACK.TXT", skipping);
   EXPECT_EQ(again.code, 0);
   EXPECT_FALSE(TransferFailed(again));
   EXPECT_EQ(again.questions, 0);
@@ -417,7 +420,7 @@ TEST_F(QuestionTextTest, AppendSkipsQuestionsTheBankHolds) {
   // answer, another answer or line does.
   Put("MORE.TXT", Block("two") + Block("two") + Block("two", "2") + Block("four") + Block("four") +
                       "Question 2?\r\nsecond line\r\nA2\r\nB\r\nC\r\nD\r\n3\r\n0\r\n0\r\n\r\n");
-  TextTransferResult more = ImportQuestionText(bank_, "MORE.TXT", ImportMode::kAppend);
+  TextTransferResult more = ImportQuestionText(bank_, "MORE.TXT", skipping);
   ASSERT_EQ(more.code, 0);
   EXPECT_EQ(more.questions, 2);
   EXPECT_EQ(more.skipped, 4);
@@ -427,8 +430,10 @@ TEST_F(QuestionTextTest, AppendSkipsQuestionsTheBankHolds) {
   EXPECT_EQ(Read(8).QuestionLine1, "four");
   EXPECT_EQ(Read(8).RecordNo, 8);
 
-  // Replacing the bank takes the text as it is, repeats and all.
+  // Replacing the bank, or appending without skipping (fw_util's Append),
+  // takes the text as it is, repeats and all.
   Put("TWICE.TXT", Block("same") + Block("same"));
+  EXPECT_EQ(ImportQuestionText(bank_, "TWICE.TXT", ImportMode::kAppend).questions, 2);
   EXPECT_EQ(ImportQuestionText(bank_, "TWICE.TXT", ImportMode::kOverwrite).questions, 2);
 }
 
