@@ -524,7 +524,7 @@ TEST_F(SessionTest, MissingConfiguration) {
             " \026 Error #2 reading configuration file.\r\n"
             "   Check for correct name.  Must be in the Frothwit directory.\r\n");
   EXPECT_FALSE(FileExists("LOCK.FW"));
-  EXPECT_GE(platform::ClockMillis() - before, 2000);  // the beep
+  EXPECT_EQ(platform::ClockMillis() - before, 0);  // the beep holds nothing up
 }
 
 TEST_F(SessionTest, ConfigurationWithABadNumber) {
