@@ -411,6 +411,7 @@ const line_detail::LineDriver* const kLineDrivers[] = {
     &line_detail::kSerialDriver,
     &line_detail::kStdioDriver,
     &line_detail::kTelnetDriver,
+    &line_detail::kRawSocketDriver,
 };
 
 void ResetLineState() { g_line = line_detail::LineState(); }

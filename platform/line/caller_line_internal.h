@@ -56,6 +56,7 @@ void PassOutput(std::string_view payload);
 extern const LineDriver kSerialDriver;
 extern const LineDriver kStdioDriver;
 extern const LineDriver kTelnetDriver;
+extern const LineDriver kRawSocketDriver;
 
 struct LineState {
   const LineDriver* driver = nullptr;  // null while the line is closed
