@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandLine, KeepsAtMostThirtyOfEachKind) {
   std::vector<std::string> args;
   for (int i = 1; i <= 31; ++i) args.push_back("-S" + std::to_string(i));
-  for (int i = 1; i <= 31; ++i) args.push_back("p" + std::to_string(i));
+  for (int i = 1; i <= 31; ++i) {
+    const std::string number = std::to_string(i);
+    args.push_back("p" + number);
+  }
   Parse(args);
   EXPECT_TRUE(SwitchGiven("S30"));
   EXPECT_FALSE(SwitchGiven("S31"));
