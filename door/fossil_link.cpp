@@ -37,6 +37,8 @@ bool OpenChosenLine(int16_t port) {
     case CallerLine::kStdio:
       return platform::OpenStdioLine();
     case CallerLine::kSocket:
+      if (CurrentDoor().lineChoice.rawSocket)
+        return platform::OpenRawSocketLine(CurrentDoor().lineChoice.handle);
       return platform::OpenTelnetLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialHandle:
       return platform::OpenSerialDescriptor(CurrentDoor().lineChoice.handle);
@@ -72,20 +74,25 @@ void FossilChooseLine(CallerLine line, int handle) {
 
 CallerLine FossilChosenLine() { return CurrentDoor().lineChoice.line; }
 
+void FossilSocketIsRaw() { CurrentDoor().lineChoice.rawSocket = true; }
+
+bool FossilRawSocket() { return CurrentDoor().lineChoice.rawSocket; }
+
 bool FossilLineSwitchGiven() { return CurrentDoor().lineChoice.bySwitch; }
 
 void FossilUseLineSwitches() {
   CurrentDoor().lineChoice = LineChoiceRec{};
   std::string socket = SwitchWithPrefix("SOCKET:");
   if (SwitchGiven("STDIO")) {
-    CurrentDoor().lineChoice = {CallerLine::kStdio, -1, true};
+    CurrentDoor().lineChoice = {CallerLine::kStdio, -1, false, true};
     if (!SwitchGiven("L")) {
       platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
       platform::SetKeyboardDescriptor(-1);
     }
   } else if (!socket.empty()) {
-    CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), true};
+    CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), false, true};
   }
+  if (SwitchGiven("RAW")) FossilSocketIsRaw();
 }
 
 int32_t FossilPaceBudget() {

@@ -281,6 +281,58 @@ TEST_F(CallerLineDoor, ASocketFromDoor32ServesTheCaller) {
   pair_[0] = -1;
 }
 
+// A socket the BBS passes the caller's bytes on through: nothing but the
+// door's own text reaches the caller, and FFh goes both ways as it is.
+TEST_F(CallerLineDoor, AProxiedSocketCarriesTheCallersBytesAsTheyAre) {
+  struct {
+    const char* label;
+    const char* bbsId;
+    std::vector<std::string> switches;
+  } cases[] = {
+      {"Synchronet's DOOR32.SYS", "Synchronet 3.22a-Linux", {}},
+      {"/RAW with the drop file's socket", "Mystic 1.12", {"/RAW"}},
+      {"/SOCKET and /RAW", "Mystic 1.12", {"/SOCKET:@", "/RAW"}},
+  };
+  for (const auto& c : cases) {
+    NewScene();
+    platform::CloseLine();
+    int door = DoorEnd();
+    std::vector<std::string> lines = Door32Lines(2, door);
+    lines[3] = c.bbsId;
+    WriteFile("DOOR32.SYS", Join(lines));
+    std::vector<std::string> args = {"DOOR32.SYS"};
+    for (std::string arg : c.switches) {
+      if (arg == "/SOCKET:@") arg = "/SOCKET:" + std::to_string(door);
+      args.push_back(arg);
+    }
+    ASSERT_EQ(Start(args), kDoorContinue) << c.label;
+    EXPECT_EQ(platform::CurrentLineKind(), platform::LineKind::kRawSocket) << c.label;
+    DoorWrite("Hi \xFF\r\n");
+    DoorIdle();
+    EXPECT_EQ(Received(Caller()), "Hi \xFF\r\n") << c.label << ": no negotiation, FFh not doubled";
+    ASSERT_EQ(write(Caller(),
+                    "\xFF"
+                    "a",
+                    2),
+              2);
+    std::string keys;
+    for (int i = 0; i < 50 && keys.size() < 2; ++i) {
+      uint8_t key = 1;
+      FossilReadChar(key);
+      if (key > 1) keys.push_back(static_cast<char>(key));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(keys,
+              "\xFF"
+              "a")
+        << c.label;
+    FossilDeinit(DoorSession().ComPort);
+    pair_[0] = -1;
+    close(pair_[1]);
+    pair_[1] = -1;
+  }
+}
+
 TEST_F(CallerLineDoor, AnUnusableLineIsTheFossilError) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{"DOOR32.SYS"}, std::vector<std::string>{"DOOR32.SYS", "/SOCKET:x"},

@@ -222,10 +222,10 @@ TEST_F(DropFileTest, MissingFileIsNamedAndTakesAboutThreeSeconds) {
   int64_t before = platform::ClockMillis();
   EXPECT_EQ(LoadDropFile("nowhere/DOOR.SYS"), 1);
   EXPECT_EQ(console, " \026 Cannot find nowhere/DOOR.SYS\r\n");
-  // The beep blocks two to three seconds, then three more clock seconds.
+  // Three clock seconds for the sysop to read it; the beep takes none.
   int64_t waited = platform::ClockMillis() - before;
-  EXPECT_GE(waited, 4000);
-  EXPECT_LE(waited, 6000);
+  EXPECT_GE(waited, 2000);
+  EXPECT_LE(waited, 3000);
 }
 
 TEST_F(DropFileTest, NoiseNeverCrashes) {
