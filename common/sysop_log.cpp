@@ -65,8 +65,9 @@ std::string FileReason(std::string_view path, int err) {
 
 std::string FileCodeReason(std::string_view path, int dosCode) {
   int err = platform::LastErrnoFor(dosCode);
-  if (err != 0) return FileReason(path, err);
-  return std::string(path) + ": " + platform::DosErrorText(dosCode);
+  std::string reason =
+      err != 0 ? FileReason(path, err) : std::string(path) + ": " + platform::DosErrorText(dosCode);
+  return reason + " (Error #" + std::to_string(dosCode) + ")";
 }
 
 bool LogIfWriteRefused(std::string_view dosPath) {

@@ -37,7 +37,8 @@ std::string FileReason(std::string_view path, int err);
 
 // The same for a failed file operation known by its DOS result code: the
 // system's reason behind the code when the platform saw one, else the
-// code's own description ("PLAYERS.DAT: No space left on device").
+// code's own description, and the code beside it, as the game's screens
+// number it ("PLAYERS.DAT: No space left on device (Error #101)").
 std::string FileCodeReason(std::string_view path, int dosCode);
 
 // When the file layer refuses to write to the DOS path (another user's

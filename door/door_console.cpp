@@ -176,7 +176,10 @@ void DoorWrite(std::string_view text) {
     return;  // no carrier, or nobody to show it to: the rest is dropped
   }
   // The local console has just cleared the screen, status bar included.
-  if (text.find("\033[2J") != std::string_view::npos) DrawStatusBar(DoorSession().StatusBarType);
+  if (text.find("\033[2J") != std::string_view::npos) {
+    DoorSession().HeaderShown = false;
+    DrawStatusBar(DoorSession().StatusBarType);
+  }
 }
 
 void DoorWriteLn(std::string_view text) {

@@ -38,7 +38,8 @@ void ShowTimeCorner() {
 
 void MinuteTick() {
   --DoorSession().TimeLeft;
-  if (DoorSession().Graphics == 1 && DoorSession().ShowTimeCorner) ShowTimeCorner();
+  if (DoorSession().Graphics == 1 && DoorSession().ShowTimeCorner && DoorSession().HeaderShown)
+    ShowTimeCorner();
   if (DoorSession().TimeLeft < 1) DoorSession().EndRequest = true;
   ++DoorSession().IdleMinutes;
   DrawStatusBar(DoorSession().StatusBarType);

@@ -71,6 +71,7 @@ std::string FullLinuxPath(std::string_view dosPath) {
 }
 
 std::string StartupReason(std::string_view dosPath, int dosCode, int err) {
-  if (err != 0) return common::FileReason(FullLinuxPath(dosPath), err);
-  return FullLinuxPath(dosPath) + ": " + platform::DosErrorText(dosCode);
+  std::string number = dosCode != 0 ? " (Error #" + std::to_string(dosCode) + ")" : "";
+  if (err != 0) return common::FileReason(FullLinuxPath(dosPath), err) + number;
+  return FullLinuxPath(dosPath) + ": " + platform::DosErrorText(dosCode) + number;
 }

@@ -440,7 +440,7 @@ std::vector<std::string> DoorUsageLines() {
       "                  /?  Help!    (This screen)",
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
-      "                  /RAW         The socket passes the caller's bytes on (no telnet)",
+      "                  /RAW         Socket passes the caller's bytes on (no telnet)",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
   };
@@ -547,5 +547,12 @@ int RunFrothwit(int argc, char** argv) {
   }
   int code = DoorEndCode();
   EndSession();
+  // The last save failed (each failure is logged with its reason): the
+  // BBS hears of it by the exit code, whatever else ended the call.
+  if (Game().SaveFailureTold) {
+    common::LogSysopF("the game of %s is not saved: the door ends with exit code %d",
+                      DoorSession().UserName.c_str(), kExitNotSaved);
+    return kExitNotSaved;
+  }
   return code;
 }

@@ -15,13 +15,14 @@ using namespace std::string_literals;
 
 // A key as a short text: "t13" (text 13), "x72" (scan 72), "r3,7" (report).
 std::string Describe(const CallerKey& key) {
+  std::string text;
   switch (key.kind) {
     case CallerKeyKind::kText:
-      return "t" + std::to_string(key.code);
+      return text.append("t").append(std::to_string(key.code));
     case CallerKeyKind::kExtended:
-      return "x" + std::to_string(key.code);
+      return text.append("x").append(std::to_string(key.code));
     case CallerKeyKind::kCursorReport:
-      return "r" + std::to_string(key.row) + "," + std::to_string(key.col);
+      return text.append("r").append(std::to_string(key.row)).append(",").append(std::to_string(key.col));
   }
   return "?";
 }

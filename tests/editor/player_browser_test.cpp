@@ -116,7 +116,7 @@ TEST_F(PlayerBrowserTest, FormEntriesAndLimits) {
       {"after an entry the bar moves on",
        Join({{kEnter}, Chars("A"), {kEnter, kEnter}, Chars("02291996"), {kEnter}, kSave}),
        [](PlayerRec& p) {
-         p.Name = "A";
+         p.Name = std::string("A");
          p.LastDate = "02/29/1996";
        }},
       {"after the reveals the bar stays",
