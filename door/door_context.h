@@ -17,6 +17,7 @@
 struct LineChoiceRec {
   CallerLine line = CallerLine::kSerialPort;
   int handle = -1;
+  bool rawSocket = false;        // the socket carries the caller's bytes as they are (no telnet)
   bool bySwitch = false;         // a switch chose it: the drop file's choice does not count
   bool failureReported = false;  // the line's own failure has been told
 };
@@ -33,11 +34,13 @@ struct DoorContext {
   // The command line split up (at most 30 of each kept).
   std::vector<std::string> switches;  // upper case, without the "/"
   std::vector<std::string> plainParams;
+  std::vector<std::string> unknownSwitches;  // as typed, prefix and all
   // The closing banner's lines for each kind of caller.
   std::vector<std::string> bannerAnsi, bannerPlain;
   LineChoiceRec lineChoice;
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
+  bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
   std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether

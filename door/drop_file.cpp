@@ -135,7 +135,8 @@ int ReadDoor32(DropReader& reader) {
   int64_t commType = NextNumber(reader, 0, 2);
   int64_t handle = NextNumber(reader, INT32_MIN, INT32_MAX);
   int64_t baud = NextSpeed(reader);
-  SkipLines(reader, 2);  // BBS id, user record
+  std::string bbsId = NextText(reader);
+  SkipLines(reader, 1);  // user record
   std::string realName = NextText(reader);
   std::string alias = NextText(reader);
   DoorSession().UserName = DropName(Blank(alias) ? realName : alias);
@@ -157,6 +158,9 @@ int ReadDoor32(DropReader& reader) {
   } else if (commType == 2) {
     FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));
   }
+  // Synchronet's socket doors get a socket Synchronet passes the caller's
+  // bytes on through, speaking telnet to the caller itself.
+  if (commType == 2 && UpperStr(bbsId).find("SYNCHRONET") != std::string::npos) FossilSocketIsRaw();
   return 0;
 }
 

@@ -37,6 +37,8 @@ bool OpenChosenLine(int16_t port) {
     case CallerLine::kStdio:
       return platform::OpenStdioLine();
     case CallerLine::kSocket:
+      if (CurrentDoor().lineChoice.rawSocket)
+        return platform::OpenRawSocketLine(CurrentDoor().lineChoice.handle);
       return platform::OpenTelnetLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialHandle:
       return platform::OpenSerialDescriptor(CurrentDoor().lineChoice.handle);
@@ -72,20 +74,25 @@ void FossilChooseLine(CallerLine line, int handle) {
 
 CallerLine FossilChosenLine() { return CurrentDoor().lineChoice.line; }
 
+void FossilSocketIsRaw() { CurrentDoor().lineChoice.rawSocket = true; }
+
+bool FossilRawSocket() { return CurrentDoor().lineChoice.rawSocket; }
+
 bool FossilLineSwitchGiven() { return CurrentDoor().lineChoice.bySwitch; }
 
 void FossilUseLineSwitches() {
   CurrentDoor().lineChoice = LineChoiceRec{};
   std::string socket = SwitchWithPrefix("SOCKET:");
   if (SwitchGiven("STDIO")) {
-    CurrentDoor().lineChoice = {CallerLine::kStdio, -1, true};
+    CurrentDoor().lineChoice = {CallerLine::kStdio, -1, false, true};
     if (!SwitchGiven("L")) {
       platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
       platform::SetKeyboardDescriptor(-1);
     }
   } else if (!socket.empty()) {
-    CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), true};
+    CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), false, true};
   }
+  if (SwitchGiven("RAW")) FossilSocketIsRaw();
 }
 
 int32_t FossilPaceBudget() {
@@ -163,13 +170,26 @@ bool CarrierDetected() { return DoorSession().LocalMode || platform::LineCarrier
 // cursor reports are always dropped (a late answer to the start's probe).
 // Bytes arriving, or a key read earlier and taken now, count as the caller
 // being there.
+// A burst of keys the door drops (cursor keys in a text field) is read
+// through at once, up to kMostGatherings reads of the line per call.
+constexpr int kMostGatherings = 64;
+
 void ReadCallerKey(uint8_t& keyCell, bool anyKey) {
-  bool heard = GatherCallerBytes();
-  CallerKey key;
-  while (NextCallerKey(key)) {
-    if (key.kind == CallerKeyKind::kText || (key.kind == CallerKeyKind::kExtended && anyKey)) {
-      keyCell = key.kind == CallerKeyKind::kText ? key.code : ' ';
-      heard = true;
+  bool heard = false;
+  for (int gathering = 0;; ++gathering) {
+    bool arrived = GatherCallerBytes();
+    heard = heard || arrived;
+    bool found = false;
+    CallerKey key;
+    while (!found && NextCallerKey(key)) {
+      if (key.kind == CallerKeyKind::kText || (key.kind == CallerKeyKind::kExtended && anyKey)) {
+        keyCell = key.kind == CallerKeyKind::kText ? key.code : ' ';
+        heard = found = true;
+      }
+    }
+    if (found || !arrived) break;
+    if (gathering + 1 == kMostGatherings) {
+      LeaveCallerInputForNextLook();
       break;
     }
   }

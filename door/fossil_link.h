@@ -79,6 +79,10 @@ int32_t FossilSettingSpeed(uint8_t setting);
 // standard I/O); otherwise it is the port's line (FossilInit).
 void FossilChooseLine(CallerLine line, int handle);
 CallerLine FossilChosenLine();
+// A socket line that the BBS passes the caller's bytes on through (/RAW,
+// or a DOOR32.SYS written by Synchronet): no telnet on it.
+void FossilSocketIsRaw();
+bool FossilRawSocket();
 // True when /STDIO or /SOCKET:<n> chose the line.
 bool FossilLineSwitchGiven();
 

@@ -69,7 +69,7 @@ std::string LineKind() {
     case CallerLine::kStdio:
       return "stdio";
     case CallerLine::kSocket:
-      return "telnet";
+      return FossilRawSocket() ? "socket" : "telnet";
     case CallerLine::kSerialHandle:
       return "serial";
     case CallerLine::kSerialPort:

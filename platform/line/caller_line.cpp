@@ -82,18 +82,18 @@ int64_t CoarseMs() {
 int64_t BatchNow() { return ClockSimulated() ? ClockMillis() : CoarseMs(); }
 
 ssize_t WriteSome(const char* data, size_t size) {
-  if (g_line.isSocket) return send(g_line.outFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (g_line.driver->isSocket) return send(g_line.outFd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   return write(g_line.outFd, data, size);
 }
 
 ssize_t ReadSome(char* data, size_t size) {
-  if (g_line.isSocket) return recv(g_line.inFd, data, size, MSG_DONTWAIT);
+  if (g_line.driver->isSocket) return recv(g_line.inFd, data, size, MSG_DONTWAIT);
   return read(g_line.inFd, data, size);
 }
 
 bool HungUp(int fd) {
   struct pollfd probe {
-    fd, static_cast<short>(g_line.isSocket ? POLLRDHUP : 0), 0
+    fd, static_cast<short>(g_line.driver->isSocket ? POLLRDHUP : 0), 0
   };
   if (poll(&probe, 1, 0) <= 0) return false;
   return (probe.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
@@ -252,12 +252,9 @@ void FillReceiveQueue() {
     ssize_t n = ReadSome(buffer, sizeof buffer);
     NoteLineInputTaken();  // input a wait reported is read: the next wait may block
     if (n > 0) {
-      if (line.kind == LineKind::kTelnet) {
-        TelnetReceive(buffer, static_cast<size_t>(n));
-      } else {
-        DeliverReceived(buffer, static_cast<size_t>(n));
-      }
-      // A read of telnet negotiation only gives the door nothing; look again.
+      line.driver->receive(buffer, static_cast<size_t>(n));
+      // A read of protocol bytes only (telnet negotiation) gives the door
+      // nothing; look again.
       if (line.lost) return;
       if (line.inPos < line.in.size()) {
         // A read that did not fill the buffer took all there was: the next
@@ -282,7 +279,7 @@ void FillReceiveQueue() {
 // SetLineReadyHook), unless the door leaves what it has unread.
 bool TakeReadyInput() {
   LineState& line = g_line;
-  if (line.kind == LineKind::kClosed || line.lost) return false;
+  if (line.driver == nullptr || line.lost) return false;
   if (line.in.size() - std::min(line.inPos, line.in.size()) >= kMostUnreadInput) return false;
   line.lastEmptyReadMs = -1;  // input is there: no quiet look
   FillReceiveQueue();
@@ -290,7 +287,7 @@ bool TakeReadyInput() {
 }
 
 void ExitRestore() {
-  if (g_line.kind != LineKind::kClosed && !g_line.lost) FlushQueued(FlushMode::kClosing);
+  if (g_line.driver != nullptr && !g_line.lost) FlushQueued(FlushMode::kClosing);
   RestoreDescriptors();
 }
 
@@ -359,6 +356,10 @@ void DeliverReceived(const char* data, size_t size) {
   line.in.append(data, size);
 }
 
+void PassReceived(const char* data, size_t size) { DeliverReceived(data, size); }
+
+void PassOutput(std::string_view payload) { AppendWire(payload); }
+
 void SaveDescriptor(int fd) {
   for (int i = 0; i < g_savedCount; ++i) {
     if (g_saved[i].fd == fd) return;
@@ -405,32 +406,49 @@ using line_detail::g_line;
 
 namespace {
 
+// Every kind of line, by its LineKind.
+const line_detail::LineDriver* const kLineDrivers[] = {
+    &line_detail::kSerialDriver,
+    &line_detail::kStdioDriver,
+    &line_detail::kTelnetDriver,
+    &line_detail::kRawSocketDriver,
+};
+
 void ResetLineState() { g_line = line_detail::LineState(); }
 
-// Common start of every open: the old line closed; SIGHUP caught (it means
-// the caller hung up) and SIGPIPE ignored (a write to a line whose far end
-// is gone must come back as EPIPE).
-void BeginOpen(LineKind kind, int inFd, int outFd, bool closeAtEnd, bool isSocket) {
+}  // namespace
+
+namespace line_detail {
+
+void StartOpen() {
+  CloseLine();
+  ClearFailure();
+}
+
+// Common start of every open: SIGHUP caught (it means the caller hung up)
+// and SIGPIPE ignored (a write to a line whose far end is gone must come
+// back as EPIPE).
+void BeginOpen(const LineDriver& driver, int inFd, int outFd, bool closeAtEnd) {
   CloseLine();
   InstallTerminationHandlers();
   SetLineBeforeBlockHook(LineBeforeBlock);
-  SetLineReadyHook(line_detail::TakeReadyInput);
+  SetLineReadyHook(TakeReadyInput);
   errno = 0;
-  g_line.kind = kind;
+  g_line.driver = &driver;
   g_line.inFd = inFd;
   g_line.outFd = outFd;
   g_line.closeAtEnd = closeAtEnd;
-  g_line.isSocket = isSocket;
 }
 
-bool FinishOpen(bool ok, const std::string& what) {
-  if (!ok) {
+bool FinishOpen(const std::string& what) {
+  if (!g_line.driver->start()) {
     // The set-up names its own reason where it has one; else errno's.
     int err = errno;
-    line_detail::NoteOpenFailure(what, err == ENOTTY ? "not a serial device (not a terminal)"
-                                       : err != 0    ? std::strerror(err)
-                                                     : "cannot be used as a line");
-    line_detail::RestoreDescriptors();
+    NoteOpenFailure(what, err == ENOTTY ? "not a serial device (not a terminal)"
+                          : err != 0    ? std::strerror(err)
+                                        : "cannot be used as a line");
+    if (g_line.driver->stop != nullptr) g_line.driver->stop();
+    RestoreDescriptors();
     if (g_line.closeAtEnd && g_line.inFd >= 0) close(g_line.inFd);
     ResetLineState();
     return false;
@@ -443,120 +461,50 @@ bool FinishOpen(bool ok, const std::string& what) {
 
 bool DescriptorValid(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }
 
-// An inherited descriptor stays out of programs the door starts (the
-// sysop's shell).
 void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
-}  // namespace
-
-std::string SerialDevicePath(int comPort) {
-  if (comPort < 1) return std::string();
-  std::string setting = "FROTHWIT_COM" + std::to_string(comPort);
-  const char* mapped = std::getenv(setting.c_str());
-  if (mapped != nullptr && mapped[0] != '\0') return mapped;
-  return "/dev/ttyS" + std::to_string(comPort - 1);
-}
-
-namespace {
-
-// Closes any line and opens the serial device; -1 (the failure noted with the
-// system's reason) when there is none or it cannot be opened.
-int OpenSerialDevice(const std::string& devicePath) {
-  CloseLine();
-  line_detail::ClearFailure();
-  if (devicePath.empty()) return -1;
-  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
-  return fd;
-}
-
-}  // namespace
-
-bool OpenSerialLine(const std::string& devicePath) {
-  int fd = OpenSerialDevice(devicePath);
-  if (fd < 0) return false;
-  BeginOpen(LineKind::kSerial, fd, fd, true, false);
-  return FinishOpen(line_detail::SetUpSerial(fd), devicePath);
-}
-
-bool OpenAnsweringSerialPort(const std::string& devicePath) {
-  int fd = OpenSerialDevice(devicePath);
-  if (fd < 0) return false;
-  std::string why = line_detail::WhyNoAnsweringPort(devicePath, fd);
-  if (!why.empty()) {
-    close(fd);  // looked at only: its settings are untouched
-    line_detail::NoteOpenFailure(devicePath, why);
-    return false;
-  }
-  BeginOpen(LineKind::kSerial, fd, fd, true, false);
-  return FinishOpen(line_detail::SetUpSerial(fd), devicePath);
-}
-
-bool SerialDeviceMapped(int comPort) {
-  std::string setting = "FROTHWIT_COM" + std::to_string(comPort);
-  const char* mapped = std::getenv(setting.c_str());
-  return mapped != nullptr && mapped[0] != '\0';
-}
-
-bool OpenSerialDescriptor(int fd) {
-  CloseLine();
-  line_detail::ClearFailure();
-  std::string what = "handle " + std::to_string(fd);
-  if (!DescriptorValid(fd)) {
-    line_detail::NoteOpenFailure(what, std::strerror(EBADF));
-    return false;
-  }
-  BeginOpen(LineKind::kSerial, fd, fd, true, false);
-  KeepFromChildren(fd);
-  return FinishOpen(line_detail::SetUpSerial(fd), what);
-}
-
-bool OpenStdioLine() {
-  CloseLine();
-  line_detail::ClearFailure();
-  BeginOpen(LineKind::kStdio, STDIN_FILENO, STDOUT_FILENO, false, false);
-  bool ok = line_detail::SetUpStdio();
-  if (ok) {
-    line_detail::SetNoDelay(STDIN_FILENO);
-    line_detail::SetNoDelay(STDOUT_FILENO);
-  }
-  return FinishOpen(ok, "standard input and output");
-}
-
-bool OpenTelnetLine(int fd) {
-  CloseLine();
-  line_detail::ClearFailure();
+bool OpenInheritedSocket(int fd, const LineDriver& driver) {
+  StartOpen();
   std::string what = "socket handle " + std::to_string(fd);
   int type = 0;
   socklen_t size = sizeof type;
   if (!DescriptorValid(fd)) {
-    line_detail::NoteOpenFailure(what, std::strerror(EBADF));
+    NoteOpenFailure(what, std::strerror(EBADF));
     return false;
   }
   if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) {
-    line_detail::NoteOpenFailure(what, "not a stream socket");
+    NoteOpenFailure(what, "not a stream socket");
     return false;
   }
-  BeginOpen(LineKind::kTelnet, fd, fd, true, true);
+  BeginOpen(driver, fd, fd, true);
   KeepFromChildren(fd);
-  line_detail::SaveDescriptor(fd);
-  line_detail::SetNoDelay(fd);
-  return FinishOpen(line_detail::TelnetStart(), what);
+  SaveDescriptor(fd);
+  SetNoDelay(fd);
+  return FinishOpen(what);
+}
+
+}  // namespace line_detail
+
+const char* LineKindName(LineKind kind) {
+  for (const line_detail::LineDriver* driver : kLineDrivers) {
+    if (driver->kind == kind) return driver->name;
+  }
+  return "closed";
 }
 
 void CloseLine() {
-  if (g_line.kind == LineKind::kClosed) return;
+  if (g_line.driver == nullptr) return;
   if (!g_line.lost) line_detail::FlushQueued(line_detail::FlushMode::kClosing);
-  if (g_line.kind == LineKind::kTelnet) line_detail::TelnetStop();
+  if (g_line.driver->stop != nullptr) g_line.driver->stop();
   if (g_line.waitRegistered) SetLineWaitDescriptor(-1);
   line_detail::RestoreDescriptors();
   if (g_line.closeAtEnd) close(g_line.inFd);
   ResetLineState();
 }
 
-LineKind CurrentLineKind() { return g_line.kind; }
+LineKind CurrentLineKind() { return g_line.driver != nullptr ? g_line.driver->kind : LineKind::kClosed; }
 
-bool LineOpen() { return g_line.kind != LineKind::kClosed; }
+bool LineOpen() { return g_line.driver != nullptr; }
 
 namespace {
 bool SameOpenFile(int a, int b) {
@@ -568,17 +516,17 @@ bool SameOpenFile(int a, int b) {
 }  // namespace
 
 bool LineIsStandardOutput() {
-  if (g_line.kind == LineKind::kClosed) return false;
-  return g_line.kind == LineKind::kStdio || SameOpenFile(g_line.outFd, STDOUT_FILENO);
+  if (g_line.driver == nullptr) return false;
+  return g_line.driver->kind == LineKind::kStdio || SameOpenFile(g_line.outFd, STDOUT_FILENO);
 }
 
 bool LineIsStandardInput() {
-  if (g_line.kind == LineKind::kClosed) return false;
-  return g_line.kind == LineKind::kStdio || SameOpenFile(g_line.inFd, STDIN_FILENO);
+  if (g_line.driver == nullptr) return false;
+  return g_line.driver->kind == LineKind::kStdio || SameOpenFile(g_line.inFd, STDIN_FILENO);
 }
 
 bool LineCarrier() {
-  if (g_line.kind == LineKind::kClosed || g_line.lost) return false;
+  if (g_line.driver == nullptr || g_line.lost) return false;
   if (TerminationSignal() == SIGHUP) {
     line_detail::MarkLost();
     return false;
@@ -588,13 +536,13 @@ bool LineCarrier() {
   g_line.nextCarrierCheck = now + line_detail::kCarrierCheckMs;
   bool hungUp =
       line_detail::HungUp(g_line.inFd) || (g_line.outFd != g_line.inFd && line_detail::HungUp(g_line.outFd));
-  if (!hungUp && g_line.modemLines) hungUp = !line_detail::DcdUp(g_line.inFd);
+  if (!hungUp && g_line.driver->present != nullptr) hungUp = !g_line.driver->present();
   if (hungUp) line_detail::MarkLost();
   return !g_line.lost;
 }
 
 bool LineByteWaiting() {
-  if (g_line.kind == LineKind::kClosed) return false;
+  if (g_line.driver == nullptr) return false;
   if (g_line.inPos < g_line.in.size()) return true;
   if (g_line.lost) return false;
   line_detail::FillReceiveQueue();
@@ -617,14 +565,10 @@ void LineTransmit(uint8_t byte) {
 }
 
 void LineTransmitBytes(std::string_view bytes, int64_t characters) {
-  if (g_line.kind == LineKind::kClosed || g_line.lost || bytes.empty()) return;
+  if (g_line.driver == nullptr || g_line.lost || bytes.empty()) return;
   line_detail::BeginOutput();
   size_t before = g_line.out.size();
-  if (g_line.kind == LineKind::kTelnet) {
-    line_detail::TelnetQueueOutput(bytes);
-  } else {
-    line_detail::AppendWire(bytes);
-  }
+  g_line.driver->send(bytes);
   if (g_line.pacing > 0 && g_line.out.size() > before) {
     size_t added = g_line.out.size() - before;
     g_line.pieces.push_back({added, characters >= 0 ? characters : static_cast<int64_t>(bytes.size())});
@@ -636,11 +580,11 @@ void LineTransmitBytes(std::string_view bytes, int64_t characters) {
 const std::string& LineFailure() { return line_detail::g_failure; }
 
 void LineFlush() {
-  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAll);
+  if (g_line.driver != nullptr) line_detail::FlushQueued(line_detail::FlushMode::kAll);
 }
 
 void LineBeforeBlock() {
-  if (g_line.kind != LineKind::kClosed) line_detail::FlushQueued(line_detail::FlushMode::kAllowance);
+  if (g_line.driver != nullptr) line_detail::FlushQueued(line_detail::FlushMode::kAllowance);
 }
 
 void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }

@@ -1,6 +1,7 @@
-// The caller's line: what the FOSSIL driver was on DOS. One of three lines
-// stands behind the same operations: a serial device, the process's standard
-// input and output (the BBS redirected them), or an inherited telnet socket.
+// The caller's line: what the FOSSIL driver was on DOS. One of several kinds
+// of line stands behind the same operations: a serial device, the process's
+// standard input and output (the BBS redirected them), or an inherited
+// telnet socket, or a socket carrying the caller's bytes as they are.
 //
 // Output is queued and sent in batches: many characters per write system
 // call. A batch goes out when it is big, when the clock second it was queued
@@ -18,7 +19,7 @@
 
 namespace platform {
 
-enum class LineKind { kClosed, kSerial, kStdio, kTelnet };
+enum class LineKind { kClosed, kSerial, kStdio, kTelnet, kRawSocket };
 
 // The device of COMn: the environment variable FROTHWIT_COMn when set and
 // not empty, otherwise /dev/ttyS(n-1). Empty for n < 1.
@@ -44,6 +45,10 @@ bool OpenStdioLine();
 // suppress go-ahead (the caller's terminal goes character-at-a-time) and a
 // binary path both ways, so code page 437 passes unchanged.
 bool OpenTelnetLine(int fd);
+// An inherited socket that a BBS passes the caller's bytes on through (it
+// speaks telnet to the caller itself): no negotiation sent, no telnet
+// commands read, FFh sent and received as it is.
+bool OpenRawSocketLine(int fd);
 
 // Sends what is queued and gives the line back as it was found (terminal
 // modes, descriptor flags). An inherited descriptor is closed, never shut
@@ -57,6 +62,9 @@ void CloseLine();
 const std::string& LineFailure();
 
 LineKind CurrentLineKind();
+// The kind's short name for the log and fw_node ("serial", "stdio",
+// "telnet", "socket"); "closed" for kClosed.
+const char* LineKindName(LineKind kind);
 bool LineOpen();
 // True when the open line is the process's standard output (or input):
 // the same open file, whichever way it was handed over.

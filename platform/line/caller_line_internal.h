@@ -1,6 +1,7 @@
 // Shared state of the caller's line, between the common part (queues,
-// carrier, batching) and the three kinds of line (serial, standard I/O,
-// telnet). Only the platform layer includes this.
+// carrier, batching) and the kinds of line (serial, standard I/O, telnet,
+// a raw socket, rlogin), each a LineDriver in a file of its own. Only the
+// platform layer includes this.
 #pragma once
 
 #include <termios.h>
@@ -22,12 +23,46 @@ struct OutputPiece {
   int64_t chars = 0;
 };
 
+// What sets one kind of line apart from the others. The common part opens
+// and closes the descriptors, queues and batches output, fills the receive
+// queue and watches for a hang-up; a driver says how bytes are put on and
+// taken off its wire. A new kind of line is one driver and one row of
+// kLineDrivers (caller_line.cpp).
+struct LineDriver {
+  LineKind kind;
+  const char* name;  // for the log and fw_node: "serial", "stdio", "telnet", ...
+  bool isSocket;     // send/recv with MSG_NOSIGNAL, POLLRDHUP for a hang-up
+  // Pre: the line's descriptors are in LineState. Puts the descriptor in
+  // the line's mode and starts the protocol; false when the line cannot be
+  // used (errno, or a noted failure, says why).
+  bool (*start)();
+  // Bytes as read from the wire, in any split: the caller's keys go to
+  // DeliverReceived, protocol answers to AppendWire.
+  void (*receive)(const char* data, size_t size);
+  // The door's output: its wire form goes to AppendWire.
+  void (*send)(std::string_view payload);
+  // Ends the protocol before the descriptors are given back (may be null).
+  void (*stop)();
+  // The caller's presence beyond a hang-up on the descriptor, such as a
+  // modem's carrier-detect line (may be null: present until hang-up).
+  bool (*present)();
+};
+
+// Raw bytes both ways: a serial device, standard I/O, a proxied socket.
+void PassReceived(const char* data, size_t size);
+void PassOutput(std::string_view payload);
+
+// The kinds of line, each in its own file.
+extern const LineDriver kSerialDriver;
+extern const LineDriver kStdioDriver;
+extern const LineDriver kTelnetDriver;
+extern const LineDriver kRawSocketDriver;
+
 struct LineState {
-  LineKind kind = LineKind::kClosed;
+  const LineDriver* driver = nullptr;  // null while the line is closed
   int inFd = -1;
   int outFd = -1;
   bool closeAtEnd = false;  // the descriptor is ours to close (not standard I/O)
-  bool isSocket = false;    // send/recv with MSG_NOSIGNAL
   bool lost = false;
   bool modemLines = false;         // DCD can be read (a real serial port)
   std::string out;                 // queued output, already in wire form
@@ -46,6 +81,21 @@ struct LineState {
 };
 
 LineState& Line();
+
+// Opening: the old line closed, the new one's descriptors noted; then
+// FinishOpen runs the driver's start and registers the line with the wait
+// primitive, or gives everything back and notes why it failed ("WHAT:
+// reason"). FinishOpen's result is the open's.
+void BeginOpen(const LineDriver& driver, int inFd, int outFd, bool closeAtEnd);
+bool FinishOpen(const std::string& what);
+// An inherited stream socket as the line, through the driver.
+bool OpenInheritedSocket(int fd, const LineDriver& driver);
+// Closes any line and clears the last failure: the first step of an open.
+void StartOpen();
+bool DescriptorValid(int fd);
+// An inherited descriptor stays out of programs the door starts (the
+// sysop's shell).
+void KeepFromChildren(int fd);
 
 // Marks the carrier lost for good and drops queued output.
 void MarkLost();
@@ -75,24 +125,8 @@ bool SetNonBlocking(int fd);
 // that speed (going back to speed 0 would hang the modem up).
 void UpdateSavedSpeed(int fd, speed_t speed);
 
-// Serial device set-up on an open descriptor: raw 8N1, modem lines probed.
-bool SetUpSerial(int fd);
-// The modem's carrier-detect line (only for devices with modem lines).
-bool DcdUp(int fd);
-// Why an open device is no serial port with a caller on it (no UART
-// behind it, no carrier, the system's console); empty when it is one.
-std::string WhyNoAnsweringPort(const std::string& devicePath, int fd);
-// Standard I/O: raw mode for the terminals among descriptors 0 and 1.
-bool SetUpStdio();
-
 // A TCP socket sends small writes at once (no wait for the caller's
 // acknowledgement of the last one); other descriptors are left alone.
 void SetNoDelay(int fd);
-
-// Telnet protocol state on the open socket (libtelnet).
-bool TelnetStart();
-void TelnetStop();
-void TelnetReceive(const char* data, size_t size);
-void TelnetQueueOutput(std::string_view payload);
 
 }  // namespace platform::line_detail

@@ -1,13 +1,16 @@
 // The serial device behind the caller's line: raw 8N1, carrier from DCD,
 // and the speed left as the BBS set it.
+#include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -75,26 +78,34 @@ void MakeRawEightNone(struct termios& mode) {
 
 }  // namespace
 
-namespace line_detail {
+namespace {
 
-bool SetUpSerial(int fd) {
+using line_detail::Line;
+
+// Raw 8N1 on the open device, its modem lines probed.
+bool SetUpSerial() {
+  int fd = Line().inFd;
   struct termios mode {};
   if (!isatty(fd) || tcgetattr(fd, &mode) != 0) return false;
-  SaveDescriptor(fd);
+  line_detail::SaveDescriptor(fd);
   MakeRawEightNone(mode);
-  if (tcsetattr(fd, TCSANOW, &mode) != 0 || !SetNonBlocking(fd)) return false;
+  if (tcsetattr(fd, TCSANOW, &mode) != 0 || !line_detail::SetNonBlocking(fd)) return false;
   // A pty has no modem lines: it counts as carrier present until it hangs up.
   int bits = 0;
   Line().modemLines = ioctl(fd, TIOCMGET, &bits) == 0;
   return true;
 }
 
-bool DcdUp(int fd) {
+// The modem's carrier-detect line, on a device that has modem lines.
+bool CarrierDetectUp() {
+  if (!Line().modemLines) return true;
   int bits = 0;
-  if (ioctl(fd, TIOCMGET, &bits) != 0) return true;
+  if (ioctl(Line().inFd, TIOCMGET, &bits) != 0) return true;
   return (bits & TIOCM_CAR) != 0;
 }
 
+// Why an open device is no serial port with a caller on it (no UART
+// behind it, no carrier, the system's console); empty when it is one.
 std::string WhyNoAnsweringPort(const std::string& devicePath, int fd) {
   struct serial_struct port {};
   if (ioctl(fd, TIOCGSERIAL, &port) != 0 || port.type == PORT_UNKNOWN) {
@@ -108,11 +119,72 @@ std::string WhyNoAnsweringPort(const std::string& devicePath, int fd) {
   return std::string();
 }
 
+// Closes any line and opens the serial device; -1 (the failure noted with the
+// system's reason) when there is none or it cannot be opened.
+int OpenSerialDevice(const std::string& devicePath) {
+  line_detail::StartOpen();
+  if (devicePath.empty()) return -1;
+  int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) line_detail::NoteOpenFailure(devicePath, std::strerror(errno));
+  return fd;
+}
+
+}  // namespace
+
+namespace line_detail {
+const LineDriver kSerialDriver = {LineKind::kSerial, "serial",   false,   SetUpSerial,
+                                  PassReceived,      PassOutput, nullptr, CarrierDetectUp};
 }  // namespace line_detail
+
+std::string SerialDevicePath(int comPort) {
+  if (comPort < 1) return std::string();
+  std::string setting = "FROTHWIT_COM" + std::to_string(comPort);
+  const char* mapped = std::getenv(setting.c_str());
+  if (mapped != nullptr && mapped[0] != '\0') return mapped;
+  return "/dev/ttyS" + std::to_string(comPort - 1);
+}
+
+bool OpenSerialLine(const std::string& devicePath) {
+  int fd = OpenSerialDevice(devicePath);
+  if (fd < 0) return false;
+  line_detail::BeginOpen(line_detail::kSerialDriver, fd, fd, true);
+  return line_detail::FinishOpen(devicePath);
+}
+
+bool OpenAnsweringSerialPort(const std::string& devicePath) {
+  int fd = OpenSerialDevice(devicePath);
+  if (fd < 0) return false;
+  std::string why = WhyNoAnsweringPort(devicePath, fd);
+  if (!why.empty()) {
+    close(fd);  // looked at only: its settings are untouched
+    line_detail::NoteOpenFailure(devicePath, why);
+    return false;
+  }
+  line_detail::BeginOpen(line_detail::kSerialDriver, fd, fd, true);
+  return line_detail::FinishOpen(devicePath);
+}
+
+bool SerialDeviceMapped(int comPort) {
+  std::string setting = "FROTHWIT_COM" + std::to_string(comPort);
+  const char* mapped = std::getenv(setting.c_str());
+  return mapped != nullptr && mapped[0] != '\0';
+}
+
+bool OpenSerialDescriptor(int fd) {
+  line_detail::StartOpen();
+  std::string what = "handle " + std::to_string(fd);
+  if (!line_detail::DescriptorValid(fd)) {
+    line_detail::NoteOpenFailure(what, std::strerror(EBADF));
+    return false;
+  }
+  line_detail::BeginOpen(line_detail::kSerialDriver, fd, fd, true);
+  line_detail::KeepFromChildren(fd);
+  return line_detail::FinishOpen(what);
+}
 
 bool SetLineSpeed(int32_t bitsPerSecond) {
   line_detail::LineState& line = line_detail::Line();
-  if (line.kind != LineKind::kSerial || line.lost) return false;
+  if (CurrentLineKind() != LineKind::kSerial || line.lost) return false;
   struct termios mode {};
   if (tcgetattr(line.outFd, &mode) != 0 || cfgetospeed(&mode) != B0) return false;
   speed_t code = SpeedCode(bitsPerSecond);
@@ -127,7 +199,7 @@ bool SetLineSpeed(int32_t bitsPerSecond) {
 int32_t LineDeviceSpeed() {
   line_detail::LineState& line = line_detail::Line();
   struct termios mode {};
-  if (line.kind != LineKind::kSerial || tcgetattr(line.outFd, &mode) != 0) return 0;
+  if (CurrentLineKind() != LineKind::kSerial || tcgetattr(line.outFd, &mode) != 0) return 0;
   return SpeedValue(cfgetospeed(&mode));
 }
 

@@ -27,8 +27,7 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &mode) == 0;
 }
 
-}  // namespace
-
+// Both descriptors in raw mode where they are terminals, without blocking.
 bool SetUpStdio() {
   LineState& line = Line();
   // Both must be open: a door started without them has no caller.
@@ -42,7 +41,25 @@ bool SetUpStdio() {
   if (isatty(line.outFd) && !(inTerminal && SameTerminal(line.inFd, line.outFd)) && !MakeRaw(line.outFd)) {
     return false;
   }
-  return SetNonBlocking(line.inFd) && SetNonBlocking(line.outFd);
+  if (!SetNonBlocking(line.inFd) || !SetNonBlocking(line.outFd)) return false;
+  SetNoDelay(line.inFd);
+  SetNoDelay(line.outFd);
+  return true;
 }
 
+}  // namespace
+
+const LineDriver kStdioDriver = {LineKind::kStdio, "stdio",    false,   SetUpStdio,
+                                 PassReceived,     PassOutput, nullptr, nullptr};
+
 }  // namespace platform::line_detail
+
+namespace platform {
+
+bool OpenStdioLine() {
+  line_detail::StartOpen();
+  line_detail::BeginOpen(line_detail::kStdioDriver, STDIN_FILENO, STDOUT_FILENO, false);
+  return line_detail::FinishOpen("standard input and output");
+}
+
+}  // namespace platform

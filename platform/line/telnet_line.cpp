@@ -218,7 +218,6 @@ void MoveCodecOutput() {
   }
   if (!g_codec.failure.empty()) FailLine(g_codec.failure);
 }
-}  // namespace
 
 bool TelnetStart() {
   g_codec = TelnetCodec();
@@ -252,6 +251,13 @@ void TelnetQueueOutput(std::string_view payload) {
   MoveCodecOutput();
 }
 
+}  // namespace
+
+const LineDriver kTelnetDriver = {LineKind::kTelnet, "telnet",          true,       TelnetStart,
+                                  TelnetReceive,     TelnetQueueOutput, TelnetStop, nullptr};
+
 }  // namespace line_detail
+
+bool OpenTelnetLine(int fd) { return line_detail::OpenInheritedSocket(fd, line_detail::kTelnetDriver); }
 
 }  // namespace platform

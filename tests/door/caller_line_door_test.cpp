@@ -281,6 +281,58 @@ TEST_F(CallerLineDoor, ASocketFromDoor32ServesTheCaller) {
   pair_[0] = -1;
 }
 
+// A socket the BBS passes the caller's bytes on through: nothing but the
+// door's own text reaches the caller, and FFh goes both ways as it is.
+TEST_F(CallerLineDoor, AProxiedSocketCarriesTheCallersBytesAsTheyAre) {
+  struct {
+    const char* label;
+    const char* bbsId;
+    std::vector<std::string> switches;
+  } cases[] = {
+      {"Synchronet's DOOR32.SYS", "Synchronet 3.22a-Linux", {}},
+      {"/RAW with the drop file's socket", "Mystic 1.12", {"/RAW"}},
+      {"/SOCKET and /RAW", "Mystic 1.12", {"/SOCKET:@", "/RAW"}},
+  };
+  for (const auto& c : cases) {
+    NewScene();
+    platform::CloseLine();
+    int door = DoorEnd();
+    std::vector<std::string> lines = Door32Lines(2, door);
+    lines[3] = c.bbsId;
+    WriteFile("DOOR32.SYS", Join(lines));
+    std::vector<std::string> args = {"DOOR32.SYS"};
+    for (std::string arg : c.switches) {
+      if (arg == "/SOCKET:@") arg = "/SOCKET:" + std::to_string(door);
+      args.push_back(arg);
+    }
+    ASSERT_EQ(Start(args), kDoorContinue) << c.label;
+    EXPECT_EQ(platform::CurrentLineKind(), platform::LineKind::kRawSocket) << c.label;
+    DoorWrite("Hi \xFF\r\n");
+    DoorIdle();
+    EXPECT_EQ(Received(Caller()), "Hi \xFF\r\n") << c.label << ": no negotiation, FFh not doubled";
+    ASSERT_EQ(write(Caller(),
+                    "\xFF"
+                    "a",
+                    2),
+              2);
+    std::string keys;
+    for (int i = 0; i < 50 && keys.size() < 2; ++i) {
+      uint8_t key = 1;
+      FossilReadChar(key);
+      if (key > 1) keys.push_back(static_cast<char>(key));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(keys,
+              "\xFF"
+              "a")
+        << c.label;
+    FossilDeinit(DoorSession().ComPort);
+    pair_[0] = -1;
+    close(pair_[1]);
+    pair_[1] = -1;
+  }
+}
+
 TEST_F(CallerLineDoor, AnUnusableLineIsTheFossilError) {
   for (std::vector<std::string> args :
        {std::vector<std::string>{"DOOR32.SYS"}, std::vector<std::string>{"DOOR32.SYS", "/SOCKET:x"},
@@ -496,6 +548,53 @@ TEST_F(CallerLineDoor, EveryByteOfADisplayFileReachesATelnetClientIntact) {
     EXPECT_EQ(decoder.Decode(Received(pair[1])), sent);
     EXPECT_NE(sent.find("\n\r\0x\0y"s), std::string::npos) << Printable(sent);
     EXPECT_EQ(decoder.strayCr, 0);
+    FossilDeinit(DoorSession().ComPort);
+    close(pair[1]);
+  }
+}
+
+// Bytes that make no key for the door (padding, cursor keys in a text
+// field, garbled reports) are read through at once: the key after them is
+// taken without a wait, however many came before it. A wait that blocked
+// would move the simulated clock on.
+TEST_F(CallerLineDoor, NoiseBeforeAKeyCostsNoWait) {
+  struct NoiseCase {
+    const char* label;
+    std::string noise;
+  };
+  auto repeat = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const NoiseCase cases[] = {
+      {"10 000 NULs", std::string(10000, '\0')},
+      {"1 000 cursor keys", repeat("\x1b[A", 1000)},
+      {"500 function keys", repeat("\x1b[15~\x1bOP", 250)},
+      {"telnet NOPs among NULs", repeat("\xFF\xF1"s + std::string(10, '\0'), 1000)},
+      {"garbled reports", repeat("\x1b[-1;-1R", 200) + "\x1b[" + std::string(4096, '9') + ";1R"},
+  };
+  for (const NoiseCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    WriteDoor32(2, pair[0]);
+    ASSERT_EQ(Start({"DOOR32.SYS", "/CP437"}), kDoorContinue);
+    Received(pair[1]);                  // the telnet offer
+    std::string bytes = c.noise + "x";  // (the socket holds it all)
+    ASSERT_EQ(write(pair[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    int64_t startMs = platform::ClockMillis();
+    uint8_t key = 1;
+    int waits = 0;
+    while (key <= 1 && !DoorSession().EndRequest && waits < 100000) {
+      FossilReadChar(key);
+      if (key > 1) break;
+      DoorIdle();
+      ++waits;
+    }
+    EXPECT_EQ(key, 'x');
+    EXPECT_EQ(platform::ClockMillis() - startMs, 0) << "after " << waits << " waits";
     FossilDeinit(DoorSession().ComPort);
     close(pair[1]);
   }

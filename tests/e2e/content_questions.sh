@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The shipped starter bank: its layout passes the checker, the checker
-# rejects broken variants of it, and fw_bank turns it into QUESTION.DAT and
-# back into the very same bytes.
+# The shipped starter bank and question packs: together they pass the
+# checker, the checker rejects broken variants of them, and fw_bank turns the
+# starter bank into QUESTION.DAT and back into the very same bytes.
 # Usage: content_questions.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-python3 "$check" "$bank" || fail "shipped bank does not pass the checker"
+python3 "$check" --all "$source/content" || fail "shipped questions do not pass the checker"
 
 # Each broken copy must be refused: LF line ends (the importer would read one
 # single line), an over-long answer, a right answer of 5, a missing line and
@@ -60,6 +60,53 @@ missing_line|not a whole number
 uneven|right answers not spread evenly
 uneven_run|questions 1-40: right answers not spread evenly
 utf8|not printable ASCII or a CP437 letter
+CASES
+
+# A pack's own rules, on small packs each beside a copy of the starter bank:
+# the header, the play screen's line lengths, questions that repeat the
+# starter bank's in other words, and answers that give themselves away.
+python3 - "$work" "$bank" <<'PY'
+import os, shutil, sys
+work, bank = sys.argv[1], sys.argv[2]
+good = [("Which planet has the large moon Titan?", "", ["Saturn", "Jupiter", "Neptune", "Uranus"], 1),
+        ("Which organ of the body makes insulin?", "", ["The liver", "The pancreas", "The heart", "The spleen"], 2),
+        ("How many legs does a lobster have?", "", ["Six", "Twelve", "Ten", "Eight"], 3),
+        ("Which metal is the chief part of bronze?", "", ["Iron", "Zinc", "Nickel", "Copper"], 4)]
+header = ["@pack Test pack", "@about A few questions for the checker."]
+def save(name, questions, head=header):
+    lines = list(head)
+    for q in questions:
+        lines += [q[0], q[1]] + q[2] + [str(q[3]), "0", "0", ""]
+    os.makedirs(f"{work}/{name}/packs")
+    shutil.copy(bank, f"{work}/{name}/questions.txt")
+    open(f"{work}/{name}/packs/{name}.txt", "wb").write(("\r\n".join(lines) + "\r\n").encode("cp437"))
+def variant(k, question):
+    return good[:k] + [question] + good[k + 1:]
+save("good", good)
+save("no_header", good, head=[])
+save("long_line", variant(0, ("Which planet, the sixth from the Sun, has the large moon known as Titan?", "",
+                               good[0][2], 1)))
+save("reworded", variant(1, ("Which planet is nearest to the Sun?", "", ["Venus", "Mercury", "Mars", "Earth"], 2)))
+save("word_giveaway", variant(2, ("In which sport is the Davis Cup played for?", "",
+                                  ["Golf", "Squash", "Davis tennis", "Rugby"], 3)))
+save("long_giveaway", variant(3, ("What does a plant take in from the air?", "",
+                                  ["Neon", "Argon", "Xenon", "Carbon dioxide for its food"], 4)))
+PY
+while IFS='|' read -r pack fault; do
+  if python3 "$check" --min 4 "$work/$pack/packs/$pack.txt" >"$work/$pack.out"; then
+    [ -z "$fault" ] && continue
+    fail "checker accepted the pack $pack.txt"
+  fi
+  [ -n "$fault" ] || fail "checker refused the pack $pack.txt: $(cat "$work/$pack.out")"
+  grep -qF -- "$fault" "$work/$pack.out" ||
+    fail "checker did not say '$fault' for the pack $pack.txt: $(cat "$work/$pack.out")"
+done <<'CASES'
+good|
+no_header|a pack's line 1 must be '@pack ...'
+long_line|question line 1 has 72 characters (at most 70)
+reworded|nearly repeats question
+word_giveaway|repeats 'davis...' of the question
+long_giveaway|is far longer than the others
 CASES
 
 # The round trip through the bank tool.

@@ -21,6 +21,7 @@ usage_lines=(
   "                  /?  Help!    (This screen)"
   "                  /STDIO       Caller on standard input and output"
   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n"
+  "                  /RAW         Socket passes the caller's bytes on (no telnet)"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"
 )
