@@ -150,11 +150,6 @@ void CloseReadOnly(ReadOnlyFile& file) {
   file.size = 0;
 }
 
-bool PathExists(std::string_view path) {
-  struct stat info {};
-  return lstat(std::string(path).c_str(), &info) == 0;
-}
-
 int FileSizeOf(std::string_view path, int64_t& size) {
   struct stat info {};
   if (stat(std::string(path).c_str(), &info) != 0) return errno;

@@ -56,8 +56,6 @@ int OpenReadOnly(ReadOnlyFile& file, std::string_view path);
 bool ReadAt(const ReadOnlyFile& file, int64_t offset, char* buffer, size_t size);
 void CloseReadOnly(ReadOnlyFile& file);
 
-// Anything by that name (a symbolic link not followed).
-bool PathExists(std::string_view path);
 // The size of a regular file (symbolic links followed).
 int FileSizeOf(std::string_view path, int64_t& size);
 // The permission bits (0777) of a file.
