@@ -526,6 +526,8 @@ int RunFrothwit(int argc, char** argv) {
   if (!DoorFilesWritable()) return kExitStartupError;
   int started = DoorStart();
   if (started != kDoorContinue) return started;
+  // The local player left at the login (Ctrl-C, a signal): nobody to play.
+  if (DoorSession().EndRequest && DoorSession().LocalMode) return DoorEndCode();
   DoorSession().UserName = ProperName(NameWithoutControls(DoorSession().UserName));
   DoorLocalWriteLn(" \026 Opening support files.");
   if (!OpenGameFiles()) return kExitStartupError;

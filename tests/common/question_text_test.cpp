@@ -331,7 +331,10 @@ TEST_F(QuestionTextTest, ProgressReachesTheEnd) {
 
 TEST_F(QuestionTextTest, FullBankOfSixteenBitPositions) {
   std::string text;
-  for (int i = 1; i <= 32769; ++i) text += Block("q" + std::to_string(i));
+  for (int i = 1; i <= 32769; ++i) {
+    const std::string number = std::to_string(i);
+    text += Block("q" + number);
+  }
   Put("FULL.TXT", text);
   TextTransferResult in = ImportQuestionText(bank_, "FULL.TXT", ImportMode::kOverwrite);
   EXPECT_EQ(in.code, 0);

@@ -112,9 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandLine, KeepsAtMostThirtyOfEachKind) {
   std::vector<std::string> args;
-  for (int i = 1; i <= 31; ++i) args.push_back("-SOCKET:" + std::to_string(i));
-  for (int i = 1; i <= 31; ++i) args.push_back("p" + std::to_string(i));
-  for (int i = 1; i <= 31; ++i) args.push_back("-X" + std::to_string(i));
+  for (int i = 1; i <= 31; ++i) {
+    const std::string number = std::to_string(i);
+    args.push_back("-SOCKET:" + number);
+  }
+  for (int i = 1; i <= 31; ++i) {
+    const std::string number = std::to_string(i);
+    args.push_back("p" + number);
+  }
+  for (int i = 1; i <= 31; ++i) {
+    const std::string number = std::to_string(i);
+    args.push_back("-X" + number);
+  }
   Parse(args);
   EXPECT_TRUE(SwitchGiven("SOCKET:30"));
   EXPECT_FALSE(SwitchGiven("SOCKET:31"));

@@ -419,7 +419,11 @@ TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {
     EXPECT_EQ(DoorSession().BaudRate, 38400);
     EXPECT_EQ(DoorSession().ComPort, 0);
     EXPECT_FALSE(DoorSession().FossilEnabled);
-    EXPECT_EQ(console.rfind(" \026 Operating in local mode.\r\nWhat is your name: ", 0), 0u)
+    EXPECT_EQ(console.rfind(" \026 Operating in local mode.\r\n \026 Ctrl-C leaves the game at any prompt; "
+                            "the player is saved.\r\n"
+                            "What is your name: ",
+                            0),
+              0u)
         << Printable(console);
   }
 }
@@ -429,6 +433,7 @@ TEST_F(DoorStartTest, LocalLoginEchoesOnTheConsole) {
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
   EXPECT_EQ(console,
             " \026 Operating in local mode.\r\n"
+            " \026 Ctrl-C leaves the game at any prompt; the player is saved.\r\n"
             "What is your name: Ab\b \bc\r\n"
             "Do you wish ANSI graphics? (Y/n) n\r\n");
 }
@@ -438,6 +443,24 @@ TEST_F(DoorStartTest, LocalLoginWithoutAKeyboardEndsTheSession) {
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
   EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(DoorSession().UserName, "");
+}
+
+// A player needs a name: Enter on nothing or on blanks asks again. Ctrl-C
+// at the prompt ends the session before it begins.
+TEST_F(DoorStartTest, LocalNameIsAskedAgainWhenEmptyAndCtrlCLeaves) {
+  Type("\r  \rBob\r\r");
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_EQ(DoorSession().UserName, "Bob");
+  EXPECT_FALSE(DoorSession().EndRequest);
+  EXPECT_TRUE(
+      InOrder({"What is your name: \r\n", "What is your name:   \r\n", "What is your name: Bob\r\n"}));
+
+  DoorInitSession();
+  NewScene();
+  Type("Bo\x03");
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_EQ(console.find("Do you wish ANSI graphics?"), std::string::npos);
 }
 
 TEST_F(DoorStartTest, LocalNameTakesAtMostAPlayersName) {

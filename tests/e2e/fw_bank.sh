@@ -12,6 +12,14 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# expect_exit STATUS WHAT ARGS...: runs fw_bank ARGS, its output in msg.txt
+# and err.txt, and fails unless it ends with STATUS.
+expect_exit() {
+  local want=$1 what=$2 status=0
+  shift 2
+  "$tool" "$@" > msg.txt 2> err.txt || status=$?
+  [ "$status" -eq "$want" ] || fail "$what gave exit $status: $(cat msg.txt err.txt)"
+}
 [ -x "$tool" ] || fail "fw_bank not built in $build"
 
 # Two questions as the exporter writes them: ten lines each, CR LF.
@@ -135,12 +143,8 @@ cmp -n $((3001 * 483)) big-before.dat BIG.DAT || fail "the append changed the qu
 cp QUESTION.DAT before.dat
 cp two.txt two-before.txt
 while IFS='|' read -r command message; do
-  set +e
   # shellcheck disable=SC2086
-  "$tool" $command > /dev/null 2> err.txt
-  status=$?
-  set -e
-  [ "$status" -eq 1 ] || fail "'fw_bank $command' gave exit $status"
+  expect_exit 1 "'fw_bank $command'" $command
   grep -qF "$message" err.txt || fail "'fw_bank $command' said: $(cat err.txt)"
   cmp -s before.dat QUESTION.DAT && cmp -s two-before.txt two.txt || fail "'fw_bank $command' changed a file"
 done <<'CASES'
@@ -158,11 +162,7 @@ cmp -s before.dat two.txt || fail "export --force did not write the text"
 # for is stored as '?' and named by line (exit 3: values made to fit).
 printf '%s\r\n' 'Which city of Côte d’Ivoire is Bouaké?' '' 'Bouaké' 'Yamoussoukro' 'Abidjan' 'Korhogo' 1 0 0 '' \
   > utf8.txt
-set +e
-"$tool" import utf8.txt UTF8.DAT > msg.txt 2> err.txt
-status=$?
-set -e
-[ "$status" -eq 3 ] || fail "a UTF-8 import with a character made to fit gave exit $status"
+expect_exit 3 "a UTF-8 import with a character made to fit" import utf8.txt UTF8.DAT
 grep -qx "fw_bank: utf8.txt read as UTF-8 and stored in code page 437, 1 character(s) it has no letter for stored as '?'" msg.txt ||
   fail "UTF-8 import: $(cat msg.txt)"
 grep -qx "fw_bank: utf8.txt line 1: character ’ (U+2019) has no letter in code page 437: stored as '?'" err.txt ||
@@ -173,11 +173,7 @@ printf 'Which city of C\223te d?Ivoire is Bouak\202?\r\n\r\nBouak\202\r\n' | cmp
 
 # Control characters are refused by line; lines cut to fit are named.
 printf '%s\r\n' $'Clear \e[2J the screen?' '' A B C D 1 0 0 '' "$(printf 'q%.0s' $(seq 80))" '' A B C D 1 0 0 '' > ctl.txt
-set +e
-"$tool" import ctl.txt CTL.DAT > msg.txt 2> err.txt
-status=$?
-set -e
-[ "$status" -eq 3 ] || fail "an import with a control character gave exit $status"
+expect_exit 3 "an import with a control character" import ctl.txt CTL.DAT
 grep -qx 'fw_bank: ctl.txt line 1: question line 1 holds the control character Escape (1Bh) at column 7; entry not stored' err.txt ||
   fail "control character: $(cat err.txt)"
 grep -qx 'fw_bank: ctl.txt line 11: question line 1 has 80 characters: cut to 75' err.txt || fail "cut line: $(cat err.txt)"
@@ -199,11 +195,7 @@ grep -q '^fw_bank: no question packs in' msg.txt || fail "no packs: $(cat msg.tx
 
 # More than 32767 questions: as many as fit are stored, the rest named.
 awk 'BEGIN { for (i = 1; i <= 32768; i++) printf "Q%d?\r\n\r\nA\r\nB\r\nC\r\nD\r\n2\r\n0\r\n0\r\n\r\n", i }' > huge.txt
-set +e
-"$tool" import huge.txt HUGE.DAT > msg.txt 2> err.txt
-status=$?
-set -e
-[ "$status" -eq 1 ] || fail "an import beyond 32767 questions gave exit $status"
+expect_exit 1 "an import beyond 32767 questions" import huge.txt HUGE.DAT
 grep -qx "fw_bank: huge.txt line 327671: the bank holds at most 32767 questions: this entry was not stored" err.txt ||
   fail "overflow message: $(cat err.txt)"
 grep -qx "fw_bank: 32767 question(s) stored in HUGE.DAT, 1 beyond the bank's 32767 not stored" msg.txt ||

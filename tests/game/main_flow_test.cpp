@@ -103,6 +103,7 @@ class SessionTest : public DoorFixture {
            " \026 Frothwit Door Ver 1.10 loaded.\r\n"
            " \026 Reading configuration file.\r\n"
            " \026 Operating in local mode.\r\n"
+           " \026 Ctrl-C leaves the game at any prompt; the player is saved.\r\n"
            "What is your name: tester one\r\n"
            "Do you wish ANSI graphics? (Y/n) " +
            std::string(answer) +
