@@ -158,6 +158,8 @@ void DoorCaptureCaller(std::string* sink) { CurrentDoor().callerCapture = sink; 
 
 void DoorIdle() {
   if (void (*observer)() = CurrentDoor().idleObserver) observer();
+  // A reader left the caller's bytes coming: they ended this wait already.
+  if (CallerInputLeftUnread()) return;
   // A lone ESC from the caller becomes the Esc key after a short pause: the
   // wait ends in time for it.
   int64_t keyDue = DoorSession().LocalMode ? -1 : SettleCallerInput();

@@ -40,6 +40,7 @@ struct DoorContext {
   LineChoiceRec lineChoice;
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
+  bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
   std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether
