@@ -22,7 +22,7 @@ struct BusyFlag {
   }
 };
 
-bool TakeBusyFlag(BusyFlag& flag, std::string& problem) {
+bool TakeBusyFlag(BusyFlag& flag, int busyWaitMs, std::string& problem) {
   std::string text = std::to_string(platform::ThisProcessId()) + " fw_league\n";
   for (int waited = 0;; waited += kBusyRetryMs) {
     int code = platform::CreateFileExclusive(flag.path, text);
@@ -31,7 +31,7 @@ bool TakeBusyFlag(BusyFlag& flag, std::string& problem) {
       problem = flag.path + ": cannot be made (" + platform::DosErrorText(code) + ")";
       return false;
     }
-    if (waited >= kBusyWaitMs) {
+    if (waited >= busyWaitMs) {
       problem = flag.path + ": the mailer is still busy with the destination";
       return false;
     }
@@ -69,7 +69,7 @@ std::string WithoutSuperseded(const std::string& list, const std::string& supers
 }  // namespace
 
 bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std::string& file,
-                    const std::string& supersedes, std::string& problem) {
+                    const std::string& supersedes, std::string& problem, int busyWaitMs) {
   std::string base = OutboundBase(config.outbound, config.address.zone, to);
   std::string dir = platform::ParentOf(base);
   if (int err = platform::MakeDirectories(dir); err != 0) {
@@ -78,7 +78,7 @@ bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std:
   }
   BusyFlag flag;
   flag.path = base + ".bsy";
-  if (!TakeBusyFlag(flag, problem)) return false;
+  if (!TakeBusyFlag(flag, busyWaitMs, problem)) return false;
   std::string listPath = base + ".flo";
   std::string list;
   if (platform::PathExists(listPath)) {

@@ -21,6 +21,6 @@ inline constexpr int kBusyWaitMs = 10000;
 // their files removed first: a newer packet replaces one the mailer has not
 // sent yet. False with `problem` when the outbound cannot be changed.
 bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std::string& file,
-                    const std::string& supersedes, std::string& problem);
+                    const std::string& supersedes, std::string& problem, int busyWaitMs = kBusyWaitMs);
 
 }  // namespace common

@@ -54,7 +54,7 @@ std::string StandingsMonth(std::string_view dir) {
   return LeagueMonthNow();
 }
 
-bool SendStandings(std::string_view dir, SendResult& result, std::string& problem) {
+bool SendStandings(std::string_view dir, SendResult& result, std::string& problem, int busyWaitMs) {
   LeagueConfig config;
   if (!ReadLeagueConfig(dir, config, problem)) return false;
   if (config.hub) {
@@ -91,7 +91,7 @@ bool SendStandings(std::string_view dir, SendResult& result, std::string& proble
     platform::RemoveFile(path);
     return false;
   }
-  if (!QueueForMailer(config, config.hubAddress, path, prefix, problem)) {
+  if (!QueueForMailer(config, config.hubAddress, path, prefix, problem, busyWaitMs)) {
     platform::RemoveFile(path);
     return false;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/league_outbound.h"
+
 namespace common {
 
 struct SendResult {
@@ -15,8 +17,11 @@ struct SendResult {
   std::string packet;  // the file written
 };
 
-// False with `problem` when nothing was queued.
-bool SendStandings(std::string_view dir, SendResult& result, std::string& problem);
+// False with `problem` when nothing was queued. `busyWaitMs` is how long
+// it waits for the mailer's session with the hub to end (the door, whose
+// caller waits for it to exit, waits less than the sysop's command).
+bool SendStandings(std::string_view dir, SendResult& result, std::string& problem,
+                   int busyWaitMs = kBusyWaitMs);
 
 // The month the standings in `dir` belong to: that of GAMEINFO.FW (the
 // door's last session, which the monthly reset follows), else the clock's.
