@@ -452,6 +452,7 @@ std::vector<std::string> DoorUsageLines() {
       "                  /RAW         Socket passes the caller's bytes on (no telnet)",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
+      "                  /PACE        Pace any line to the drop file's speed",
   };
 }
 

@@ -24,6 +24,7 @@ usage_lines=(
   "                  /RAW         Socket passes the caller's bytes on (no telnet)"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"
+  "                  /PACE        Pace any line to the drop file's speed"
 )
 
 # Redirected: the exact bytes.

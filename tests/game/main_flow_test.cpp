@@ -610,7 +610,8 @@ TEST_F(SessionTest, UsageText) {
                   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
                   "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
-                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n");
+                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n"
+                  "                  /PACE        Pace any line to the drop file's speed\r\n");
     EXPECT_FALSE(FileExists("LOCK.FW"));
   }
 }
