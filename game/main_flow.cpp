@@ -379,7 +379,8 @@ std::vector<std::string> DoorUsageLines() {
       "                  /?  Help!    (This screen)",
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
-      "                  /RAW         The socket passes the caller's bytes on (no telnet)",
+      "                  /RAW         The BBS relays the socket: no telnet",
+      "                  /DROP:<kind> The drop file's kind, whatever its name",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
   };

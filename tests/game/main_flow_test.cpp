@@ -506,7 +506,8 @@ TEST_F(SessionTest, UsageText) {
                   "                  /?  Help!    (This screen)\r\n"
                   "                  /STDIO       Caller on standard input and output\r\n"
                   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
-                  "                  /RAW         The socket passes the caller's bytes on (no telnet)\r\n"
+                  "                  /RAW         The BBS relays the socket: no telnet\r\n"
+                  "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
                   "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n");
     EXPECT_FALSE(FileExists("LOCK.FW"));
