@@ -28,6 +28,10 @@ install(FILES
   DESTINATION ${FW_SHARE_SUBDIR})
 file(GLOB FW_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/help/*.HLP)
 install(FILES ${FW_HELP_FILES} DESTINATION ${FW_SHARE_SUBDIR}/help)
+# The question packs a sysop adds with `fw_util --init DIR --packs` or
+# `fw_bank import --append NAME QUESTION.DAT`.
+file(GLOB FW_QUESTION_PACKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/packs/*.txt)
+install(FILES ${FW_QUESTION_PACKS} DESTINATION ${FW_SHARE_SUBDIR}/packs)
 
 # Manual pages, with the project's version: one per installed program.
 foreach(page frothwit.6 fw_util.8 fw_bank.1 fw_node.8)

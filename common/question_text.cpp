@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "common/sysop_log.h"
 #include "common/val.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
+#include "platform/terminal/console.h"
 
 namespace {
 
@@ -35,8 +38,8 @@ size_t TextEnd(std::string_view bytes) {
 }
 
 // The lines of the text: CR LF, CR and LF each end one; a last line without
-// its end counts too. Each keeps its first kMaxTextLine characters, without
-// the Ctrl-Zs in it (such lines are copied into `cleaned`).
+// its end counts too. Each is kept whole (so that a cut can be reported),
+// without the Ctrl-Zs in it (such lines are copied into `cleaned`).
 struct TextLines {
   std::vector<std::string_view> lines;
   std::vector<std::string> cleaned;
@@ -61,14 +64,55 @@ void SplitLines(std::string_view bytes, TextLines& out) {
       out.cleaned.push_back(std::move(kept));  // reserved: earlier views stay valid
       line = out.cleaned.back();
     }
-    out.lines.push_back(line.substr(0, platform::kMaxTextLine));
+    out.lines.push_back(line);
     if (end == bytes.size()) break;
     start = end + 1;
     if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
   }
 }
 
-std::string_view TextField(std::string_view line) { return line.substr(0, kQuestionTextCapacity); }
+// A value quoted in a problem: a line of a megabyte is not repeated whole.
+std::string Quoted(std::string_view line) {
+  constexpr size_t kShown = 20;
+  if (line.size() <= kShown) return "'" + std::string(line) + "'";
+  return "'" + std::string(line.substr(0, kShown)) + "...'";
+}
+
+// The first control character of a text (C0 or DEL), or npos.
+size_t FindControl(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string ControlName(unsigned char c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02Xh", c);
+  const char* name = c == 0 ? "NUL" : c == 9 ? "Tab" : c == 27 ? "Escape" : c == 0x7F ? "Delete" : nullptr;
+  std::string shown = name ? name : "Ctrl-" + std::string(1, static_cast<char>('@' + c));
+  return shown + " (" + hex + ")";
+}
+
+// A question line or answer as it is stored: its first 75 characters. A
+// longer line is reported as cut; a control character refuses the entry.
+std::string_view TextField(std::string_view line, int32_t lineNo, const char* what, QuestionTextRead& read,
+                           bool& refused) {
+  size_t control = FindControl(line);
+  if (control != std::string_view::npos) {
+    read.problems.push_back({lineNo, true,
+                             std::string(what) + " holds the control character " +
+                                 ControlName(static_cast<unsigned char>(line[control])) + " at column " +
+                                 std::to_string(control + 1) + "; entry not stored"});
+    refused = true;
+  }
+  if (line.size() > kQuestionTextCapacity)
+    read.problems.push_back({lineNo, false,
+                             std::string(what) + " has " + std::to_string(line.size()) +
+                                 " characters: cut to " + std::to_string(kQuestionTextCapacity)});
+  return line.substr(0, kQuestionTextCapacity);
+}
 
 // A counter line: clamped to 16 bits, 0 when it is no number; either is
 // reported.
@@ -77,7 +121,7 @@ int16_t ReadCounter(std::string_view line, int32_t lineNo, const char* what, Que
   if (common::Val(line, value) != 0) {
     if (!line.empty())
       read.problems.push_back(
-          {lineNo, false, std::string(what) + " '" + std::string(line) + "' is not a whole number; 0 taken"});
+          {lineNo, false, std::string(what) + " " + Quoted(line) + " is not a whole number; 0 taken"});
     return 0;
   }
   int32_t clamped = std::clamp<int32_t>(value, INT16_MIN, INT16_MAX);
@@ -111,17 +155,18 @@ void ReadBlock(const std::vector<std::string_view>& lines, size_t first, Questio
     refused = true;
   };
 
-  q.QuestionLine1.assign(TextField(LineAt(lines, first)));
-  q.QuestionLine2.assign(TextField(LineAt(lines, first + 1)));
+  q.QuestionLine1.assign(TextField(LineAt(lines, first), lineNo, "question line 1", read, refused));
+  q.QuestionLine2.assign(TextField(LineAt(lines, first + 1), lineNo + 1, "question line 2", read, refused));
   if (q.QuestionLine1.empty()) refuse(lineNo, "no question on the entry's first line");
   for (int a = 0; a < 4; ++a) {
-    q.Answers[a].assign(TextField(LineAt(lines, first + 2 + a)));
-    if (q.Answers[a].empty()) refuse(lineNo + 2 + a, std::string("answer ") + char('A' + a) + " is empty");
+    const std::string name = std::string("answer ") + char('A' + a);
+    q.Answers[a].assign(TextField(LineAt(lines, first + 2 + a), lineNo + 2 + a, name.c_str(), read, refused));
+    if (q.Answers[a].empty()) refuse(lineNo + 2 + a, name + " is empty");
   }
   std::string_view correct = LineAt(lines, first + 6);
   int32_t answer = 0;
   if (common::Val(correct, answer) != 0 || answer < 1 || answer > 4)
-    refuse(lineNo + 6, "right answer '" + std::string(correct) + "' is not 1, 2, 3 or 4");
+    refuse(lineNo + 6, "right answer " + Quoted(correct) + " is not 1, 2, 3 or 4");
   q.CorrectAnswer = static_cast<uint8_t>(answer);
   q.TimesRight = ReadCounter(LineAt(lines, first + 7), lineNo + 7, "times right", read);
   q.TimesWrong = ReadCounter(LineAt(lines, first + 8), lineNo + 8, "times wrong", read);
@@ -139,6 +184,88 @@ void ReadBlock(const std::vector<std::string_view>& lines, size_t first, Questio
   }
   if (sink) sink(EncodeQuestion(q), context);
   read.firstLines.push_back(lineNo);
+}
+
+// --- the character set ------------------------------------------------------
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A byte order mark, or valid UTF-8 with at least one character beyond
+// ASCII (a code page 437 text of letters is almost never valid UTF-8: its
+// accented letters are lone continuation bytes).
+bool LooksUtf8(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return true;
+  bool beyondAscii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t codePoint = 0;
+    size_t length = 0;
+    if (platform::ScanUtf8(bytes.substr(i), codePoint, length) != platform::Utf8Scan::kComplete) return false;
+    beyondAscii = true;
+    i += length;
+  }
+  return beyondAscii;
+}
+
+std::string CodePointName(std::string_view original, uint32_t codePoint) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codePoint));
+  return std::string(original) + " (" + hex + ")";
+}
+
+// Pre: `bytes` are to be read as UTF-8. Their code page 437 form, line by
+// line as SplitLines counts lines; each character code page 437 has no
+// letter for becomes '?' and is reported at its line.
+std::string Utf8ToBank(std::string_view bytes, QuestionTextRead& read) {
+  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  std::string out;
+  out.reserve(bytes.size());
+  int32_t line = 1;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if (c == '\n' || (c == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++line;
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    uint32_t codePoint = 0;
+    size_t length = 0;
+    std::string what;
+    int mapped = -1;
+    if (platform::ScanUtf8(bytes.substr(i), codePoint, length) == platform::Utf8Scan::kComplete) {
+      mapped = platform::Cp437FromCodePoint(codePoint);
+      what = "character " + CodePointName(bytes.substr(i, length), codePoint) +
+             " has no letter in code page 437";
+    } else {
+      length = 1;
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02Xh", c);
+      what = std::string("byte ") + hex + " is not UTF-8";
+    }
+    if (mapped >= 0) {
+      out.push_back(static_cast<char>(mapped));
+    } else {
+      out.push_back('?');
+      ++read.unmappable;
+      read.problems.push_back({line, false, what + ": stored as '?'"});
+    }
+    i += length;
+  }
+  return out;
+}
+
+// The text in the bank's code page: as it is, or turned from UTF-8 into
+// `converted`.
+std::string_view BankText(std::string_view bytes, TextCharset charset, QuestionTextRead& read,
+                          std::string& converted) {
+  read.utf8 = charset == TextCharset::kUtf8 || (charset == TextCharset::kDetect && LooksUtf8(bytes));
+  if (!read.utf8) return bytes;
+  converted = Utf8ToBank(bytes, read);
+  return converted;
 }
 
 // --- writing ----------------------------------------------------------------
@@ -164,18 +291,18 @@ QuestionBytes Placeholder(const QuestionFile& bank, int32_t records) {
   return EncodeQuestion(zero);
 }
 
-// The records of the entries on their way to the bank, a run at a time:
-// into a new bank that then replaces the old one (overwrite), or after the
-// bank's last record (append).
+// The records of the entries on their way to the bank, a run at a time,
+// into a new bank that then replaces the old one: for an append, the old
+// bank's records are copied into it first.
 struct BankWriter {
   QuestionFile* bank = nullptr;
-  ImportMode mode = ImportMode::kOverwrite;
   platform::RecordReplacement replacement;
   std::vector<uint8_t> run;
-  int32_t runStart = 0;  // position of the run's first record
-  int32_t taken = 0;     // entries taken so far
-  int32_t store = 0;     // entries to take
-  int32_t start = 0;     // position of the first entry
+  const std::vector<bool>* take = nullptr;  // per good entry: stored, or skipped
+  int32_t entry = 0;                        // good entries seen so far
+  int32_t taken = 0;                        // entries taken so far
+  int32_t store = 0;                        // entries to take
+  int32_t start = 0;                        // position of the first entry
   int error = platform::kDosOk;
   TextTransferProgress progress = nullptr;
   void* context = nullptr;
@@ -184,16 +311,14 @@ struct BankWriter {
 void WriteRun(BankWriter& w) {
   if (w.run.empty() || w.error != platform::kDosOk) return;
   const int32_t count = static_cast<int32_t>(w.run.size() / kQuestionRecSize);
-  if (w.mode == ImportMode::kOverwrite)
-    w.error = platform::RecordReplaceWrite(w.bank->file, w.replacement, w.run.data(), count);
-  else
-    w.error = platform::RecordWriteMany(w.bank->file, w.runStart, count, w.run.data());
-  w.runStart += count;
+  w.error = platform::RecordReplaceWrite(w.bank->file, w.replacement, w.run.data(), count);
   w.run.clear();
 }
 
 void TakeRecord(const QuestionBytes& record, void* context) {
   BankWriter& w = *static_cast<BankWriter*>(context);
+  const int32_t entry = w.entry++;
+  if (!(*w.take)[static_cast<size_t>(entry)]) return;
   if (w.taken >= w.store || w.error != platform::kDosOk) return;
   const int32_t position = w.start + w.taken++;
   const size_t at = w.run.size();
@@ -205,53 +330,152 @@ void TakeRecord(const QuestionBytes& record, void* context) {
   if (w.run.size() >= static_cast<size_t>(kStoreRun) * kQuestionRecSize) WriteRun(w);
 }
 
+// Pre: the bank is locked and the new bank begun. Copies the old bank's
+// `records` records into it (the placeholder alone for an empty file), and
+// gathers the identities of its questions into `known` when given.
+int CopyOldBank(BankWriter& w, int32_t records, std::unordered_set<std::string>* known) {
+  if (records == 0) {
+    QuestionBytes zero = Placeholder(*w.bank, 0);
+    w.run.assign(zero.begin(), zero.end());
+    WriteRun(w);
+    return w.error;
+  }
+  for (int32_t first = 0; first < records && w.error == platform::kDosOk;) {
+    const int32_t want = std::min(kExportChunk, records - first);
+    w.run.resize(static_cast<size_t>(want) * kQuestionRecSize);
+    int32_t got = 0;
+    int read = platform::RecordReadMany(w.bank->file, first, want, w.run.data(), got);
+    if (read == platform::kDosOk && got != want) read = platform::kDosShortRead;
+    if (read != platform::kDosOk) return read;
+    if (known) {
+      for (int32_t i = first == 0 ? 1 : 0; i < got; ++i) {
+        QuestionBytes bytes;
+        std::copy_n(w.run.begin() + static_cast<std::ptrdiff_t>(i) * kQuestionRecSize, kQuestionRecSize,
+                    bytes.begin());
+        known->insert(QuestionIdentity(DecodeQuestion(bytes)));
+      }
+    }
+    WriteRun(w);
+    first += got;
+  }
+  return w.error;
+}
+
 void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, void* context);
 
-// Pre: the bank is locked and the first `store` entries of the text fit
-// from `start` on. Reads the text again, its entries straight to the bank.
-int StoreQuestions(QuestionFile& bank, std::string_view bytes, int32_t store, int32_t start, int32_t records,
-                   ImportMode mode, TextTransferProgress progress, void* context) {
-  BankWriter w;
-  w.bank = &bank;
-  w.mode = mode;
-  w.store = store;
-  w.start = start;
-  w.runStart = start;
-  w.progress = progress;
-  w.context = context;
-  w.run.reserve(static_cast<size_t>(kStoreRun + 1) * kQuestionRecSize);
-  if (mode == ImportMode::kOverwrite) {
-    w.error = platform::RecordReplaceBegin(bank.file, w.replacement);
-    if (w.error != platform::kDosOk) return w.error;
+// Which good entries to store: all of them for a replacing import; for an
+// append, those neither in the bank already nor earlier in the text.
+std::vector<bool> EntriesToTake(const std::vector<std::string>& identities, const ImportOptions& options,
+                                std::unordered_set<std::string>& known, int32_t& skipped) {
+  std::vector<bool> take(identities.size(), true);
+  skipped = 0;
+  if (options.mode != ImportMode::kAppend || !options.skipKnown) return take;
+  for (size_t i = 0; i < identities.size(); ++i) {
+    if (known.insert(identities[i]).second) continue;
+    take[i] = false;
+    ++skipped;
   }
-  if (mode == ImportMode::kOverwrite || records == 0) {
-    QuestionBytes zero = Placeholder(bank, records);
-    w.run.insert(w.run.end(), zero.begin(), zero.end());
-    w.runStart = 0;
-  }
-  QuestionTextRead again;
-  ReadText(bytes, again, TakeRecord, &w);
-  WriteRun(w);
-  if (mode == ImportMode::kOverwrite) {
-    if (w.error != platform::kDosOk) {
-      platform::RecordReplaceAbandon(bank.file, w.replacement);
-      return w.error;
-    }
-    return platform::RecordReplaceCommit(bank.file, w.replacement);
-  }
-  // Runs that could not all be written go again: the bank ends where it did.
-  // Should that fail as well, the write's error is the one reported.
-  if (w.error != platform::kDosOk) static_cast<void>(platform::RecordTruncate(bank.file, records));
-  return w.error;
+  return take;
+}
+
+void KeepIdentity(const QuestionBytes& record, void* context) {
+  static_cast<std::vector<std::string>*>(context)->push_back(QuestionIdentity(DecodeQuestion(record)));
 }
 
 std::string Plural(int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Pre: the bank is locked and the text's good entries have these
+// identities. Writes the new bank (the old one's records first, for an
+// append) and puts it in the old one's place; a failure, or nothing to
+// store, leaves the old bank as it was.
+int StoreQuestions(QuestionFile& bank, std::string_view text, const std::vector<std::string>& identities,
+                   const ImportOptions& options, const std::vector<int32_t>& firstLines,
+                   TextTransferResult& result, TextTransferProgress progress, void* context) {
+  int32_t records = 0;
+  int code = QuestionRecordCount(bank, records);
+  if (code != platform::kDosOk) return code;
+  const bool append = options.mode == ImportMode::kAppend;
+  BankWriter w;
+  w.bank = &bank;
+  w.progress = progress;
+  w.context = context;
+  w.run.reserve(static_cast<size_t>(kStoreRun + 1) * kQuestionRecSize);
+  code = platform::RecordReplaceBegin(bank.file, w.replacement);
+  if (code != platform::kDosOk) return code;
+
+  std::unordered_set<std::string> known;
+  if (append) {
+    code = CopyOldBank(w, records, options.skipKnown ? &known : nullptr);
+  } else {
+    QuestionBytes zero = Placeholder(bank, records);
+    w.run.assign(zero.begin(), zero.end());
+    WriteRun(w);
+    code = w.error;
+  }
+  const std::vector<bool> take = EntriesToTake(identities, options, known, result.skipped);
+  const int32_t wanted = static_cast<int32_t>(std::count(take.begin(), take.end(), true));
+  w.start = append ? std::max(records, 1) : 1;
+  const int32_t room = std::max(platform::kMaxRecordPosition - w.start + 1, 0);
+  w.store = std::min(wanted, room);
+  w.take = &take;
+  result.notStored = wanted - w.store;
+  if (result.notStored > 0) {
+    // The first entry that does not fit: the (store + 1)th of those taken.
+    size_t first = 0;
+    for (int32_t seen = 0; first < take.size(); ++first)
+      if (take[first] && seen++ == w.store) break;
+    const int32_t after = result.notStored - 1;
+    result.problems.push_back(
+        {firstLines[first], true,
+         "the bank holds at most 32767 questions: this entry " +
+             (after > 0 ? "and the " + Plural(after, "entry", "entries") + " after it were"
+                        : std::string("was")) +
+             " not stored"});
+    std::stable_sort(result.problems.begin(), result.problems.end(),
+                     [](const TextProblem& a, const TextProblem& b) { return a.line < b.line; });
+  }
+  if (code == platform::kDosOk && options.strict && result.notStored > 0) result.stoppedStrict = true;
+  if (code != platform::kDosOk || result.stoppedStrict || w.store == 0) {
+    platform::RecordReplaceAbandon(bank.file, w.replacement);
+    return code;
+  }
+  QuestionTextRead again;
+  ReadText(text, again, TakeRecord, &w);
+  WriteRun(w);
+  if (w.error != platform::kDosOk) {
+    platform::RecordReplaceAbandon(bank.file, w.replacement);
+    return w.error;
+  }
+  code = platform::RecordReplaceCommit(bank.file, w.replacement);
+  if (code == platform::kDosOk) result.questions = w.store;
+  return code;
+}
+
 }  // namespace
 
 namespace {
+
+// Header text as shown: blanks trimmed, control characters made harmless.
+std::string HeaderText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (FindControl(std::string_view(&c, 1)) != std::string_view::npos) c = '?';
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  size_t lead = out.find_first_not_of(' ');
+  return lead == std::string::npos ? std::string() : out.substr(lead);
+}
+
+// A pack's header: "@pack NAME" and "@about ONE LINE" as the text's first
+// two lines. Returns how many lines it takes (0 or 2).
+size_t ReadHeader(const std::vector<std::string_view>& lines, QuestionTextRead& read) {
+  constexpr std::string_view kName = "@pack ", kAbout = "@about ";
+  if (lines.size() < 2 || !lines[0].starts_with(kName) || !lines[1].starts_with(kAbout)) return 0;
+  read.packName = HeaderText(lines[0].substr(kName.size()));
+  read.packAbout = HeaderText(lines[1].substr(kAbout.size()));
+  return 2;
+}
 
 void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, void* context) {
   TextLines text;
@@ -260,8 +484,10 @@ void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, v
   read.firstLines.reserve(lines.size() / kBlockLines + 1);
   QuestionRec scratch = EmptyQuestion();
   // A block starts at any line that more text follows.
-  for (size_t first = 0; first + 1 < lines.size(); first += kBlockLines)
+  for (size_t first = ReadHeader(lines, read); first + 1 < lines.size(); first += kBlockLines)
     ReadBlock(lines, first, scratch, read, sink, context);
+  std::stable_sort(read.problems.begin(), read.problems.end(),
+                   [](const TextProblem& a, const TextProblem& b) { return a.line < b.line; });
 }
 
 void KeepRecord(const QuestionBytes& record, void* context) {
@@ -271,11 +497,20 @@ void KeepRecord(const QuestionBytes& record, void* context) {
 
 }  // namespace
 
-QuestionTextRead ParseQuestionText(std::string_view bytes) {
+QuestionTextRead ParseQuestionText(std::string_view bytes, TextCharset charset) {
   QuestionTextRead read;
   read.records.resize(kQuestionRecSize);  // room for record 0
-  ReadText(bytes, read, KeepRecord, &read.records);
+  std::string converted;
+  ReadText(BankText(bytes, charset, read, converted), read, KeepRecord, &read.records);
   return read;
+}
+
+std::string QuestionIdentity(const QuestionRec& q) {
+  std::string identity = q.QuestionLine1 + '\n' + q.QuestionLine2;
+  for (const std::string& answer : q.Answers) identity += '\n' + answer;
+  identity += '\n';
+  identity += static_cast<char>('0' + q.CorrectAnswer % 10);
+  return identity;
 }
 
 QuestionRec QuestionTextRead::Question(int32_t i) const {
@@ -365,9 +600,16 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
   // Read once to check; the entries go to the bank on a second reading, a
   // run at a time, so that a full bank is never built in memory.
   QuestionTextRead read;
-  ReadText(bytes, read, nullptr, nullptr);
+  std::string converted;
+  const std::string_view text = BankText(bytes, options.charset, read, converted);
+  std::vector<std::string> identities;
+  ReadText(text, read, KeepIdentity, &identities);
   result.entries = read.entries;
   result.refused = read.entries - read.Questions();
+  result.packName = read.packName;
+  result.packAbout = read.packAbout;
+  result.utf8 = read.utf8;
+  result.unmappable = read.unmappable;
   result.problems = std::move(read.problems);
   if (options.strict && !result.problems.empty()) {
     result.stoppedStrict = true;
@@ -385,30 +627,40 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
     result.code = locked;
     return result;
   }
-  int32_t records = 0;
-  result.code = QuestionRecordCount(bank, records);
-  const int32_t start = options.mode == ImportMode::kAppend ? std::max(records, 1) : 1;
-  const int32_t room = std::max(platform::kMaxRecordPosition - start + 1, 0);
-  const int32_t found = read.Questions();
-  const int32_t store = std::min(found, room);
-  result.notStored = found - store;
-  if (result.notStored > 0) {
-    const int32_t after = result.notStored - 1;
-    result.problems.push_back(
-        {read.firstLines[static_cast<size_t>(store)], true,
-         "the bank holds at most 32767 questions: this entry " +
-             (after > 0 ? "and the " + Plural(after, "entry", "entries") + " after it were"
-                        : std::string("was")) +
-             " not stored"});
-  }
-  if (result.code == platform::kDosOk && options.strict && result.notStored > 0) result.stoppedStrict = true;
-  if (result.code == platform::kDosOk && !result.stoppedStrict && store > 0) {
-    result.code = StoreQuestions(bank, bytes, store, start, records, options.mode, progress, context);
-    if (result.code == platform::kDosOk) result.questions = store;
-  }
+  result.code = StoreQuestions(bank, text, identities, options, read.firstLines, result, progress, context);
   int unlocked = UnlockQuestionFile(bank);
   if (result.code == platform::kDosOk) result.code = unlocked;
   return result;
+}
+
+namespace {
+
+// Pre: `record` is kQuestionRecSize bytes. Its length bytes and right
+// answer are as a bank's are.
+bool LooksLikeQuestionRecord(const uint8_t* record) {
+  constexpr size_t kLengthBytes[] = {2, 78, 155, 231, 307, 383};
+  constexpr size_t kCorrectAnswerByte = 154;
+  for (size_t at : kLengthBytes)
+    if (record[at] > kQuestionTextCapacity) return false;
+  return record[kCorrectAnswerByte] <= 4;
+}
+
+}  // namespace
+
+BankFileKind IdentifyBankFile(std::string_view dosPath) {
+  if (!platform::DosFileExists(dosPath)) return BankFileKind::kMissing;
+  const std::string path = platform::ResolveDosPath(dosPath);
+  if (!platform::IsRegularFile(path)) return BankFileKind::kOther;
+  std::string bytes;
+  if (platform::TextReadWhole(dosPath, bytes) != platform::kDosOk) return BankFileKind::kOther;
+  if (bytes.empty()) return BankFileKind::kEmpty;
+  if (bytes.size() % kQuestionRecSize == 0) {
+    bool bank = true;
+    for (size_t at = 0; bank && at < bytes.size(); at += kQuestionRecSize)
+      bank = LooksLikeQuestionRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+    if (bank) return BankFileKind::kQuestionBank;
+  }
+  return bytes.find('\0') == std::string::npos ? BankFileKind::kText : BankFileKind::kOther;
 }
 
 std::string ProblemLine(std::string_view textPath, const TextProblem& problem) {
@@ -438,8 +690,9 @@ void LogImport(const TextTransferResult& r, std::string_view textPath, std::stri
                       bank.c_str());
   } else {
     common::LogSysopF(
-        "question text %s: %d questions stored in %s, %d entries refused, %d beyond the bank's limit",
-        text.c_str(), r.questions, bank.c_str(), r.refused, r.notStored);
+        "question text %s: %d questions stored in %s, %d entries refused, %d skipped as already in the bank, "
+        "%d beyond the bank's limit",
+        text.c_str(), r.questions, bank.c_str(), r.refused, r.skipped, r.notStored);
   }
 }
 

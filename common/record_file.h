@@ -67,6 +67,12 @@ void CloseRecords(RecordFileOf<Rec>& f);
 template <class Rec>
 [[nodiscard]] int CountRecords(const RecordFileOf<Rec>& f, int32_t& count);
 
+// The bytes of a partial record after the last whole one (0 when none).
+template <class Rec>
+[[nodiscard]] int PartialRecordBytes(const RecordFileOf<Rec>& f, int32_t& bytes) {
+  return platform::RecordTrailingBytes(f.file, bytes);
+}
+
 // Reads record n; a missing or partial record gives 100 and leaves `out`
 // unchanged.
 template <class Rec>

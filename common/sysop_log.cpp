@@ -13,6 +13,7 @@ namespace common {
 namespace {
 
 SysopLogRec g_log;
+UnloggedLineSink g_unloggedSink = nullptr;
 
 std::string DateTimeStamp() {
   platform::ClockReading now = platform::ReadClock();
@@ -44,7 +45,10 @@ void LogSysop(std::string_view text) {
   line += ": ";
   for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;  // one event, one line
   g_log.lastError = platform::AppendLogLine(g_log.path, line);
+  if (g_log.lastError != 0 && g_unloggedSink != nullptr) g_unloggedSink(line, g_log.path, g_log.lastError);
 }
+
+void SetUnloggedLineSink(UnloggedLineSink sink) { g_unloggedSink = sink; }
 
 void LogSysopF(const char* format, ...) {
   char text[1024];
@@ -61,8 +65,9 @@ std::string FileReason(std::string_view path, int err) {
 
 std::string FileCodeReason(std::string_view path, int dosCode) {
   int err = platform::LastErrnoFor(dosCode);
-  if (err != 0) return FileReason(path, err);
-  return std::string(path) + ": " + platform::DosErrorText(dosCode);
+  std::string reason =
+      err != 0 ? FileReason(path, err) : std::string(path) + ": " + platform::DosErrorText(dosCode);
+  return reason + " (Error #" + std::to_string(dosCode) + ")";
 }
 
 bool LogIfWriteRefused(std::string_view dosPath) {
@@ -74,6 +79,9 @@ bool LogIfWriteRefused(std::string_view dosPath) {
 
 const SysopLogRec& CurrentSysopLog() { return g_log; }
 
-void ResetSysopLog() { g_log = SysopLogRec{}; }
+void ResetSysopLog() {
+  g_log = SysopLogRec{};
+  g_unloggedSink = nullptr;
+}
 
 }  // namespace common

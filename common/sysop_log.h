@@ -5,8 +5,9 @@
 // directory); never to the caller's line.
 //
 // Guarantees: each line is appended in one write, so the lines of several
-// nodes never interleave; a log that cannot be written is given up silently
-// (logging never ends a call).
+// nodes never interleave; logging never ends a call. A line the log cannot
+// take goes to the program's sink for such lines (SetUnloggedLineSink),
+// with the reason the log refused it; without a sink it is lost.
 #pragma once
 
 #include <string>
@@ -36,13 +37,19 @@ std::string FileReason(std::string_view path, int err);
 
 // The same for a failed file operation known by its DOS result code: the
 // system's reason behind the code when the platform saw one, else the
-// code's own description ("PLAYERS.DAT: No space left on device").
+// code's own description, and the code beside it, as the game's screens
+// number it ("PLAYERS.DAT: No space left on device (Error #101)").
 std::string FileCodeReason(std::string_view path, int dosCode);
 
 // When the file layer refuses to write to the DOS path (another user's
 // link, a link to nothing or to a device, a device), logs
 // "PATH refused: why" and returns true; otherwise logs nothing.
 bool LogIfWriteRefused(std::string_view dosPath);
+
+// Where a line goes that the log could not take: the whole dated line,
+// the log's path and the errno of its failure. nullptr: nowhere.
+using UnloggedLineSink = void (*)(std::string_view line, std::string_view logPath, int err);
+void SetUnloggedLineSink(UnloggedLineSink sink);
 
 // The log's state, for tests: what is set and the last failure.
 const SysopLogRec& CurrentSysopLog();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "door/door_context.h"
+#include "platform/files/host_files.h"
 #include "screenkit/text_helpers.h"
 
 namespace {
@@ -18,6 +19,17 @@ const char* const kKnownSwitches[] = {"L",     "F",       "NS",  "NB",    "H",  
 void StoreSwitch(std::string name) {
   std::vector<std::string>& switches = CurrentDoor().switches;
   if (switches.size() < kMaxStored) switches.push_back(UpperText(name));
+}
+
+void StoreUnknown(std::string text) {
+  std::vector<std::string>& unknown = CurrentDoor().unknownSwitches;
+  if (unknown.size() < kMaxStored) unknown.push_back(std::move(text));
+}
+
+// "/word" that is not a known switch: a path when it goes on past its first
+// directory or names something that is there; otherwise a mistyped switch.
+bool LooksLikePath(const std::string& param) {
+  return param.find('/', 1) != std::string::npos || platform::PathExists(param);
 }
 
 void StorePlain(std::string text) {
@@ -42,14 +54,16 @@ bool IsKnownSwitch(std::string_view upperName) {
 void ParseCommandLine(int argc, char** argv) {
   CurrentDoor().switches.clear();
   CurrentDoor().plainParams.clear();
+  CurrentDoor().unknownSwitches.clear();
   for (int i = 1; i < argc; ++i) {
     std::string param = argv[i] ? argv[i] : "";
     if (UpperText(param) == "--HELP") {
       StoreSwitch("H");
-    } else if (!param.empty() && param[0] == '-') {
+    } else if (!param.empty() && (param[0] == '-' || param[0] == '/') &&
+               IsKnownSwitch(UpperText(param.substr(1)))) {
       StoreSwitch(param.substr(1));
-    } else if (!param.empty() && param[0] == '/' && IsKnownSwitch(UpperText(param.substr(1)))) {
-      StoreSwitch(param.substr(1));
+    } else if (!param.empty() && (param[0] == '-' || (param[0] == '/' && !LooksLikePath(param)))) {
+      StoreUnknown(param);
     } else {
       StorePlain(param);
     }
@@ -69,6 +83,8 @@ std::string SwitchWithPrefix(std::string_view prefix) {
     if (stored.compare(0, wanted.size(), wanted) == 0) return stored;
   return "";
 }
+
+const std::vector<std::string>& UnknownSwitches() { return CurrentDoor().unknownSwitches; }
 
 std::string PlainParam(int n) {
   const std::vector<std::string>& plain = CurrentDoor().plainParams;

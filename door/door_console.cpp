@@ -158,6 +158,8 @@ void DoorCaptureCaller(std::string* sink) { CurrentDoor().callerCapture = sink; 
 
 void DoorIdle() {
   if (void (*observer)() = CurrentDoor().idleObserver) observer();
+  // A reader left the caller's bytes coming: they ended this wait already.
+  if (CallerInputLeftUnread()) return;
   // A lone ESC from the caller becomes the Esc key after a short pause: the
   // wait ends in time for it.
   int64_t keyDue = DoorSession().LocalMode ? -1 : SettleCallerInput();
@@ -176,7 +178,10 @@ void DoorWrite(std::string_view text) {
     return;  // no carrier, or nobody to show it to: the rest is dropped
   }
   // The local console has just cleared the screen, status bar included.
-  if (text.find("\033[2J") != std::string_view::npos) DrawStatusBar(DoorSession().StatusBarType);
+  if (text.find("\033[2J") != std::string_view::npos) {
+    DoorSession().HeaderShown = false;
+    DrawStatusBar(DoorSession().StatusBarType);
+  }
 }
 
 void DoorWriteLn(std::string_view text) {

@@ -34,11 +34,13 @@ struct DoorContext {
   // The command line split up (at most 30 of each kept).
   std::vector<std::string> switches;  // upper case, without the "/"
   std::vector<std::string> plainParams;
+  std::vector<std::string> unknownSwitches;  // as typed, prefix and all
   // The closing banner's lines for each kind of caller.
   std::vector<std::string> bannerAnsi, bannerPlain;
   LineChoiceRec lineChoice;
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
+  bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
   std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether

@@ -7,6 +7,7 @@
 #include "common/sysop_log.h"
 #include "door/door_session.h"
 #include "door/fossil_link.h"
+#include "door/startup_log.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/terminal.h"
 
@@ -47,5 +48,6 @@ void DoorFatalExit(int code) {
   platform::FlushConsole();
   platform::ShutdownConsole();
   platform::LeaveRawMode();
+  FlushUnloggedLines();
   std::exit(code);
 }

@@ -10,6 +10,7 @@ constexpr int kExitStartupError = 1;  // something the sysop must fix; FROTHWIT.
 constexpr int kExitCarrierLost = 2;   // the caller hung up (also SIGHUP), at start or during the call
 constexpr int kExitTimeOut = 3;       // the caller's time ran out, or five idle minutes
 constexpr int kExitSignal = 4;        // SIGTERM or SIGINT ended the call
+constexpr int kExitNotSaved = 5;  // the caller's game could not be saved; FROTHWIT.LOG (or stderr) says why
 
 // Why the session ended, as one of the exit codes above, read from the
 // session when play stops; a lost carrier, a time-out and a signal are

@@ -34,6 +34,10 @@ struct DoorSessionRec {
   uint16_t SavedCursorShape = 0;
   uint8_t InputFore = 15, InputBack = 1;  // the input field's colours
   bool ShowTimeCorner = false;
+  // The header line with "Timeleft:" is on the caller's screen: set when
+  // the game draws it, cleared by every screen clear. The minute tick
+  // writes the minutes there only then.
+  bool HeaderShown = false;
   bool LocalKeyFlag = false;
   uint8_t StatusBarFore = 0, StatusBarBack = 7;
   std::string AnsiFore[16];

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "door/startup_log.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
+#include "platform/process/error_output.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
 #include "screenkit/tones.h"
@@ -597,7 +597,7 @@ void WaitSeconds(int seconds) {
 // place, and the BBS keeps what its doors write there).
 int RefuseDropFile(const std::string& path, const std::string& reason) {
   common::LogSysop(reason);
-  std::fputs(("frothwit: " + reason + "\n").c_str(), stderr);
+  if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
   DoorLocalWriteLn("Error reading " + path + ".");
   return kExitStartupError;
 }

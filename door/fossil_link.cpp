@@ -170,13 +170,26 @@ bool CarrierDetected() { return DoorSession().LocalMode || platform::LineCarrier
 // cursor reports are always dropped (a late answer to the start's probe).
 // Bytes arriving, or a key read earlier and taken now, count as the caller
 // being there.
+// A burst of keys the door drops (cursor keys in a text field) is read
+// through at once, up to kMostGatherings reads of the line per call.
+constexpr int kMostGatherings = 64;
+
 void ReadCallerKey(uint8_t& keyCell, bool anyKey) {
-  bool heard = GatherCallerBytes();
-  CallerKey key;
-  while (NextCallerKey(key)) {
-    if (key.kind == CallerKeyKind::kText || (key.kind == CallerKeyKind::kExtended && anyKey)) {
-      keyCell = key.kind == CallerKeyKind::kText ? key.code : ' ';
-      heard = true;
+  bool heard = false;
+  for (int gathering = 0;; ++gathering) {
+    bool arrived = GatherCallerBytes();
+    heard = heard || arrived;
+    bool found = false;
+    CallerKey key;
+    while (!found && NextCallerKey(key)) {
+      if (key.kind == CallerKeyKind::kText || (key.kind == CallerKeyKind::kExtended && anyKey)) {
+        keyCell = key.kind == CallerKeyKind::kText ? key.code : ' ';
+        heard = found = true;
+      }
+    }
+    if (found || !arrived) break;
+    if (gathering + 1 == kMostGatherings) {
+      LeaveCallerInputForNextLook();
       break;
     }
   }

@@ -199,6 +199,7 @@ void RepaintCallerScreen(const ChatScreenCapture& capture) {
 void SysopChat() {
   NodeActivityScope activity("chat");
   ChatScreenCapture capture{};
+  const bool headerShown = DoorSession().HeaderShown;  // painted back with the screen
   if (Ansi()) {
     CaptureLocalScreen(capture);
     DoorWrite("\033[2J\033[1;31m");
@@ -214,6 +215,7 @@ void SysopChat() {
     uint8_t sysop = SysopKey(leave);
     if (leave) {
       LeaveChat(capture);
+      DoorSession().HeaderShown = headerShown;
       return;
     }
     if (sysop != kNothing) ShowKey(sysop, kSysopColor);

@@ -1,21 +1,17 @@
 #include "editor/door_directory.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/game_config.h"
 #include "common/game_info.h"
 #include "common/question_text.h"
 #include "common/record_file.h"
-#include "frothwit_version.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
-#include "platform/process/program_path.h"
 #include "screenkit/time_text.h"
 
 namespace {
 
-constexpr const char* kStarterBank = "questions.txt";
 constexpr const char* kAsciiBulletinName = "BULLET10.ASC";
 constexpr const char* kAnsiBulletinName = "BULLET10.ANS";
 
@@ -74,7 +70,10 @@ bool WriteConfig(const DoorDirectoryRequest& request, const std::string& dir, Do
   return true;
 }
 
-bool WriteBank(const std::string& share, const std::string& dir, DoorDirectoryResult& result) {
+// The starter bank, then each pack after it (a pack's questions that the
+// bank holds already are skipped).
+bool WriteBank(const std::string& share, const std::vector<QuestionPack>& packs, const std::string& dir,
+               DoorDirectoryResult& result) {
   std::string path = platform::JoinPath(dir, kQuestionFileName);
   // A fresh bank, not the old one's record 0.
   int removed = platform::DosDeleteFile(path);
@@ -83,13 +82,27 @@ bool WriteBank(const std::string& share, const std::string& dir, DoorDirectoryRe
   QuestionFile bank;
   int code = CreateQuestionFile(bank, EmptyQuestion(), path);
   if (code != 0) return Fail(result, "cannot create " + Reason(path, code));
-  std::string text = platform::JoinPath(share, kStarterBank);
+  std::string text = platform::JoinPath(share, kStarterBankName);
   TextTransferResult imported = ImportQuestionText(bank, text, ImportMode::kOverwrite);
-  CloseQuestionFile(bank);
   if (imported.code != 0) {
+    CloseQuestionFile(bank);
     return Fail(result, "cannot load the starter bank " + text + " into " + Reason(path, imported.code));
   }
   result.questions = imported.questions;
+  for (QuestionPack pack : packs) {
+    ImportOptions options;
+    options.mode = ImportMode::kAppend;
+    options.skipKnown = true;
+    TextTransferResult added = ImportQuestionText(bank, pack.path, options);
+    if (added.code != 0 || added.openFailed) {
+      CloseQuestionFile(bank);
+      return Fail(result, "cannot add the question pack " + pack.path + " to " + Reason(path, added.code));
+    }
+    pack.questions = added.questions;
+    result.questions += added.questions;
+    result.packs.push_back(pack);
+  }
+  CloseQuestionFile(bank);
   result.files.push_back(kQuestionFileName);
   return true;
 }
@@ -128,26 +141,24 @@ bool CopyShared(const std::vector<std::string>& files, const std::string& dir, D
 
 }  // namespace
 
-std::string FindSharedFiles() {
-  if (const char* env = std::getenv("FROTHWIT_SHARE"); env != nullptr && *env != '\0') return env;
-  std::string programDir = platform::ProgramDirectory();
-  if (!programDir.empty()) {
-    std::string beside = platform::JoinPath(platform::ParentOf(programDir), "share/frothwit");
-    if (platform::IsRegularFile(platform::JoinPath(beside, kStarterBank)))
-      return platform::AbsolutePath(beside);
-  }
-  return FW_INSTALL_DATADIR;
-}
-
 DoorDirectoryResult MakeDoorDirectory(const DoorDirectoryRequest& request) {
   DoorDirectoryResult result;
   const std::string& share = request.shareDir;
-  if (!platform::IsRegularFile(platform::JoinPath(share, kStarterBank))) {
-    Fail(result, "the starter bank " + platform::JoinPath(share, kStarterBank) +
+  if (!platform::IsRegularFile(platform::JoinPath(share, kStarterBankName))) {
+    Fail(result, "the starter bank " + platform::JoinPath(share, kStarterBankName) +
                      " is missing (set FROTHWIT_SHARE to the directory of the installed shared files)");
     return result;
   }
   std::vector<std::string> copies = FilesToCopy(share);
+  std::vector<QuestionPack> packs;
+  if (!request.packs.empty()) {
+    std::string unknown;
+    if (!ChooseQuestionPacks(ListQuestionPacks(share), request.packs, packs, unknown)) {
+      Fail(result,
+           unknown + " in " + platform::JoinPath(share, kPacksDirectoryName) + "; nothing was changed");
+      return result;
+    }
+  }
 
   std::string dir = platform::AbsolutePath(request.directory);  // without a trailing slash
   if (int err = platform::MakeDirectories(dir); err != 0) {
@@ -171,7 +182,7 @@ DoorDirectoryResult MakeDoorDirectory(const DoorDirectoryRequest& request) {
     }
   }
 
-  result.made = WriteConfig(request, dir, result) && WriteBank(share, dir, result) &&
+  result.made = WriteConfig(request, dir, result) && WriteBank(share, packs, dir, result) &&
                 WritePlayers(dir, result) && WriteMonth(dir, result) && CopyShared(copies, dir, result);
   return result;
 }

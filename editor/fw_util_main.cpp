@@ -26,7 +26,8 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kHelp =
     "Usage: fw_util\n"
-    "       fw_util --init DIR [--bbs-name NAME] [--sysop NAME] [--force]\n"
+    "       fw_util --init DIR [--bbs-name NAME] [--sysop NAME] [--packs all|NAME,...]\n"
+    "               [--force]\n"
     "\n"
     "Without options, the full-screen utility for the door in the current\n"
     "directory: the configuration (FROTHWIT.CFG), the question bank\n"
@@ -38,6 +39,9 @@ constexpr const char* kHelp =
     "                   caller screens and the help files\n"
     "  --bbs-name NAME  the BBS's name for FROTHWIT.CFG (asked when missing)\n"
     "  --sysop NAME     the sysop's name for FROTHWIT.CFG (asked when missing)\n"
+    "  --packs LIST     add question packs to the bank after the starter bank:\n"
+    "                   all, or pack names separated by commas ('fw_bank packs'\n"
+    "                   lists them)\n"
     "  --force          replace the files of a door that is already there\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n"
@@ -96,6 +100,9 @@ int InitDoorDirectory(InitOptions options) {
   }
   std::printf("The door directory %s is ready:\n", request.directory.c_str());
   for (const std::string& file : result.files) std::printf("  %s\n", file.c_str());
+  for (const QuestionPack& pack : result.packs)
+    std::printf("Question pack %s (%s): %d questions added.\n", pack.name.c_str(), pack.title.c_str(),
+                pack.questions);
   std::printf(
       "%d questions in the bank; BBS \"%s\", sysop \"%s\".\n"
       "The rankings bulletins will be %s and %s.\n"
@@ -129,6 +136,8 @@ int RunCommandLine(int argc, char** argv) {
       options.haveBbsName = true;
     } else if (TakeValue(argc, argv, i, "--sysop", options.request.sysopName)) {
       options.haveSysop = true;
+    } else if (TakeValue(argc, argv, i, "--packs", options.request.packs)) {
+      if (options.request.packs.empty()) return UsageError("--packs needs 'all' or pack names");
     } else if (arg == "--force") {
       options.request.force = true;
     } else {
@@ -136,7 +145,7 @@ int RunCommandLine(int argc, char** argv) {
     }
   }
   if (!init || options.request.directory.empty())
-    return UsageError("--bbs-name, --sysop and --force go with --init DIR");
+    return UsageError("--bbs-name, --sysop, --packs and --force go with --init DIR");
   return InitDoorDirectory(options);
 }
 

@@ -50,9 +50,11 @@ int AddBlankAt(platform::RecordFile& file, int32_t p, uint8_t* blank, const uint
   return result;
 }
 
-// Records p + 1 .. count move to p .. count - 1 with their new numbers, a
-// run at a time; then the last record goes. After a failed move the file
-// keeps its length: a record shown twice is better than one lost.
+// Records p + 1 .. count move to p .. count - 1 with their new numbers and
+// the last position goes. The file without record p is written whole beside
+// the old one and renamed over it, so whatever stops the utility midway (a
+// kill, a full disk) leaves the old file or the whole new one, never a
+// record twice or a torn end.
 int Compact(platform::RecordFile& file, int32_t p) {
   FileLockGuard lock(file);
   if (lock.result != platform::kDosOk) return lock.result;
@@ -62,20 +64,32 @@ int Compact(platform::RecordFile& file, int32_t p) {
   const int32_t count = records - 1;
   if (p < 1 || p > count) return platform::kDosOk;
 
+  platform::RecordReplacement replacement;
+  result = platform::RecordReplaceBegin(file, replacement);
+  if (result != platform::kDosOk) return result;
   const size_t size = static_cast<size_t>(file.recordSize);
   std::vector<uint8_t> run(static_cast<size_t>(kMoveChunk) * size);
-  for (int32_t to = p; to < count;) {
-    int32_t want = std::min(kMoveChunk, count - to);
+  // Positions 0 .. p - 1 as they are, then p + 1 .. count one lower.
+  for (int32_t from = 0; from <= count && result == platform::kDosOk;) {
+    if (from == p) ++from;
+    if (from > count) break;
+    const int32_t end = from < p ? p : count + 1;
+    const int32_t want = std::min(kMoveChunk, end - from);
     int32_t got = 0;
-    result = platform::RecordReadMany(file, to + 1, want, run.data(), got);
+    result = platform::RecordReadMany(file, from, want, run.data(), got);
     if (result == platform::kDosOk && got != want) result = platform::kDosShortRead;
-    if (result != platform::kDosOk) return result;
-    for (int32_t i = 0; i < got; ++i) StampRecordNo(run.data() + static_cast<size_t>(i) * size, to + i);
-    result = platform::RecordWriteMany(file, to, got, run.data());
-    if (result != platform::kDosOk) return result;
-    to += got;
+    if (result != platform::kDosOk) break;
+    if (from > p)
+      for (int32_t i = 0; i < got; ++i)
+        StampRecordNo(run.data() + static_cast<size_t>(i) * size, from + i - 1);
+    result = platform::RecordReplaceWrite(file, replacement, run.data(), got);
+    from += got;
   }
-  return platform::RecordTruncate(file, count);
+  if (result != platform::kDosOk) {
+    platform::RecordReplaceAbandon(file, replacement);
+    return result;
+  }
+  return platform::RecordReplaceCommit(file, replacement);
 }
 
 int AppendRecord(platform::RecordFile& file, uint8_t* record, const uint8_t* placeholder, int32_t& position) {

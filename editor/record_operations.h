@@ -32,8 +32,11 @@
 [[nodiscard]] int SaveQuestionEdit(int32_t p, const QuestionRec& original, const QuestionRec& edited);
 
 // Removes question p: the questions after it move down one position and are
-// renumbered, and the file loses its last record. When a record cannot be
-// moved the file is not shortened, so no question is lost.
+// renumbered, and the file loses its last record. The file without it is
+// written beside the old one and put in its place in one rename: a failure
+// or a kill midway leaves the old file as it was. (Where no file may be
+// made beside it, the records move within the old file, and a failure
+// there leaves a record twice rather than one lost.)
 [[nodiscard]] int DeleteQuestionAt(int32_t p);
 
 // Searches questions start..count for the text (already in ProperName form)

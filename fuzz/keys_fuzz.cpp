@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input = fuzz::AsText(data + 1, size - 1);
 
   std::string pending, pc;
-  platform::PasteState paste;
+  platform::DecoderState state;
   CallerKeyReader reader;
   const bool utf8 = flags & 1;
   int64_t now = 0;
@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at < input.size(); at += step) {
     std::string_view piece = input.substr(at, step);
     pending.append(piece);
-    platform::DecodeTerminalInput(pending, false, pc, paste);
+    platform::DecodeTerminalInput(pending, false, pc, state);
     FeedCallerBytes(reader, piece, utf8, now);
     now += 5;
   }
-  platform::DecodeTerminalInput(pending, true, pc, paste);
+  platform::DecodeTerminalInput(pending, true, pc, state);
   fuzz::Require(pending.empty(), "a timed-out decode leaves nothing behind");
   SettleCallerKeys(reader, utf8, now + kCallerKeyPauseMs + 1);
   CallerKey key;

@@ -4,6 +4,7 @@
 
 #include "common/program_info.h"
 #include "door/door_context.h"
+#include "door/startup_log.h"
 #include "door/sysop_keys.h"
 #include "game/game_state.h"
 #include "game/main_flow.h"
@@ -25,12 +26,16 @@ constexpr const char* kHelpMore =
     "\n"
     "Exit status:\n"
     "  0  the call ended normally (also after /H, --help and --version)\n"
-    "  1  a start-up error: no or a bad drop file, node number, FROTHWIT.CFG,\n"
-    "     QUESTION.DAT or PLAYERS.DAT, a directory the door cannot write, or a\n"
-    "     line that cannot be opened; FROTHWIT.LOG names the file and the reason\n"
+    "  1  a start-up error: an unknown switch, no or a bad drop file, node\n"
+    "     number, FROTHWIT.CFG, QUESTION.DAT or PLAYERS.DAT, a directory the\n"
+    "     door cannot write, or a line that cannot be opened; FROTHWIT.LOG\n"
+    "     (or standard error where the log cannot be written) names the file\n"
+    "     and the reason\n"
     "  2  the caller hung up (carrier lost), at start or during the call\n"
     "  3  the caller's time ran out, or five minutes without a key\n"
     "  4  SIGTERM or SIGINT ended the call\n"
+    "  5  the caller's game could not be saved; FROTHWIT.LOG (or standard\n"
+    "     error) says why\n"
     "\n"
     "Environment: FROTHWIT_LOG (the sysop's log, default FROTHWIT.LOG),\n"
     "FROTHWIT_COM<n> (the device of COMn), FROTHWIT_DRIVE_<letter> (a DOS\n"
@@ -69,5 +74,6 @@ int main(int argc, char** argv) {
   platform::FlushConsole();
   platform::ShutdownConsole();
   platform::LeaveRawMode();
+  FlushUnloggedLines();
   return code;
 }

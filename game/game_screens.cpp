@@ -21,6 +21,7 @@ void DrawTopLine() {
   if (!AnsiMode()) return;
   std::string title = PadRight(Game().ProductLine + "   " + Game().NoticeLine, 59);
   DoorWriteLn("\033[0m\033[2J\033[1;37m\033[44m " + title + "Timeleft: \033[K\033[0m");
+  DoorSession().HeaderShown = true;
   DrawStatusBar(DoorSession().StatusBarType);
 }
 

@@ -29,6 +29,7 @@
 #include "game/rankings.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/file_checks.h"
+#include "platform/process/error_output.h"
 #include "platform/process/random.h"
 #include "platform/terminal/screen_model.h"
 #include "screenkit/screen_primitives.h"
@@ -66,6 +67,20 @@ void ShowUsage() {
   for (const std::string& line : DoorUsageLines()) DoorLocalWriteLn(line);
 }
 
+// A mistyped switch would leave the door on another line than the BBS
+// meant (/STIDO for /STDIO): it is named, and the usage shows the right ones.
+void RefuseUnknownSwitches() {
+  std::string names;
+  for (const std::string& name : UnknownSwitches()) names += (names.empty() ? "" : " ") + name;
+  std::string what = (UnknownSwitches().size() == 1 ? "Unknown switch: " : "Unknown switches: ") + names;
+  DoorLocalWriteLn(what);
+  DoorLocalWriteLn("");
+  ShowUsage();
+  common::LogSysop("refused the command line: " + what + " (frothwit /H lists the switches)");
+  if (!StandardErrorIsCallerLine() && !platform::SameOpenFile(2, 1))
+    platform::WriteStandardError("frothwit: " + what + "\n");
+}
+
 // Fatal: the data files cannot be used.
 void VitalFileError(const char* line1, const char* line2) {
   DoorWriteLn("");
@@ -84,6 +99,45 @@ void WarnOpenPermissions() {
   }
 }
 
+// A file cut short (a full disk, a kill during a write) ends in part of a
+// record: the record is not read, and the next one added is written over
+// those bytes. The sysop hears of it when the door meets it.
+template <class Rec>
+void LogPartialRecord(const RecordFileOf<Rec>& file, const char* name, int32_t recordSize) {
+  int32_t bytes = 0;
+  int32_t count = 0;
+  if (PartialRecordBytes(file, bytes) != 0 || bytes == 0 || CountRecords(file, count) != 0) return;
+  common::LogSysopF(
+      "%s is damaged: it ends in %d bytes of a %d-byte record after record %d, which are "
+      "not read (the next record added is written over them)",
+      FullLinuxPath(name).c_str(), bytes, recordSize, count - 1);
+}
+
+// A PLAYERS.DAT of 0 bytes (made by hand, or cut by a full disk) lacks the
+// placeholder record 0, so the first player would get record 0 and never
+// be saved: it is set up as a missing file is. Under the file lock, so two
+// nodes starting at once write one placeholder.
+bool SetUpEmptyPlayerFile() {
+  int32_t count = 0;
+  if (PlayerRecordCount(Game().Players, count) != 0 || count > 0) return true;
+  int code = LockPlayerFile(Game().Players);
+  if (code == 0) {
+    code = PlayerRecordCount(Game().Players, count);
+    if (code == 0 && count == 0) code = WritePlayer(Game().Players, DoorEmptyPlayer());
+    int unlocked = UnlockPlayerFile(Game().Players);
+    if (code == 0) code = unlocked;
+  }
+  if (code != 0) {
+    common::LogSysop("cannot set up the empty player file " +
+                     common::FileCodeReason(FullLinuxPath(kPlayersFileName), code));
+    return false;
+  }
+  if (count == 0)
+    common::LogSysopF("%s was empty (no placeholder record): set up as a new player file",
+                      FullLinuxPath(kPlayersFileName).c_str());
+  return true;
+}
+
 bool OpenGameFiles() {
   WarnOpenPermissions();
   errno = 0;
@@ -98,6 +152,12 @@ bool OpenGameFiles() {
     VitalFileError("Unable to open vital game file!  Inform your system operator.", "Terminating Kestrova.");
     return false;
   }
+  if (!SetUpEmptyPlayerFile()) {
+    VitalFileError("Unable to open vital game file!  Inform your system operator.", "Terminating Kestrova.");
+    ClosePlayerFile(Game().Players);
+    return false;
+  }
+  LogPartialRecord(Game().Players, kPlayersFileName, kPlayerRecSize);
   errno = 0;
   if (int code = OpenQuestionFile(Game().Questions); code != 0) {
     if (!common::LogIfWriteRefused(kQuestionFileName))
@@ -109,6 +169,7 @@ bool OpenGameFiles() {
     ClosePlayerFile(Game().Players);
     return false;
   }
+  LogPartialRecord(Game().Questions, kQuestionFileName, kQuestionRecSize);
   return true;
 }
 
@@ -348,7 +409,7 @@ void StartUp(int argc, char** argv) {
 bool WritableHere(const std::string& dir, const std::string& what) {
   int err = platform::DirectoryWritableError(dir);
   if (err == 0) return true;
-  std::string reason = common::FileReason(dir, err);
+  std::string reason = common::FileReason(FullLinuxPath(dir), err);
   DoorStatusLine(" Cannot write " + what + ": " + reason);
   common::LogSysop("cannot write " + what + ": " + reason);
   return false;
@@ -379,7 +440,7 @@ std::vector<std::string> DoorUsageLines() {
       "                  /?  Help!    (This screen)",
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
-      "                  /RAW         The BBS relays the socket: no telnet",
+      "                  /RAW         Socket passes the caller's bytes on (no telnet)",
       "                  /DROP:<kind> The drop file's kind, whatever its name",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
@@ -389,7 +450,7 @@ std::vector<std::string> DoorUsageLines() {
 bool DoorFilesWritable() {
   // Players, the bank's counters, GAMEINFO.FW and the lock are all written
   // in the door's directory: without it no call can be saved.
-  if (!WritableHere(".", "the door's files in its directory " + FullLinuxPath("."))) {
+  if (!WritableHere(".", "the door's files in its directory")) {
     Beep();
     return false;
   }
@@ -453,6 +514,10 @@ bool ReadConfig() {
 int RunFrothwit(int argc, char** argv) {
   StartUp(argc, argv);
   StartDoorLog();
+  if (!UnknownSwitches().empty()) {
+    RefuseUnknownSwitches();
+    return kExitStartupError;
+  }
   if (SwitchGiven("H") || SwitchGiven("?")) {
     ShowUsage();
     return 0;
@@ -462,6 +527,8 @@ int RunFrothwit(int argc, char** argv) {
   if (!DoorFilesWritable()) return kExitStartupError;
   int started = DoorStart();
   if (started != kDoorContinue) return started;
+  // The local player left at the login (Ctrl-C, a signal): nobody to play.
+  if (DoorSession().EndRequest && DoorSession().LocalMode) return DoorEndCode();
   DoorSession().UserName = ProperName(NameWithoutControls(DoorSession().UserName));
   DoorLocalWriteLn(" \026 Opening support files.");
   if (!OpenGameFiles()) return kExitStartupError;
@@ -483,5 +550,12 @@ int RunFrothwit(int argc, char** argv) {
   }
   int code = DoorEndCode();
   EndSession();
+  // The last save failed (each failure is logged with its reason): the
+  // BBS hears of it by the exit code, whatever else ended the call.
+  if (Game().SaveFailureTold) {
+    common::LogSysopF("the game of %s is not saved: the door ends with exit code %d",
+                      DoorSession().UserName.c_str(), kExitNotSaved);
+    return kExitNotSaved;
+  }
   return code;
 }

@@ -41,6 +41,11 @@ const char* const kRevealTexts[kMaxReveals + 1] = {
 
 constexpr int kSoberingStreak = 10;
 
+// The last row a reply can reach: its prompt stands on row 20, or on row 22
+// after the two lines of the sobered-up notice; the reveal's key prompt on
+// row 22. Everything from row 16 to here is cleared before the menu.
+constexpr int kLastReplyRow = 22;
+
 // Written when QUESTION.DAT holds no question at all (record 0 only).
 int32_t LastQuestionNumber() {
   int32_t count = 0;
@@ -186,7 +191,7 @@ bool OfferReveal() {
 void Reveal() {
   PlayerRec& player = Game().Player;
   if (AnsiMode()) {
-    ClearPromptRows(21);
+    ClearPromptRows(kLastReplyRow);
     DoorGotoXY(1, 16);
   } else {
     DoorWriteLn("");
@@ -277,7 +282,7 @@ void PlayQuestionRound() {
     SaveCurrentPlayer();
     if (OfferReveal()) Reveal();
     if (AnsiMode()) {
-      ClearPromptRows(21);
+      ClearPromptRows(kLastReplyRow);
     } else {
       DoorWriteLn("");
     }

@@ -151,13 +151,15 @@ void DrawBox(int col1, int line1, int col2, int line2, int fore, int back) {
   HideCursor();
   int inner = col2 - col1 - 1;
   bool rightShadow = col2 <= kScreenCols - 1;
-  FastWrite(col1 - 1, line1 - 1, attr, "\xC9" + Repeated(0xCD, inner) + "\xBB");
-  std::string middle = "\xBA" + Repeated(' ', inner) + "\xBA";
+  const std::string edge = Repeated(0xCD, inner);
+  const std::string blank = Repeated(' ', inner);
+  FastWrite(col1 - 1, line1 - 1, attr, "\xC9" + edge + "\xBB");
+  std::string middle = "\xBA" + blank + "\xBA";
   for (int line = line1 + 1; line < line2; ++line) {
     FastWrite(col1 - 1, line - 1, attr, middle);
     if (rightShadow) ShadowCell(col2 + 1, line);
   }
-  FastWrite(col1 - 1, line2 - 1, attr, "\xC8" + Repeated(0xCD, inner) + "\xBC");
+  FastWrite(col1 - 1, line2 - 1, attr, "\xC8" + edge + "\xBC");
   if (rightShadow) ShadowCell(col2 + 1, line2);
   if (line2 <= kScreenRows - 1)
     for (int col = col1 + 1; col <= std::min(col2 + 1, kScreenCols); ++col) ShadowCell(col, line2 + 1);

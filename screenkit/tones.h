@@ -1,11 +1,10 @@
-// The programs' sounds, on the terminal bell of the local console. Both
-// block for as long as the tones they stand for would have sounded.
+// The programs' sounds, on the terminal bell of the local console. Neither
+// waits: the terminal sounds its bell while the program goes on.
 #pragma once
 
-// One tone for a full clock second: waits for the next change of the
-// second, sounds, and returns after the second change after that (two to
-// three seconds in all).
+// The attention tone (a start-up that cannot go on, a line that cannot be
+// opened).
 void Beep();
 
-// The error sound: three short rising tones, 150 ms in all.
+// The error sound of the utility's error boxes and questions.
 void ErrorBeep();

@@ -235,6 +235,9 @@ void RecordClose(RecordFile& file);
 bool RecordIsOpen(const RecordFile& file);
 
 [[nodiscard]] int RecordCount(const RecordFile& file, int32_t& count);
+// The bytes of a partial record at the end (0 for a file of whole records):
+// a damaged file, cut short by a full disk or a kill.
+[[nodiscard]] int RecordTrailingBytes(const RecordFile& file, int32_t& bytes);
 // Reads record n; a record that is missing or only partly there gives 100.
 [[nodiscard]] int RecordRead(const RecordFile& file, int32_t n, uint8_t* record);
 // Reads up to `count` whole records from record `first` on into `records`

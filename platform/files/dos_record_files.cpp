@@ -177,6 +177,15 @@ int RecordCount(const RecordFile& file, int32_t& count) {
   return kDosOk;
 }
 
+int RecordTrailingBytes(const RecordFile& file, int32_t& bytes) {
+  bytes = 0;
+  if (file.fd < 0) return kDosFileNotOpen;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) return DosErrorFromErrno(errno);
+  bytes = static_cast<int32_t>(st.st_size % file.recordSize);
+  return kDosOk;
+}
+
 int RecordRead(const RecordFile& file, int32_t n, uint8_t* record) {
   if (file.fd < 0) return kDosFileNotOpen;
   if (n < 0) return kDosShortRead;

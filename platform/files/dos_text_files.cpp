@@ -150,7 +150,8 @@ std::string TempPathFor(const std::string& target) {
 }
 
 int RemoveStaleTempFiles(const std::string& target) {
-  const std::string prefix = "." + BaseName(target) + ".";
+  const std::string base = BaseName(target);
+  const std::string prefix = "." + base + ".";
   DIR* dir = opendir(DirName(target).c_str());
   if (dir == nullptr) return 0;
   int removed = 0;

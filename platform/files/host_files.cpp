@@ -42,6 +42,11 @@ bool IsRegularFile(std::string_view path) {
   return fs::is_regular_file(PathOf(path), ec);
 }
 
+bool PathExists(std::string_view path) {
+  std::error_code ec;
+  return fs::exists(PathOf(path), ec);
+}
+
 std::vector<std::string> RegularFilesIn(std::string_view dir) {
   std::vector<std::string> files;
   std::error_code ec;

@@ -25,6 +25,8 @@ std::string ParentOf(std::string_view path);
 
 // A plain file (symbolic links followed); false for none or anything else.
 bool IsRegularFile(std::string_view path);
+// Anything at the path (a file, a directory, a device; links followed).
+bool PathExists(std::string_view path);
 // The plain files of a directory, as JoinPath(dir, name), in no order;
 // empty for a directory that is missing or cannot be read.
 std::vector<std::string> RegularFilesIn(std::string_view dir);

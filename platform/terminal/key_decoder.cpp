@@ -7,7 +7,8 @@
 // Choices a sysop on a Linux terminal expects:
 // - Backspace sends 7Fh on most terminals and 08h on some: both are the PC
 //   Backspace key, 8. The Delete key (CSI 3~) is 0,83.
-// - Enter sends CR; CR LF and CR NUL (pasted or piped text) are one Enter.
+// - Enter sends CR, and CR is Enter at once; an LF or NUL right after it
+//   (CR LF from pasted or piped text, CR NUL) belongs to the same Enter.
 // - NUL (Ctrl+@) is the PC's Ctrl+2, 0,3, so it can never be mistaken for
 //   the start of an extended key.
 // - ESC in front of a key is ALT with that key; ESC alone, after a short
@@ -87,7 +88,7 @@ unsigned ModifiersFrom(int param) { return param > 1 ? static_cast<unsigned>(par
 // Decodes a CSI sequence whose '[' is at in[pos]; `mods` holds the
 // modifiers already known (ALT from a leading ESC).
 size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, std::string& out,
-                 PasteState& paste) {
+                 DecoderState& state) {
   size_t start = pos + 1;
   if (start < in.size() && in[start] == '[') {  // Linux console F1-F5
     if (start + 1 >= in.size()) return timedOut ? in.size() : 0;
@@ -102,8 +103,8 @@ size_t DecodeCsi(std::string_view in, size_t pos, unsigned mods, bool timedOut, 
   unsigned char f = seq.final;
   if (f == '~' && seq.paramCount == 1 && seq.params[0] == kPasteStartNumber) {
     EmitScan(out, kScanPasteStart);
-    paste.inside = true;
-    paste.discard = false;
+    state.inside = true;
+    state.discard = false;
     return end;
   }
   if (f == '~' || f == '$' || f == '^' || f == '@') {
@@ -155,7 +156,7 @@ size_t DecodeSs3(std::string_view in, size_t pos, unsigned mods, bool timedOut, 
 }
 
 // ESC with what follows it: a sequence, ALT with a key, or the Esc key.
-size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out, DecoderState& state) {
   if (in.size() < 2) {
     if (!timedOut) return 0;
     out.push_back(static_cast<char>(kEsc));
@@ -184,12 +185,12 @@ size_t DecodeEscape(std::string_view in, bool timedOut, std::string& out, PasteS
     if (!timedOut) return 0;
     if (sequenceAt == 2) {
       EmitScan(out, kScanAltEsc);
-      return 1 + DecodeEscape(in.substr(1), true, out, paste);
+      return 1 + DecodeEscape(in.substr(1), true, out, state);
     }
     EmitScan(out, FindAltChar(next)->scan);
     return 2;
   }
-  if (next == '[') return DecodeCsi(in, sequenceAt, mods, timedOut, out, paste);
+  if (next == '[') return DecodeCsi(in, sequenceAt, mods, timedOut, out, state);
   if (next == 'O') return DecodeSs3(in, sequenceAt, mods, timedOut, out);
   if (next == ' ') {  // ALT+Space is a plain blank on the PC
     out.push_back(' ');
@@ -221,16 +222,16 @@ size_t DecodeHighByte(std::string_view in, bool timedOut, std::string& out) {
   return length;  // a character the PC cannot type is dropped
 }
 
-// Pre: inside a paste. One pasted character (or the end marker) from the
+// Pre: inside a state. One pasted character (or the end marker) from the
 // front of `in`; returns the bytes used, 0 when the rest may be on its way.
-size_t DecodePasted(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+size_t DecodePasted(std::string_view in, bool timedOut, std::string& out, DecoderState& state) {
   unsigned char c = static_cast<unsigned char>(in[0]);
   if (c == kEsc) {
     std::string_view end = kPasteEndMarker;
     if (in.substr(0, end.size()) == end) {
-      if (!paste.discard) EmitScan(out, kScanPasteEnd);
-      paste.inside = false;
-      paste.discard = false;
+      if (!state.discard) EmitScan(out, kScanPasteEnd);
+      state.inside = false;
+      state.discard = false;
       return end.size();
     }
     if (in.size() < end.size() && end.substr(0, in.size()) == in && !timedOut) return 0;
@@ -244,17 +245,13 @@ size_t DecodePasted(std::string_view in, bool timedOut, std::string& out, PasteS
 
 // One key (or one swallowed sequence) from the front of `in`; returns the
 // bytes used, 0 when the key is not complete yet.
-size_t DecodeOne(std::string_view in, bool timedOut, std::string& out, PasteState& paste) {
+size_t DecodeOne(std::string_view in, bool timedOut, std::string& out, DecoderState& state) {
   unsigned char c = static_cast<unsigned char>(in[0]);
-  if (c == kEsc) return DecodeEscape(in, timedOut, out, paste);
+  if (c == kEsc) return DecodeEscape(in, timedOut, out, state);
   if (c == '\r') {
-    if (in.size() < 2) {
-      if (!timedOut) return 0;  // an LF or NUL may follow
-      out.push_back('\r');
-      return 1;
-    }
     out.push_back('\r');
-    return (in[1] == '\n' || in[1] == '\0') ? 2 : 1;
+    state.afterEnter = true;
+    return 1;
   }
   if (c == 0x7F || c == '\b') {
     out.push_back('\b');
@@ -271,13 +268,21 @@ size_t DecodeOne(std::string_view in, bool timedOut, std::string& out, PasteStat
 
 }  // namespace
 
-void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, PasteState& paste) {
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, DecoderState& state) {
   size_t pos = 0;
   std::string dropped;
   while (pos < bytes.size()) {
     std::string_view rest = std::string_view(bytes).substr(pos);
-    size_t used = paste.inside ? DecodePasted(rest, escapeTimedOut, paste.discard ? dropped : pcOut, paste)
-                               : DecodeOne(rest, escapeTimedOut, pcOut, paste);
+    if (state.afterEnter && !state.inside) {
+      // The line end's second byte, if it is one, is no key of its own.
+      state.afterEnter = false;
+      if (rest[0] == '\n' || rest[0] == '\0') {
+        ++pos;
+        continue;
+      }
+    }
+    size_t used = state.inside ? DecodePasted(rest, escapeTimedOut, state.discard ? dropped : pcOut, state)
+                               : DecodeOne(rest, escapeTimedOut, pcOut, state);
     if (used == 0) break;
     pos += used;
   }
@@ -285,8 +290,8 @@ void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& p
 }
 
 void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut) {
-  PasteState paste;
-  DecodeTerminalInput(bytes, escapeTimedOut, pcOut, paste);
+  DecoderState state;
+  DecodeTerminalInput(bytes, escapeTimedOut, pcOut, state);
 }
 
 }  // namespace platform

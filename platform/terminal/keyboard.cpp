@@ -29,7 +29,7 @@ int g_keyFd = kNotChosen;
 bool g_keyboardLost = false;
 std::string g_terminalBytes;  // read from the terminal, not yet a whole key
 std::string g_buffer;         // PC key bytes waiting to be read
-PasteState g_paste;           // whether the terminal is in the middle of a paste
+DecoderState g_decoder;       // a paste in progress, a line end half taken
 bool g_insert = false;
 
 struct ScriptedKeys {
@@ -96,7 +96,7 @@ bool ReadTerminal(int fd, int timeoutMs) {
 
 void Decode(bool timedOut) {
   std::string pc;
-  DecodeTerminalInput(g_terminalBytes, timedOut, pc, g_paste);
+  DecodeTerminalInput(g_terminalBytes, timedOut, pc, g_decoder);
   AddToBuffer(pc);
 }
 
@@ -142,7 +142,7 @@ void SetKeyboardDescriptor(int fd) {
   g_keyFd = fd < 0 ? -1 : fd;
   g_keyboardLost = false;
   g_terminalBytes.clear();
-  g_paste = PasteState{};
+  g_decoder = DecoderState{};
 }
 
 int KeyboardDescriptor() { return ActiveFd(); }
@@ -170,15 +170,13 @@ void FlushKeys() {
       if (!ReadTerminal(fd, 0)) break;
     }
     std::string dropped;
-    DecodeTerminalInput(g_terminalBytes, false, dropped, g_paste);
-    // A CR kept back for an LF that may follow is an Enter typed ahead: it
-    // goes too. (An escape sequence's start stays, so that its rest is not
-    // taken for keys.)
-    if (g_terminalBytes == "\r") g_terminalBytes.clear();
+    // An escape sequence's start stays, so that its rest is not taken for
+    // keys.
+    DecodeTerminalInput(g_terminalBytes, false, dropped, g_decoder);
   }
   g_buffer.clear();
   // The rest of a paste cut by the flush goes too, not as typed keys.
-  if (g_paste.inside) g_paste.discard = true;
+  if (g_decoder.inside) g_decoder.discard = true;
 }
 
 bool AddRemoteKeys(std::string_view pcBytes) {
@@ -208,7 +206,7 @@ void reset_detail::ResetKeyboardState() {
   g_keyboardLost = false;
   g_terminalBytes.clear();
   g_buffer.clear();
-  g_paste = PasteState{};
+  g_decoder = DecoderState{};
   g_insert = false;
   g_script.clear();
 }

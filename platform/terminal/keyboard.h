@@ -84,25 +84,31 @@ int64_t NextScriptedKeyDue();
 // Terminal bytes into PC key bytes (the table-driven decoder). `bytes`
 // holds raw terminal input; complete keys are removed from its front and
 // appended to `pcOut` in PC form. Whatever may still be the start of a
-// longer key (ESC, ESC [, a sequence cut short, CR before a possible LF, an
-// unfinished UTF-8 character) is left in `bytes` unless `escapeTimedOut`:
-// then a lone ESC is the Esc key, ESC [ and ESC O are ALT+[ and ALT+O, CR is
-// Enter, an unfinished escape sequence is dropped and an unfinished UTF-8
-// character passes as CP437 bytes, so nothing is left behind.
+// longer key (ESC, ESC [, a sequence cut short, an unfinished UTF-8
+// character) is left in `bytes` unless `escapeTimedOut`: then a lone ESC is
+// the Esc key, ESC [ and ESC O are ALT+[ and ALT+O, an unfinished escape
+// sequence is dropped and an unfinished UTF-8 character passes as CP437
+// bytes, so nothing is left behind. CR is Enter at once: nothing that may
+// follow it changes its meaning.
 void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut);
 
-// Bracketed paste (ESC [ 200 ~ text ESC [ 201 ~) spans reads, so the
-// decoder keeps whether it is inside one. Inside, bytes are text, not keys:
-// printable characters and controls pass as they are (CR, LF, TAB; ESC and
-// NUL are dropped), UTF-8 becomes CP437 as for typed keys, and the markers
-// come out as 0 + kScanPasteStart / kScanPasteEnd. `discard` drops the rest
-// of the paste in progress, its end marker included (type-ahead flushed in
-// the middle of a paste).
-struct PasteState {
+// What the decoder keeps between reads.
+// Bracketed paste (ESC [ 200 ~ text ESC [ 201 ~) spans reads: `inside` tells
+// whether the decoder is in one. Inside, bytes are text, not keys: printable
+// characters and controls pass as they are (CR, LF, TAB; ESC and NUL are
+// dropped), UTF-8 becomes CP437 as for typed keys, and the markers come out
+// as 0 + kScanPasteStart / kScanPasteEnd. `discard` drops the rest of the
+// paste in progress, its end marker included (type-ahead flushed in the
+// middle of a paste).
+// `afterEnter`: the last byte taken was a CR, given as Enter at once; an LF
+// or NUL that comes next is the rest of that line end (CR LF from pasted or
+// piped text, CR NUL from a telnet-minded terminal) and is dropped.
+struct DecoderState {
   bool inside = false;
   bool discard = false;
+  bool afterEnter = false;
 };
-void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, PasteState& paste);
+void DecodeTerminalInput(std::string& bytes, bool escapeTimedOut, std::string& pcOut, DecoderState& state);
 
 // Milliseconds after which an ESC with nothing behind it is the Esc key.
 constexpr int kEscapeDelayMs = 20;

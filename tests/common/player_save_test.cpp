@@ -141,7 +141,10 @@ TEST_F(PlayerSaveTest, SameNewNameOnEightNodesAtOnceMakesOneRecord) {
 
 TEST_F(PlayerSaveTest, FullFileTakesNoNewPlayer) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 32767; ++i) names.push_back("P" + std::to_string(i));
+  for (int i = 1; i <= 32767; ++i) {
+    const std::string number = std::to_string(i);
+    names.push_back("P" + number);
+  }
   Open(names);
   EXPECT_TRUE(PlayerFileFull(door));
   const off_t before = static_cast<off_t>(Get("PLAYERS.DAT").size());

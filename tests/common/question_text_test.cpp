@@ -331,7 +331,10 @@ TEST_F(QuestionTextTest, ProgressReachesTheEnd) {
 
 TEST_F(QuestionTextTest, FullBankOfSixteenBitPositions) {
   std::string text;
-  for (int i = 1; i <= 32769; ++i) text += Block("q" + std::to_string(i));
+  for (int i = 1; i <= 32769; ++i) {
+    const std::string number = std::to_string(i);
+    text += Block("q" + number);
+  }
   Put("FULL.TXT", text);
   TextTransferResult in = ImportQuestionText(bank_, "FULL.TXT", ImportMode::kOverwrite);
   EXPECT_EQ(in.code, 0);
@@ -362,6 +365,222 @@ TEST_F(QuestionTextTest, FullBankOfSixteenBitPositions) {
       ImportQuestionText(bank_, "FULL.TXT", ImportOptions{ImportMode::kOverwrite, true});
   EXPECT_TRUE(strict.stoppedStrict);
   EXPECT_EQ(Get("QUESTION.DAT"), bytes);
+}
+
+// A question pack's header is shown and kept out of the bank, and the
+// entries' line numbers still count it.
+TEST_F(QuestionTextTest, PackHeaderIsReadNotStored) {
+  Put("PACK.TXT", "@pack Science and nature\r\n@about Atoms, stars and living things.\r\n" + Block("first") +
+                      Block("second", "7"));
+  QuestionTextRead read = ParseQuestionText(Get("PACK.TXT"));
+  EXPECT_EQ(read.packName, "Science and nature");
+  EXPECT_EQ(read.packAbout, "Atoms, stars and living things.");
+  ASSERT_EQ(read.Questions(), 1);
+  EXPECT_EQ(read.Question(0).QuestionLine1, "first");
+  ASSERT_EQ(read.problems.size(), 1u);
+  EXPECT_EQ(read.problems[0].line, 19);  // the second entry's right answer, after the header's two lines
+
+  TextTransferResult in = ImportQuestionText(bank_, "PACK.TXT", ImportMode::kOverwrite);
+  ASSERT_EQ(in.code, 0);
+  EXPECT_EQ(in.packName, "Science and nature");
+  ASSERT_EQ(Count(), 1);
+  EXPECT_EQ(Read(1).QuestionLine1, "first");
+
+  // A header is both lines: without them the text is read from its first
+  // line, as ever, and an "@" line is a question like any other.
+  Put("PLAIN.TXT", Block("@pack is a question here"));
+  QuestionTextRead plain = ParseQuestionText(Get("PLAIN.TXT"));
+  EXPECT_EQ(plain.packName, "");
+  ASSERT_EQ(plain.Questions(), 1);
+  EXPECT_EQ(plain.Question(0).QuestionLine1, "@pack is a question here");
+}
+
+// Appending may skip what the bank holds already: a pack added twice adds
+// nothing the second time, one that overlaps adds only what is new, and a
+// question the text repeats goes in once.
+TEST_F(QuestionTextTest, AppendSkipsQuestionsTheBankHolds) {
+  Fill(3);
+  std::string pack =
+      "@pack Small\r\n@about Three questions.\r\n" + Block("one") + Block("two") + Block("three");
+  Put("PACK.TXT", pack);
+  ImportOptions skipping;
+  skipping.mode = ImportMode::kAppend;
+  skipping.skipKnown = true;
+  TextTransferResult first = ImportQuestionText(bank_, "PACK.TXT", skipping);
+  ASSERT_EQ(first.code, 0);
+  EXPECT_EQ(first.questions, 3);
+  EXPECT_EQ(first.skipped, 0);
+  const std::string bytes = Get("QUESTION.DAT");
+
+  TextTransferResult again = ImportQuestionText(bank_, "PACK.TXT", skipping);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_FALSE(TransferFailed(again));
+  EXPECT_EQ(again.questions, 0);
+  EXPECT_EQ(again.skipped, 3);
+  EXPECT_EQ(Get("QUESTION.DAT"), bytes);
+
+  // The counters and the position do not make a question new; another right
+  // answer, another answer or line does.
+  Put("MORE.TXT", Block("two") + Block("two") + Block("two", "2") + Block("four") + Block("four") +
+                      "Question 2?\r\nsecond line\r\nA2\r\nB\r\nC\r\nD\r\n3\r\n0\r\n0\r\n\r\n");
+  TextTransferResult more = ImportQuestionText(bank_, "MORE.TXT", skipping);
+  ASSERT_EQ(more.code, 0);
+  EXPECT_EQ(more.questions, 2);
+  EXPECT_EQ(more.skipped, 4);
+  ASSERT_EQ(Count(), 8);
+  EXPECT_EQ(Read(7).QuestionLine1, "two");
+  EXPECT_EQ(Read(7).CorrectAnswer, 2);
+  EXPECT_EQ(Read(8).QuestionLine1, "four");
+  EXPECT_EQ(Read(8).RecordNo, 8);
+
+  // Replacing the bank, or appending without skipping (fw_util's Append),
+  // takes the text as it is, repeats and all.
+  Put("TWICE.TXT", Block("same") + Block("same"));
+  EXPECT_EQ(ImportQuestionText(bank_, "TWICE.TXT", ImportMode::kAppend).questions, 2);
+  EXPECT_EQ(ImportQuestionText(bank_, "TWICE.TXT", ImportMode::kOverwrite).questions, 2);
+}
+
+// UTF-8 texts are stored in code page 437, found by themselves or told;
+// a character code page 437 lacks becomes '?' and is reported at its line.
+TEST_F(QuestionTextTest, Utf8TextIsStoredInCodePage437) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TextCharset charset;
+    std::string expectLine1;
+    bool expectUtf8;
+    std::vector<int32_t> expectProblemLines;
+  };
+  const std::string cp437 = "Bouak\x82 and Gen\x8Ave";  // as a DOS editor saves it
+  const Case cases[] = {
+      {"detected",
+       "Bouak\xC3\xA9 \xE2\x80\x94 M\xC3\xBCnchen",
+       TextCharset::kDetect,
+       "Bouak\x82 ? M\x81nchen",
+       true,
+       {1}},
+      {"code page 437 left as it is", cp437, TextCharset::kDetect, cp437, false, {}},
+      {"ASCII left as it is", "plain", TextCharset::kDetect, "plain", false, {}},
+      {"told it is code page 437", "Bouak\xC3\xA9", TextCharset::kCp437, "Bouak\xC3\xA9", false, {}},
+      {"told it is UTF-8, with a stray byte", "Bouak\x82", TextCharset::kUtf8, "Bouak?", true, {1}},
+      {"a letter code page 437 lacks", "Dvo\xC5\x99\xC3\xA1k", TextCharset::kDetect, "Dvo?\xA0k", true, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The character to test on the first line of the second entry, so that
+    // the line counting is seen too.
+    const std::string text = Block("first") + c.text + "\r\n\r\nA\r\nB\r\nC\r\nD\r\n1\r\n0\r\n0\r\n\r\n";
+    QuestionTextRead read = ParseQuestionText(text, c.charset);
+    EXPECT_EQ(read.utf8, c.expectUtf8);
+    ASSERT_EQ(read.Questions(), 2);
+    EXPECT_EQ(read.Question(1).QuestionLine1, c.expectLine1);
+    std::vector<int32_t> lines;
+    for (const TextProblem& problem : read.problems) {
+      lines.push_back(problem.line - 10);  // as lines of the second entry
+      EXPECT_FALSE(problem.refused) << problem.text;
+    }
+    EXPECT_EQ(lines, c.expectProblemLines);
+    EXPECT_EQ(read.unmappable, static_cast<int32_t>(c.expectProblemLines.size()));
+  }
+  QuestionTextRead marked = ParseQuestionText("\xEF\xBB\xBF" + Block("plain"));  // a byte order mark
+  EXPECT_TRUE(marked.utf8);
+  ASSERT_EQ(marked.Questions(), 1);
+  EXPECT_EQ(marked.Question(0).QuestionLine1, "plain");
+  EXPECT_TRUE(marked.problems.empty());
+  QuestionTextRead named = ParseQuestionText(Block("x") + "\xE2\x98\xBA\r\n");
+  ASSERT_EQ(named.problems.size(), 1u);
+  EXPECT_EQ(named.problems[0].text,
+            "character \xE2\x98\xBA (U+263A) has no letter in code page 437: stored as '?'");
+
+  // The import stores the converted text and says so.
+  Put("UTF8.TXT", Block("Caf\xC3\xA9"));
+  TextTransferResult in = ImportQuestionText(bank_, "UTF8.TXT", ImportMode::kOverwrite);
+  ASSERT_EQ(in.code, 0);
+  EXPECT_TRUE(in.utf8);
+  EXPECT_EQ(Read(1).QuestionLine1, "Caf\x82");
+}
+
+// A control character would reach every caller's terminal as it is (an
+// escape sequence clears the screen, an OSC one retitles the window): the
+// entry is refused, naming the line, the character and its column.
+TEST_F(QuestionTextTest, ControlCharactersRefuseTheEntry) {
+  struct Case {
+    std::string line1, answerA;
+    int32_t expectLine;
+    std::string expectText;
+  };
+  const Case cases[] = {
+      {"clear \x1b[2J", "A", 1, "question line 1 holds the control character Escape (1Bh) at column 7"},
+      {"title \x1b]0;owned\x07", "A", 1,
+       "question line 1 holds the control character Escape (1Bh) at column 7"},
+      {std::string("nul\0here", 8), "A", 1,
+       "question line 1 holds the control character NUL (00h) at column 4"},
+      {"fine", "tab\there", 3, "answer A holds the control character Tab (09h) at column 4"},
+      {"fine", "bell\a", 3, "answer A holds the control character Ctrl-G (07h) at column 5"},
+      {"fine", "rub\x7f", 3, "answer A holds the control character Delete (7Fh) at column 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expectText);
+    const std::string entry = c.line1 + "\r\n\r\n" + c.answerA + "\r\nB\r\nC\r\nD\r\n1\r\n0\r\n0\r\n\r\n";
+    QuestionTextRead read = ParseQuestionText(Block("good") + entry);
+    EXPECT_EQ(read.Questions(), 1);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 10 + c.expectLine);
+    EXPECT_TRUE(read.problems[0].refused);
+    EXPECT_EQ(read.problems[0].text, c.expectText + "; entry not stored");
+  }
+  // A Ctrl-Z inside a line is a DOS editor's leftover and is dropped, as ever.
+  QuestionTextRead ctrlZ = ParseQuestionText(Block("end\x1a mark"));
+  ASSERT_EQ(ctrlZ.Questions(), 1);
+  EXPECT_TRUE(ctrlZ.problems.empty());
+  EXPECT_EQ(ctrlZ.Question(0).QuestionLine1, "end mark");
+}
+
+// Every line cut to fit is reported (the import's exit status then says
+// that values were made to fit), however long it was.
+TEST_F(QuestionTextTest, EveryCutLineIsReported) {
+  const std::string megabyte(1 << 20, 'm');
+  Put("LONG.TXT", std::string(76, 'q') + "\r\n" + std::string(75, 'r') + "\r\nA\r\n" + megabyte +
+                      "\r\nC\r\nD\r\n2\r\n0\r\n" + megabyte + "\r\n\r\n");
+  TextTransferResult in = ImportQuestionText(bank_, "LONG.TXT", ImportMode::kOverwrite);
+  ASSERT_EQ(in.code, 0);
+  ASSERT_EQ(in.questions, 1);
+  ASSERT_EQ(in.problems.size(), 3u);
+  EXPECT_EQ(in.problems[0].line, 1);
+  EXPECT_EQ(in.problems[0].text, "question line 1 has 76 characters: cut to 75");
+  EXPECT_EQ(in.problems[1].line, 4);
+  EXPECT_EQ(in.problems[1].text, "answer B has 1048576 characters: cut to 75");
+  EXPECT_EQ(in.problems[2].line, 9);
+  EXPECT_EQ(in.problems[2].text, "times wrong 'mmmmmmmmmmmmmmmmmmmm...' is not a whole number; 0 taken");
+  for (const TextProblem& problem : in.problems) EXPECT_FALSE(problem.refused);
+  EXPECT_EQ(Read(1).Answers[1], std::string(75, 'm'));
+}
+
+// What a file named as a bank or a text is, so that one is never written
+// over the other.
+TEST_F(QuestionTextTest, FilesAreToldApart) {
+  Fill(2);
+  Put("EMPTY.DAT", "");
+  Put("TEXT.TXT", Block("a question"));
+  // A text exactly as long as whole records is still a text.
+  Put("ROUND.TXT", std::string(kQuestionRecSize * 2, 'x'));
+  std::string binary(kQuestionRecSize, '\0');
+  binary[2] = static_cast<char>(200);  // a length no bank holds
+  Put("BINARY.DAT", binary);
+  Put("NUL.TXT", std::string("text\0more", 9));
+  fs::create_directory("DIR.DAT");
+  const std::pair<const char*, BankFileKind> cases[] = {
+      {"QUESTION.DAT", BankFileKind::kQuestionBank},
+      {"question.dat", BankFileKind::kQuestionBank},
+      {"NONE.DAT", BankFileKind::kMissing},
+      {"EMPTY.DAT", BankFileKind::kEmpty},
+      {"TEXT.TXT", BankFileKind::kText},
+      {"ROUND.TXT", BankFileKind::kText},
+      {"BINARY.DAT", BankFileKind::kOther},
+      {"NUL.TXT", BankFileKind::kOther},
+      {"DIR.DAT", BankFileKind::kOther},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(IdentifyBankFile(name), kind) << name;
 }
 
 // Files may grow only so far (the file-size limit stands in for a full

@@ -66,7 +66,7 @@ QuestionRec QuestionFixtureFields() {
   q.QuestionLine1 = "Q1?";
   q.QuestionLine2 = "line2";
   q.CorrectAnswer = 3;
-  q.Answers[0] = "A";
+  q.Answers[0] = std::string("A");
   q.Answers[1] = "BB";
   q.Answers[2] = "CCC";
   q.Answers[3] = std::string(75, 'D');

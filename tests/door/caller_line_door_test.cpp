@@ -553,4 +553,51 @@ TEST_F(CallerLineDoor, EveryByteOfADisplayFileReachesATelnetClientIntact) {
   }
 }
 
+// Bytes that make no key for the door (padding, cursor keys in a text
+// field, garbled reports) are read through at once: the key after them is
+// taken without a wait, however many came before it. A wait that blocked
+// would move the simulated clock on.
+TEST_F(CallerLineDoor, NoiseBeforeAKeyCostsNoWait) {
+  struct NoiseCase {
+    const char* label;
+    std::string noise;
+  };
+  auto repeat = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const NoiseCase cases[] = {
+      {"10 000 NULs", std::string(10000, '\0')},
+      {"1 000 cursor keys", repeat("\x1b[A", 1000)},
+      {"500 function keys", repeat("\x1b[15~\x1bOP", 250)},
+      {"telnet NOPs among NULs", repeat("\xFF\xF1"s + std::string(10, '\0'), 1000)},
+      {"garbled reports", repeat("\x1b[-1;-1R", 200) + "\x1b[" + std::string(4096, '9') + ";1R"},
+  };
+  for (const NoiseCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    WriteDoor32(2, pair[0]);
+    ASSERT_EQ(Start({"DOOR32.SYS", "/CP437"}), kDoorContinue);
+    Received(pair[1]);                  // the telnet offer
+    std::string bytes = c.noise + "x";  // (the socket holds it all)
+    ASSERT_EQ(write(pair[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    int64_t startMs = platform::ClockMillis();
+    uint8_t key = 1;
+    int waits = 0;
+    while (key <= 1 && !DoorSession().EndRequest && waits < 100000) {
+      FossilReadChar(key);
+      if (key > 1) break;
+      DoorIdle();
+      ++waits;
+    }
+    EXPECT_EQ(key, 'x');
+    EXPECT_EQ(platform::ClockMillis() - startMs, 0) << "after " << waits << " waits";
+    FossilDeinit(DoorSession().ComPort);
+    close(pair[1]);
+  }
+}
+
 }  // namespace

@@ -229,10 +229,10 @@ TEST_F(DropFileTest, MissingFileIsNamedAndTakesAboutThreeSeconds) {
   int64_t before = platform::ClockMillis();
   EXPECT_EQ(LoadDropFile("nowhere/DOOR.SYS"), 1);
   EXPECT_EQ(console, " \026 Cannot find nowhere/DOOR.SYS\r\n");
-  // The beep blocks two to three seconds, then three more clock seconds.
+  // Three clock seconds for the sysop to read it; the beep takes none.
   int64_t waited = platform::ClockMillis() - before;
-  EXPECT_GE(waited, 4000);
-  EXPECT_LE(waited, 6000);
+  EXPECT_GE(waited, 2000);
+  EXPECT_LE(waited, 3000);
 }
 
 TEST_F(DropFileTest, NoiseNeverCrashes) {
@@ -443,7 +443,11 @@ TEST_F(DoorStartTest, LocalLoginAsksNameAndGraphics) {
     EXPECT_EQ(DoorSession().BaudRate, 38400);
     EXPECT_EQ(DoorSession().ComPort, 0);
     EXPECT_FALSE(DoorSession().FossilEnabled);
-    EXPECT_EQ(console.rfind(" \026 Operating in local mode.\r\nWhat is your name: ", 0), 0u)
+    EXPECT_EQ(console.rfind(" \026 Operating in local mode.\r\n \026 Ctrl-C leaves the game at any prompt; "
+                            "the player is saved.\r\n"
+                            "What is your name: ",
+                            0),
+              0u)
         << Printable(console);
   }
 }
@@ -453,6 +457,7 @@ TEST_F(DoorStartTest, LocalLoginEchoesOnTheConsole) {
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
   EXPECT_EQ(console,
             " \026 Operating in local mode.\r\n"
+            " \026 Ctrl-C leaves the game at any prompt; the player is saved.\r\n"
             "What is your name: Ab\b \bc\r\n"
             "Do you wish ANSI graphics? (Y/n) n\r\n");
 }
@@ -462,6 +467,24 @@ TEST_F(DoorStartTest, LocalLoginWithoutAKeyboardEndsTheSession) {
   EXPECT_EQ(Start({"/L"}), kDoorContinue);
   EXPECT_TRUE(DoorSession().EndRequest);
   EXPECT_EQ(DoorSession().UserName, "");
+}
+
+// A player needs a name: Enter on nothing or on blanks asks again. Ctrl-C
+// at the prompt ends the session before it begins.
+TEST_F(DoorStartTest, LocalNameIsAskedAgainWhenEmptyAndCtrlCLeaves) {
+  Type("\r  \rBob\r\r");
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_EQ(DoorSession().UserName, "Bob");
+  EXPECT_FALSE(DoorSession().EndRequest);
+  EXPECT_TRUE(
+      InOrder({"What is your name: \r\n", "What is your name:   \r\n", "What is your name: Bob\r\n"}));
+
+  DoorInitSession();
+  NewScene();
+  Type("Bo\x03");
+  EXPECT_EQ(Start({"/L"}), kDoorContinue);
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_EQ(console.find("Do you wish ANSI graphics?"), std::string::npos);
 }
 
 TEST_F(DoorStartTest, LocalNameTakesAtMostAPlayersName) {

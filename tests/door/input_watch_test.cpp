@@ -43,6 +43,7 @@ TEST(ClockTexts, TimeWithZerosDateWithout) {
 TEST_F(InputWatchTest, MinuteTickCountsDownAndShowsTheCorner) {
   DoorSession().Graphics = 1;
   DoorSession().ShowTimeCorner = true;
+  DoorSession().HeaderShown = true;  // the game has drawn the header line
   DoorSession().StatusBarType = 1;
   GotoXY(10, 12);
   NextMinute();

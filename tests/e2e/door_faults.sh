@@ -54,7 +54,7 @@ wait_for "to reveal correct answer:"
 keys Enter
 wait_for "Your Choice (Q, L, I, S) [Q]:"
 leave_the_game
-[ "$(wait_exit "$dir")" = 0 ] || fail "the door did not end with 0 on a full disk"
+[ "$(wait_exit "$dir")" = 5 ] || fail "the door did not end with 5 (not saved) on a full disk"
 cmp -s "$work/players-before" "$dir/PLAYERS.DAT" || fail "PLAYERS.DAT changed on a full disk ($(stat -c %s "$dir/PLAYERS.DAT") bytes)"
 grep -qF 'player "Nora New" not saved: PLAYERS.DAT: File too large' "$dir/FROTHWIT.LOG" ||
   fail "the log does not name the failed save: $(cat "$dir/FROTHWIT.LOG")"

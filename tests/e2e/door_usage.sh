@@ -21,7 +21,7 @@ usage_lines=(
   "                  /?  Help!    (This screen)"
   "                  /STDIO       Caller on standard input and output"
   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n"
-  "                  /RAW         The BBS relays the socket: no telnet"
+  "                  /RAW         Socket passes the caller's bytes on (no telnet)"
   "                  /DROP:<kind> The drop file's kind, whatever its name"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"

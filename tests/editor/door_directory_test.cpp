@@ -131,3 +131,91 @@ TEST_F(DoorDirectoryTest, NamesWhatStopsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packs named on the command line go into the bank after the starter bank,
+// in the order named; a question a pack shares with the bank goes in once,
+// and an unknown name makes nothing at all.
+class DoorDirectoryPacksTest : public DoorDirectoryTest {
+ protected:
+  void SetUp() override {
+    DoorDirectoryTest::SetUp();
+    fs::create_directories("share/packs");
+    Put("share/packs/science.txt", "@pack Science and nature\r\n@about Stars and atoms.\r\n" +
+                                       QuestionBlock("Science one?", 'A') +
+                                       QuestionBlock("Science two?", 'C'));
+    // Its second question is the starter bank's first.
+    Put("share/packs/history.txt", "@pack History\r\n@about The past.\r\n" +
+                                       QuestionBlock("History one?", 'D') +
+                                       QuestionBlock("First question?", 'B'));
+    Put("share/packs/notes.md", "not a pack");
+  }
+  std::vector<std::string> Bank() {
+    QuestionFile bank;
+    EXPECT_EQ(OpenQuestionFile(bank, dir_ + "/door/QUESTION.DAT"), 0);
+    int32_t count = 0;
+    EXPECT_EQ(QuestionRecordCount(bank, count), 0);
+    std::vector<std::string> lines;
+    for (int32_t n = 1; n < count; ++n) {
+      QuestionRec q;
+      EXPECT_EQ(ReadQuestion(bank, n, q), 0);
+      EXPECT_EQ(q.RecordNo, n);
+      lines.push_back(q.QuestionLine1);
+    }
+    CloseQuestionFile(bank);
+    return lines;
+  }
+};
+
+TEST_F(DoorDirectoryPacksTest, ChosenPacksFollowTheStarterBank) {
+  const struct {
+    const char* packs;
+    std::vector<std::string> expectBank;
+    std::vector<int> expectAdded;
+  } cases[] = {
+      {"", {"First question?", "Second question?"}, {}},
+      {"all",
+       {"First question?", "Second question?", "History one?", "Science one?", "Science two?"},
+       {1, 2}},
+      {"Science,history,science",
+       {"First question?", "Second question?", "Science one?", "Science two?", "History one?"},
+       {2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packs);
+    request.packs = c.packs;
+    request.force = true;
+    DoorDirectoryResult result = MakeDoorDirectory(request);
+    ASSERT_TRUE(result.made) << result.message;
+    EXPECT_EQ(Bank(), c.expectBank);
+    EXPECT_EQ(result.questions, static_cast<int>(c.expectBank.size()));
+    std::vector<int> added;
+    for (const QuestionPack& pack : result.packs) added.push_back(pack.questions);
+    EXPECT_EQ(added, c.expectAdded);
+  }
+}
+
+TEST_F(DoorDirectoryPacksTest, UnknownPackMakesNothing) {
+  request.packs = "science,sport";
+  DoorDirectoryResult result = MakeDoorDirectory(request);
+  EXPECT_FALSE(result.made);
+  EXPECT_EQ(result.message, "there is no question pack 'sport' (installed: history, science) in " + dir_ +
+                                "/share/packs; nothing was changed");
+  EXPECT_FALSE(fs::exists("door/QUESTION.DAT"));
+}
+
+TEST_F(DoorDirectoryPacksTest, InstalledPacksAreListedWithTheirCounts) {
+  std::vector<QuestionPack> packs = ListQuestionPacks(dir_ + "/share");
+  ASSERT_EQ(packs.size(), 2u);
+  EXPECT_EQ(packs[0].name, "history");
+  EXPECT_EQ(packs[0].title, "History");
+  EXPECT_EQ(packs[0].about, "The past.");
+  EXPECT_EQ(packs[0].questions, 2);
+  EXPECT_EQ(packs[1].name, "science");
+  EXPECT_EQ(PackFileNamed(dir_ + "/share", "SCIENCE"), dir_ + "/share/packs/science.txt");
+  EXPECT_EQ(PackFileNamed(dir_ + "/share", "../share/packs/science"), "");
+  EXPECT_TRUE(ListQuestionPacks(dir_ + "/nowhere").empty());
+}
+
+}  // namespace

@@ -80,6 +80,46 @@ TEST_F(GameScreensTest, PlayScreenAtTheAnswerPrompt) {
   for (int row = 17; row <= 23; ++row) EXPECT_EQ(Row(s, row), std::string(80, ' ')) << row;
 }
 
+// The minute tick writes the minutes left after "Timeleft:" on row 1: only
+// while the header line is on screen. A minute that turns on the title
+// screen or on last month's rankings leaves those screens as they are; one
+// that turns at the menu shows at once.
+TEST_F(GameScreensTest, MinutesLeftOnlyWhereTheHeaderLineIs) {
+  struct Case {
+    const char* label;
+    char choice;       // at the menu ('s' stops at once)
+    bool onTitle;      // the minute turns on the title screen
+    bool onOldScores;  // ... on last month's rankings
+    bool shown;
+  } cases[] = {
+      {"title screen", 's', true, false, false},
+      {"last month's rankings", 'm', false, true, false},
+      {"menu", 's', false, false, true},
+  };
+  const auto nextMinute = [] { platform::AdvanceSimulatedClock(60 * 1000); };
+  const std::string corner = "\033[1;71H\033[1;37m\033[44m59\033[K";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    MakeBankRightAnswers({1});
+    MakePlayers({Known(1, "Tim Ticker")});
+    WriteFile("OLDSCORE.ANS", "\033[2J\033[1;1HLast month's belchers\r\n");
+    At("What is your name: ", "Tim Ticker\r");
+    At("(Y/n) ", "\r");
+    At(kAnyKey, " ", c.onTitle ? +nextMinute : nullptr);
+    if (c.choice == 'm') {
+      At(kMenuPrompt, "m\r");
+      At(kAnyKey, " ", c.onOldScores ? +nextMinute : nullptr);
+    }
+    At(kMenuPrompt, "s\r", c.shown ? +nextMinute : nullptr);
+    At(kAnyKey, " ");
+    At(kAnyKey, " ");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(DoorSession().TimeLeft, 59);
+    EXPECT_EQ(console.find(corner) != std::string::npos, c.shown) << Printable(console);
+  }
+}
+
 class ScreenCallsTest : public GameFixture {
  protected:
   void SetUp() override {

@@ -103,6 +103,7 @@ class SessionTest : public DoorFixture {
            " \026 Frothwit Door Ver 1.10 loaded.\r\n"
            " \026 Reading configuration file.\r\n"
            " \026 Operating in local mode.\r\n"
+           " \026 Ctrl-C leaves the game at any prompt; the player is saved.\r\n"
            "What is your name: tester one\r\n"
            "Do you wish ANSI graphics? (Y/n) " +
            std::string(answer) +
@@ -506,7 +507,7 @@ TEST_F(SessionTest, UsageText) {
                   "                  /?  Help!    (This screen)\r\n"
                   "                  /STDIO       Caller on standard input and output\r\n"
                   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
-                  "                  /RAW         The BBS relays the socket: no telnet\r\n"
+                  "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
                   "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
                   "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n");
@@ -525,7 +526,7 @@ TEST_F(SessionTest, MissingConfiguration) {
             " \026 Error #2 reading configuration file.\r\n"
             "   Check for correct name.  Must be in the Frothwit directory.\r\n");
   EXPECT_FALSE(FileExists("LOCK.FW"));
-  EXPECT_GE(platform::ClockMillis() - before, 2000);  // the beep
+  EXPECT_EQ(platform::ClockMillis() - before, 0);  // the beep holds nothing up
 }
 
 TEST_F(SessionTest, ConfigurationWithABadNumber) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/game_state.h"
+#include "screenkit/text_helpers.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -74,6 +75,51 @@ TEST_P(TenInARowTest, SoberUpOneBeerOnlyWhenThereIsOne) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Beers, TenInARowTest, ::testing::Values(3, 0));
+
+// The sobered-up notice makes the reply two rows longer: its prompt stands
+// on row 22, and the menu after it must find rows 16 to 22 blank but for
+// its own text (the menu's prompt on row 22 over nothing of the old one).
+// With a reveal the key prompt is on row 22 too.
+TEST_F(QuestionRoundTest, SoberedUpReplyAndTheMenuAfterItOnTheScreen) {
+  for (bool reveal : {false, true}) {
+    SCOPED_TRACE(reveal ? "with a reveal" : "without a reveal");
+    NewScene();
+    MakeBankRightAnswers({1});
+    PlayerRec start = Known(1, "Sam Sober");
+    start.BeersToday = 2;
+    start.RightInARow = 9;
+    MakePlayers({start});
+    Login("Sam Sober", true);
+    Round('a', reveal);
+    Stop();
+    Run();
+    const size_t reply = 5, menu = reveal ? 7 : 6;
+    ASSERT_GT(snapshots.size(), menu);
+    const platform::ScreenState& r = snapshots[reply];
+    EXPECT_EQ(Row(r, 20), PadRight("You answered 10 right in a row!  You have sobered up one beer!", 80));
+    EXPECT_EQ(Attr(r, 1, 20), 0x0E);
+    EXPECT_EQ(Row(r, 22).substr(0, 59), "Press [ENTER] to continue, or R to reveal correct answer: \260");
+    EXPECT_EQ(Attr(r, 1, 22), 0x02);
+    EXPECT_EQ(Attr(r, 8, 22), 0x0F);  // ENTER
+    if (reveal) {
+      EXPECT_EQ(Row(snapshots[6], 22), PadRight("Press Any Key to Continue:", 80));
+    }
+    const platform::ScreenState& m = snapshots[menu];
+    EXPECT_EQ(Row(m, 16).substr(0, 8), "You are ");
+    const char* const rows[] = {"Gimmie another [Q]uestion",
+                                "See the player rankings [L]ist.",
+                                "Read Last [M]onth's player rankings",
+                                "Read the [I]nstructions.",
+                                "Lemme [S]top.",
+                                "Your Choice (Q, L, I, S) [Q]: \260"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Row(m, 17 + i), PadRight(rows[i], 80)) << "row " << 17 + i;
+    EXPECT_EQ(Attr(m, 1, 22), 0x01);
+    EXPECT_EQ(Attr(m, 27, 22), 0x0E);
+    EXPECT_EQ(Attr(m, 31, 22), 0x1F);  // the input field
+    EXPECT_EQ(Row(m, 23), std::string(80, ' '));
+    EXPECT_EQ(Players().at(0).BeersToday, 1);
+  }
+}
 
 TEST_F(QuestionRoundTest, WrongAnswerResetsTheStreakAndCountsABeer) {
   MakeBankRightAnswers({1, 1});
@@ -220,7 +266,7 @@ TEST_P(RevealTest, AnswerShownThreeTimesADayAndNoMore) {
     Run();
     EXPECT_EQ(StepsDone(), 10u);
     std::string clearRows;
-    for (int row = 16; row <= 21; ++row) clearRows += "\033[K\r\n";
+    for (int row = 16; row <= 22; ++row) clearRows += "\033[K\r\n";
     std::string shown = c.answerShown ? "Someone screams out \"The right one is:\"\r\nAnswer 1D\r\n"
                                       : "Someone screams \"Too bad!  No answer for you!\r\n";
     EXPECT_TRUE(InOrder({kRevealOffer, "r",

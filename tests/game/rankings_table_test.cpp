@@ -46,7 +46,10 @@ TEST(Ranking, HighestFirstTiesKeepFileOrderZeroNeverPushesOutWaiting) {
 
 TEST(Ranking, FullListKeepsTheTenHighestAndBigScoresStayWhole) {
   std::vector<Player> players;
-  for (int i = 0; i < 15; ++i) players.push_back({"P" + std::to_string(i), 100 + i, i});
+  for (int i = 0; i < 15; ++i) {
+    const std::string number = std::to_string(i);
+    players.push_back({"P" + number, 100 + i, i});
+  }
   players.insert(players.begin(), {"Big", 70000, 70000});  // beers: low 16 bits of 70000 = 4464
   RankingTable table = Rank(players);
   EXPECT_EQ(table.Entries[0].Name, "Big");

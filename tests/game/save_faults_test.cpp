@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/sysop_log.h"
+#include "door/door_exit.h"
 #include "game/game_state.h"
 #include "platform/files/file_faults.h"
 #include "tests/game/game_fixture.h"
@@ -78,7 +80,7 @@ TEST_F(SaveFaultsTest, EveryFailingWriteRenameAndFsyncOfASessionLosesNothing) {
         WriteFile("FROTHWIT.LOG", "");
         NewPlayerSession();
         platform::SetFaultPlan({ops[op], n, err});
-        EXPECT_EQ(Run(), 0);
+        const int code = Run();
         ASSERT_TRUE(platform::FaultFired());
         platform::ClearFaultPlan();
 
@@ -104,9 +106,18 @@ TEST_F(SaveFaultsTest, EveryFailingWriteRenameAndFsyncOfASessionLosesNothing) {
         const bool savedWhole = stored.size() == 2 && stored[1].Name == "Nora New" && stored[1].Score == 2 &&
                                 stored[1].LastDate == kToday;
         EXPECT_EQ(StepsDone(), steps);
+        // A game that is not on disk ends with its own exit code.
+        EXPECT_TRUE(code == kExitNormal || code == kExitNotSaved) << code;
         if (!savedWhole) {
+          EXPECT_EQ(code, kExitNotSaved);
           EXPECT_NE(console.find(kNotSaved), std::string::npos);
           EXPECT_NE(ReadFile("FROTHWIT.LOG").find("PLAYERS.DAT"), std::string::npos);
+          // The system's own reason, a full disk told from a failing one.
+          if (ops[op] == platform::FaultOp::kWrite) {
+            EXPECT_NE(ReadFile("FROTHWIT.LOG").find(std::string(std::strerror(err)) + " (Error #"),
+                      std::string::npos)
+                << ReadFile("FROTHWIT.LOG");
+          }
         }
       }
     }

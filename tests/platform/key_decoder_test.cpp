@@ -47,14 +47,19 @@ const DecodeCase kCases[] = {
     {"utf8_broken_by_ascii", "\xc3x", false, "\xc3x"},
     {"utf8_overlong_is_bytes", "\xc0\xaf", false, "\xc0\xaf"},
     {"utf8_surrogate_is_bytes", "\xed\xa0\x80", false, "\xed\xa0\x80"},
-    {"lf_alone", "\n", false, "\n"},
-    // Enter.
-    {"cr_waits_for_lf", "\r", false, "", "\r"},
+    // Enter: CR at once, never held for what may follow it.
+    {"cr_at_once", "\r", false, "\r"},
     {"cr_after_pause", "\r", true, "\r"},
     {"cr_lf_one_enter", "\r\n", false, "\r"},
     {"cr_nul_one_enter", "\r\0"s, false, "\r"},
+    {"cr_lf_lf_enter_and_lf", "\r\n\n", false, "\r\n"},
     {"cr_cr_two_enters", "\r\ra", false, "\r\ra"},
+    {"cr_cr_lf_two_enters", "\r\r\n", false, "\r\r"},
     {"cr_letter", "\rx", false, "\rx"},
+    {"cr_then_esc_waits", "\r\x1b", false, "\r", "\x1b"},
+    {"lf_alone", "\n", false, "\n"},
+    {"lf_cr", "\n\r", false, "\n\r"},
+    {"nul_alone_is_ctrl2", "a\0"s, false, "a" + Ext(3)},
     // CSI letter forms (xterm, tmux, PuTTY).
     {"csi_up", "\x1b[A", false, Ext(72)},
     {"csi_down", "\x1b[B", false, Ext(80)},
@@ -204,6 +209,38 @@ TEST_P(DecodeTable, GivesPcKeys) {
 INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
+// A CR is Enter as soon as it is read; the LF or NUL of its line end may
+// come in the next read and is then dropped, while anything else after it
+// is a key of its own.
+TEST(KeyDecoder, LineEndSplitAcrossReadsIsOneEnter) {
+  const struct {
+    const char* name;
+    std::string second;  // the next read
+    std::string pc;      // what it gives
+  } cases[] = {
+      {"lf", "\n", ""},
+      {"nul", "\0"s, ""},
+      {"lf_then_key", "\nq", "q"},
+      {"letter", "q", "q"},
+      {"second_enter", "\r\n", "\r"},
+      {"lf_lf", "\n\n", "\n"},
+      {"cursor_key", "\x1b[A", Ext(72)},
+  };
+  for (const auto& c : cases) {
+    DecoderState state;
+    std::string bytes = "\r";
+    std::string pc;
+    DecodeTerminalInput(bytes, false, pc, state);
+    EXPECT_EQ(pc, "\r") << c.name;
+    EXPECT_EQ(bytes, "") << c.name;
+    pc.clear();
+    bytes = c.second;
+    DecodeTerminalInput(bytes, false, pc, state);
+    EXPECT_EQ(pc, c.pc) << c.name;
+    EXPECT_EQ(bytes, "") << c.name;
+  }
+}
+
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
   const std::string whole = "\x1b\x1b[11~";
   for (size_t cut = 1; cut < whole.size(); ++cut) {
@@ -233,7 +270,7 @@ TEST(KeyDecoder, PastedBytesAreTextUpToTheEndMarker) {
       {"keys_after_the_paste", "\x1b[200~x\x1b[201~\x1b[Ay", Ext(200) + "x" + Ext(201) + Ext(72) + "y"},
   };
   for (const auto& c : cases) {
-    PasteState paste;
+    DecoderState paste;
     std::string bytes = c.terminal;
     std::string pc;
     DecodeTerminalInput(bytes, false, pc, paste);
@@ -244,7 +281,7 @@ TEST(KeyDecoder, PastedBytesAreTextUpToTheEndMarker) {
 
   const std::string whole = "\x1b[200~ab\x1b[201~z";
   for (size_t cut = 1; cut < whole.size(); ++cut) {
-    PasteState paste;
+    DecoderState paste;
     std::string bytes = whole.substr(0, cut);
     std::string pc;
     DecodeTerminalInput(bytes, false, pc, paste);
@@ -255,7 +292,7 @@ TEST(KeyDecoder, PastedBytesAreTextUpToTheEndMarker) {
 }
 
 TEST(KeyDecoder, DiscardedPasteLeavesNothingButTheKeysAfterIt) {
-  PasteState paste;
+  DecoderState paste;
   std::string bytes = "\x1b[200~abc";
   std::string pc;
   DecodeTerminalInput(bytes, false, pc, paste);

@@ -112,6 +112,9 @@ TEST_F(Keyboard, EnterIsOneKeyWithOrWithoutLineFeed) {
   EXPECT_EQ(ReadAll(), "\r");
   Type("\r");
   EXPECT_EQ(ReadAll(), "\r");
+  Type("\n");  // the rest of that Enter, read later
+  Type("\r\0x"s);
+  EXPECT_EQ(ReadAll(), "\rx");
 }
 
 TEST_F(Keyboard, FlushDropsTypeAheadButNotScriptedKeys) {
@@ -126,11 +129,11 @@ TEST_F(Keyboard, FlushDropsTypeAheadButNotScriptedKeys) {
   EXPECT_EQ(ReadAll(), "z");
 }
 
-TEST_F(Keyboard, FlushDropsAnEnterWaitingForItsLineFeed) {
+TEST_F(Keyboard, FlushDropsAnEnterAndTheRestOfItsLineEnd) {
   UsePipeAsTerminal();
   Type("ab\r");
   FlushKeys();
-  Type("c");
+  Type("\nc");
   EXPECT_EQ(ReadAll(), "c");
 }
 

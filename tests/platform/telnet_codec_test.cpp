@@ -72,7 +72,8 @@ TEST(TelnetCodec, TheCutDoesNotDependOnHowTheBytesArrive) {
     for (size_t at = 0; at < wire.size(); at += piece) got += telnet.Receive(wire.substr(at, piece));
     EXPECT_EQ(got, whole) << "pieces of " << piece;
   }
-  EXPECT_EQ(whole, "a" + std::string(10, 'x') + "b\xFF" + "c\rd");
+  const std::string tenX(10, 'x');
+  EXPECT_EQ(whole, "a" + tenX + "b\xFF" + "c\rd");
 }
 
 // A flood of negotiation, commands and stray subnegotiations gives the door

@@ -31,7 +31,8 @@ TEST_F(KeyReader, KeepsABurstOfKeysInOrder) {
   for (int i = 0; i < 6; ++i) {
     uint8_t key = 0;
     GetKey(key);
-    got += Kit().ExtendedKey ? "<" + std::to_string(key) + ">" : std::string(1, static_cast<char>(key));
+    const std::string number = std::to_string(key);
+    got += Kit().ExtendedKey ? "<" + number + ">" : std::string(1, static_cast<char>(key));
     platform::AdvanceSimulatedClock(200);  // handled within the quarter second
   }
   EXPECT_EQ(got, "Paris<80>");

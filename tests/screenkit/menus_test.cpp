@@ -230,7 +230,7 @@ TEST_F(Progress, BarAtZeroQuarterAndDone) {
   for (const Case& c : cases) {
     DrawProgressBar(10, c.done, c.total);
     EXPECT_EQ(TextAt(4, 12, 74),
-              "%" + std::string(c.percent) + std::string(c.full, '\xDB') + std::string(69 - c.full, '\xB0'))
+              std::string("%").append(c.percent).append(c.full, '\xDB').append(69 - c.full, '\xB0'))
         << c.done << "/" << c.total;
   }
   ProgressClose(10);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/clock.h"
-#include "screenkit/time_text.h"
 #include "tests/screenkit/kit_fixture.h"
 
 namespace {
@@ -16,17 +15,15 @@ class Tones : public kit_test::FreshKitTest {
   }
 };
 
-TEST_F(Tones, BeepBlocksTwoToThreeSecondsAndErrorBeep150Ms) {
+// The sounds are left to the terminal's bell: no clock time passes in them,
+// so a key typed meanwhile is answered at once.
+TEST_F(Tones, BeepsTakeNoTime) {
   platform::UseSimulatedClock(2024, 5, 17, 10, 0, 0);
   platform::AdvanceSimulatedClock(400);
-  SecondTick();
   int64_t start = platform::ClockMillis();
   Beep();
-  EXPECT_EQ(platform::ClockMillis() - start, 600 + 2000);  // to the next second, then two more
-
-  start = platform::ClockMillis();
   ErrorBeep();
-  EXPECT_EQ(platform::ClockMillis() - start, 150);
+  EXPECT_EQ(platform::ClockMillis(), start);
 }
 
 }  // namespace

@@ -226,7 +226,8 @@ std::vector<std::string> OsCallsOutsidePlatform(const SourceTree& tree) {
       std::smatch m;
       std::string what;
       if (std::regex_search(rawLine, m, header)) {
-        what = "<" + m[1].str() + ">";
+        const std::string name = m[1].str();
+        what = "<" + name + ">";
       } else if (std::regex_search(codeLine, m, call)) {
         what = m[2].str() + m[4].str() + "()";
       } else if (std::regex_search(codeLine, m, word)) {

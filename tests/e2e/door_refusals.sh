@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# What a sysop meets when the door refuses to start, run as a BBS runs it
+# (over /STDIO, no screen): a mistyped switch, a door directory the door's
+# user cannot write (the log cannot be written either, so standard error
+# tells), and an empty PLAYERS.DAT, which is set up as a missing one is and
+# the caller's game saved in it.
+# Usage: door_refusals.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+. "$(dirname "$0")/door_e2e_lib.bash"
+cd "$work"
+
+drop_file() {
+  printf '%s\r\n' COM1: 38400 8 N 38400 Y Y Y Y "$2" x x x x x 0 0 0 60 GR 24 > "$1"
+}
+
+# run_stdio DIR ARGS...: the door in DIR over /STDIO with nothing typed;
+# standard output to DIR/out, standard error to DIR/err, the exit code to
+# DIR/code. As root, the door runs as user nobody (the getty recipe's user).
+run_stdio() {
+  local dir=$1
+  shift
+  local code=0
+  if [ "$(id -u)" = 0 ]; then
+    (cd "$dir" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$door" "$@" < /dev/null > "$dir/out" 2> "$dir/err") || code=$?
+  else
+    (cd "$dir" && "$door" "$@" < /dev/null > "$dir/out" 2> "$dir/err") || code=$?
+  fi
+  echo "$code" > "$dir/code"
+}
+
+chmod 755 "$work"  # user nobody reaches the door directories below
+
+# One row per refusal: the case's name, what to set up, the door's
+# arguments, the exit code, a text standard error must hold, and one the
+# sysop's log must hold ("-" where there is no log to read).
+refusals=(
+  "switch|typo|DOOR.SYS 1 /STIDO|1|frothwit: Unknown switch: /STIDO|refused the command line: Unknown switch: /STIDO"
+  "switches|typo|DOOR.SYS 1 --stdio /Socket|1|frothwit: Unknown switches: --stdio /Socket|Unknown switches: --stdio /Socket"
+  "directory|locked|DOOR.SYS 1 /STDIO|1|cannot write the door's files in its directory: @DIR@: Permission denied|-"
+)
+for row in "${refusals[@]}"; do
+  IFS='|' read -r name setup args want_code want_err want_log <<< "$row"
+  dir="$work/$name"
+  make_door_dir "$dir"
+  drop_file "$dir/DOOR.SYS" "Ann Smith"
+  chmod -R a+rwX "$dir"
+  [ "$setup" != locked ] || chmod 555 "$dir"
+  # shellcheck disable=SC2086
+  run_stdio "$dir" $args
+  [ "$(cat "$dir/code")" = "$want_code" ] || fail "$name: exit $(cat "$dir/code"), not $want_code: $(cat "$dir/err")"
+  grep -qF "${want_err//@DIR@/$dir}" "$dir/err" || fail "$name: standard error: $(cat "$dir/err")"
+  [ ! -s "$dir/out" ] || [ "$name" != directory ] || fail "$name: the caller got: $(cat "$dir/out")"
+  if [ "$want_log" != - ]; then
+    grep -qF "$want_log" "$dir/FROTHWIT.LOG" || fail "$name: the log: $(cat "$dir/FROTHWIT.LOG")"
+  else
+    [ ! -e "$dir/FROTHWIT.LOG" ] || fail "$name: a log was written after all"
+    grep -qF "frothwit: the log $dir/FROTHWIT.LOG: Permission denied; its lines follow here" "$dir/err" ||
+      fail "$name: standard error does not say why the log is not used: $(cat "$dir/err")"
+  fi
+  chmod 755 "$dir"
+done
+
+# An empty PLAYERS.DAT: the newcomer is saved as record 1 behind a fresh
+# placeholder, and the log says the file was set up.
+dir="$work/empty"
+make_door_dir "$dir"
+: > "$dir/PLAYERS.DAT"
+start_pane "$dir" "FROTHWIT_LOG='$dir/FROTHWIT.LOG' '$door' /L"
+wait_for "What is your name:"
+keys "Emma Empty" Enter
+wait_for "(Y/n)"
+keys n Enter
+wait_for "Press Any Key to Continue:"
+keys x
+wait_for "(y/N):"
+keys y Enter
+wait_for "Your Choice (Q, L, I, S) [Q]:"
+keys s Enter
+wait_for "Press Any Key to Continue:"
+keys x
+wait_for "Now returning you to Test BBS..."
+keys x
+[ "$(wait_exit "$dir")" = 0 ] || fail "the game with an empty PLAYERS.DAT did not end with 0"
+[ "$(stat -c %s "$dir/PLAYERS.DAT")" = 130 ] || fail "PLAYERS.DAT is $(stat -c %s "$dir/PLAYERS.DAT") bytes, not the placeholder and the player"
+{ head -c 65 /dev/zero; new_player_bytes 1 "Emma Empty" "$(date +%m/%d/%Y)"; } | cmp - "$dir/PLAYERS.DAT" ||
+  fail "PLAYERS.DAT does not hold the placeholder and Emma Empty"
+grep -qF "$dir/PLAYERS.DAT was empty (no placeholder record): set up as a new player file" "$dir/FROTHWIT.LOG" ||
+  fail "the log does not tell the empty player file: $(cat "$dir/FROTHWIT.LOG")"
+echo "PASS: unknown switches, an unwritable door directory and an empty PLAYERS.DAT"
