@@ -13,7 +13,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/frothwit_version.h.in
                ${CMAKE_BINARY_DIR}/generated/frothwit_version.h @ONLY)
 target_include_directories(fw_common PUBLIC ${CMAKE_BINARY_DIR}/generated)
 
-foreach(program frothwit fw_util fw_bank fw_node)
+foreach(program frothwit fw_util fw_bank fw_node fw_league)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -34,7 +34,7 @@ file(GLOB FW_QUESTION_PACKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/packs/
 install(FILES ${FW_QUESTION_PACKS} DESTINATION ${FW_SHARE_SUBDIR}/packs)
 
 # Manual pages, with the project's version: one per installed program.
-foreach(page frothwit.6 fw_util.8 fw_bank.1 fw_node.8)
+foreach(page frothwit.6 fw_util.8 fw_bank.1 fw_node.8 fw_league.8)
   string(REGEX REPLACE "^(.*)\\.([0-9])$" "\\1" program ${page})
   string(REGEX REPLACE "^(.*)\\.([0-9])$" "\\2" section ${page})
   if(TARGET ${program} AND EXISTS ${CMAKE_SOURCE_DIR}/docs/man/${page}.in)

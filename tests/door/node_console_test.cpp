@@ -138,7 +138,8 @@ class NodeConsoleTest : public DoorFixture {
     DoorSession().StatusBarType = 1;
     DoorSession().LocalMode = false;
     OpenNodeConsole(7);
-    ASSERT_EQ(NodeConsolePath(), (runDir_ / "node7.sock").string());
+    // Named for the node and the door's directory (the fixture's).
+    ASSERT_EQ(NodeConsolePath(), (runDir_ / ("node7." + DirectoryTag(here_.string()) + ".sock")).string());
   }
   void TearDown() override {
     for (int fd : clients_) platform::CloseDescriptor(fd);
