@@ -580,9 +580,10 @@ std::string DropKindsGuideTable() {
   std::string text = "| Drop file | Kind | Written by |\n|---|---|---|\n";
   EachKind([&](const DropLayoutRow& row) {
     text += std::string("| `") + FileNameShown(row) + "` | " +
-            (row.refusal != nullptr            ? "unknown"
-                                                       : row.form == DropForm::kText ? "text"
-                                                                                     : "binary") + " | " + KindWriters(row) + " |\n";
+            (row.refusal != nullptr        ? "unknown"
+             : row.form == DropForm::kText ? "text"
+                                           : "binary") +
+            " | " + KindWriters(row) + " |\n";
   });
   return text;
 }

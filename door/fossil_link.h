@@ -64,7 +64,8 @@ int FossilTransmitBytes(std::string_view batch);
 
 // Characters DoorWrite may send in one clock second: BaudRate / 10 + 1 for
 // a known positive speed; 0 for an unpaced line (no speed, a speed of 0 or
-// less, or one too fast to count).
+// less, or one too fast to count; and, once FossilInit has opened it, any
+// line but a serial one unless /PACE was given).
 int32_t FossilPaceBudget();
 
 // The FOSSIL line setting (8N1) for a rate, from its low 16 bits: 300 43h,

@@ -25,6 +25,7 @@ usage_lines=(
   "                  /DROP:<kind> The drop file's kind, whatever its name"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"
+  "                  /PACE        Pace any line to the drop file's speed"
 )
 
 # Redirected: the exact bytes.

@@ -611,7 +611,8 @@ TEST_F(SessionTest, UsageText) {
                   "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
                   "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
-                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n");
+                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n"
+                  "                  /PACE        Pace any line to the drop file's speed\r\n");
     EXPECT_FALSE(FileExists("LOCK.FW"));
   }
 }
