@@ -494,6 +494,9 @@ bool ReadConfig() {
   if (status.openFailed) {
     common::LogSysop("cannot read the configuration " + StartupReason(kConfigFileName, status.code, err) +
                      " (the door must run in its directory; fw_util --init makes one)");
+  } else if (!status.problem.empty()) {
+    common::LogSysopF("the configuration %s does not parse: %s (fw_util writes a whole one)",
+                      FullLinuxPath(kConfigFileName).c_str(), status.problem.c_str());
   } else if (status.code != 0) {
     common::LogSysopF("the configuration %s does not parse: line %d: %s",
                       FullLinuxPath(kConfigFileName).c_str(), status.line,

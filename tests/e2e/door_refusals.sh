@@ -37,6 +37,8 @@ refusals=(
   "switch|typo|DOOR.SYS 1 /STIDO|1|frothwit: Unknown switch: /STIDO|refused the command line: Unknown switch: /STIDO"
   "switches|typo|DOOR.SYS 1 --stdio /Socket|1|frothwit: Unknown switches: --stdio /Socket|Unknown switches: --stdio /Socket"
   "directory|locked|DOOR.SYS 1 /STDIO|1|cannot write the door's files in its directory: @DIR@: Permission denied|-"
+  "cfg-empty|empty-cfg|DOOR.SYS 1 /STDIO|1||does not parse: the file is empty; it must hold eight lines"
+  "cfg-one-line|long-cfg|DOOR.SYS 1 /STDIO|1||does not parse: line 1 is 102402 bytes long"
 )
 for row in "${refusals[@]}"; do
   IFS='|' read -r name setup args want_code want_err want_log <<< "$row"
@@ -44,11 +46,19 @@ for row in "${refusals[@]}"; do
   make_door_dir "$dir"
   drop_file "$dir/DOOR.SYS" "Ann Smith"
   chmod -R a+rwX "$dir"
-  [ "$setup" != locked ] || chmod 555 "$dir"
+  case $setup in
+    locked) chmod 555 "$dir" ;;
+    empty-cfg) : > "$dir/FROTHWIT.CFG" ;;
+    long-cfg) { head -c 102400 /dev/zero | tr '\0' x; printf '\r\n'; } > "$dir/FROTHWIT.CFG" ;;
+  esac
   # shellcheck disable=SC2086
   run_stdio "$dir" $args
   [ "$(cat "$dir/code")" = "$want_code" ] || fail "$name: exit $(cat "$dir/code"), not $want_code: $(cat "$dir/err")"
-  grep -qF "${want_err//@DIR@/$dir}" "$dir/err" || fail "$name: standard error: $(cat "$dir/err")"
+  if [ -n "$want_err" ]; then
+    grep -qF "${want_err//@DIR@/$dir}" "$dir/err" || fail "$name: standard error: $(cat "$dir/err")"
+  else
+    [ ! -s "$dir/err" ] || fail "$name: standard error holds what the log took: $(cat "$dir/err")"
+  fi
   [ ! -s "$dir/out" ] || [ "$name" != directory ] || fail "$name: the caller got: $(cat "$dir/out")"
   if [ "$want_log" != - ]; then
     grep -qF "$want_log" "$dir/FROTHWIT.LOG" || fail "$name: the log: $(cat "$dir/FROTHWIT.LOG")"
