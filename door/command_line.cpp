@@ -13,8 +13,8 @@ constexpr size_t kMaxStored = 30;
 std::string UpperText(std::string text) { return UpperStr(text); }
 
 // Switches a "/" may introduce.
-const char* const kKnownSwitches[] = {"L",     "F",       "NS",  "NB",   "H",     "?",
-                                      "STDIO", "SOCKET:", "RAW", "UTF8", "CP437", "PACE"};
+const char* const kKnownSwitches[] = {"L",       "F",   "NS",    "NB",   "H",     "?",   "STDIO",
+                                      "SOCKET:", "RAW", "DROP:", "UTF8", "CP437", "PACE"};
 
 void StoreSwitch(std::string name) {
   std::vector<std::string>& switches = CurrentDoor().switches;
