@@ -450,6 +450,7 @@ std::vector<std::string> DoorUsageLines() {
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
       "                  /RAW         Socket passes the caller's bytes on (no telnet)",
+      "                  /DROP:<kind> The drop file's kind, whatever its name",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
       "                  /PACE        Pace any line to the drop file's speed",
@@ -493,6 +494,9 @@ bool ReadConfig() {
   if (status.openFailed) {
     common::LogSysop("cannot read the configuration " + StartupReason(kConfigFileName, status.code, err) +
                      " (the door must run in its directory; fw_util --init makes one)");
+  } else if (!status.problem.empty()) {
+    common::LogSysopF("the configuration %s does not parse: %s (fw_util writes a whole one)",
+                      FullLinuxPath(kConfigFileName).c_str(), status.problem.c_str());
   } else if (status.code != 0) {
     common::LogSysopF("the configuration %s does not parse: line %d: %s",
                       FullLinuxPath(kConfigFileName).c_str(), status.line,

@@ -232,9 +232,11 @@ int Toss() {
   common::TossResult result;
   std::string problem;
   bool done = common::TossLeague(".", result, problem);
-  std::printf("%d counted, %d not newer, %d refused", result.counted, result.notNewer, result.refused);
-  if (result.tablesSent > 0) std::printf(", %d tables sent", result.tablesSent);
-  std::printf(".\n");
+  std::string summary = std::to_string(result.counted) + " counted, " + std::to_string(result.notNewer) +
+                        " not newer, " + std::to_string(result.refused) + " refused";
+  if (result.tablesSent > 0) summary += ", " + std::to_string(result.tablesSent) + " tables sent";
+  std::printf("%s.\n", summary.c_str());
+  if (result.counted + result.notNewer + result.refused > 0) common::LogSysop("league toss: " + summary);
   if (!done) {
     common::LogSysop("league toss: " + problem);
     return Failed(problem);

@@ -609,6 +609,7 @@ TEST_F(SessionTest, UsageText) {
                   "                  /STDIO       Caller on standard input and output\r\n"
                   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
                   "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
+                  "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
                   "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n"
                   "                  /PACE        Pace any line to the drop file's speed\r\n");
