@@ -70,6 +70,21 @@ for row in "${refusals[@]}"; do
   chmod 755 "$dir"
 done
 
+# The getty's case: standard error is the caller's terminal too. The door
+# cannot write its directory or its log, and the caller sees none of the
+# sysop's lines (they go to the system's log).
+if [ "$(id -u)" = 0 ]; then
+  dir="$work/getty"
+  make_door_dir "$dir"
+  drop_file "$dir/DOOR.SYS" "Gus Getty"
+  chmod -R a+rX "$dir"
+  chmod 555 "$dir"
+  start_pane "$dir" "setpriv --reuid=nobody --regid=nogroup --clear-groups '$door' DOOR.SYS 1 /STDIO"
+  [ "$(wait_exit "$dir")" = 1 ] || fail "the getty case did not end with 1"
+  screen | grep -qE "Permission denied|FROTHWIT.LOG|frothwit:" && fail "the caller's terminal got the sysop's lines: $(screen)"
+  chmod 755 "$dir"
+fi
+
 # An empty PLAYERS.DAT: the newcomer is saved as record 1 behind a fresh
 # placeholder, and the log says the file was set up.
 dir="$work/empty"
