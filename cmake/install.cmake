@@ -71,6 +71,7 @@ fw_install_program(frothwit frothwit.6)
 fw_install_program(fw_util fw_util.8)
 fw_install_program(fw_bank fw_bank.1)
 fw_install_program(fw_node fw_node.8)
+fw_install_program(fw_league fw_league.8)
 
 # What `fw_util --init` copies into a new door directory.
 install(FILES
@@ -81,6 +82,10 @@ install(FILES
   DESTINATION ${FW_SHARE_SUBDIR})
 file(GLOB FW_HELP_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/help/*.HLP)
 install(FILES ${FW_HELP_FILES} DESTINATION ${FW_SHARE_SUBDIR}/help)
+# The question packs a sysop adds with `fw_util --init DIR --packs` or
+# `fw_bank import --append NAME QUESTION.DAT`.
+file(GLOB FW_QUESTION_PACKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/packs/*.txt)
+install(FILES ${FW_QUESTION_PACKS} DESTINATION ${FW_SHARE_SUBDIR}/packs)
 
 # The documents, with the machine-readable copyright and the changelog a
 # Debian package carries.
@@ -144,8 +149,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "the month are written as plain and ANSI bulletins. fw_util edits the\n"
     "configuration, the question bank and the player file, and makes a ready\n"
     "door directory; fw_bank converts the bank to text and back; fw_node\n"
-    "watches and steers the running doors. A systemd socket runs the door as\n"
-    "a stand-alone telnet service.\n"
+    "watches and steers the running doors; fw_league runs a league of boards\n"
+    "over their FidoNet-style mailers. A systemd socket runs the door as a\n"
+    "stand-alone telnet service.\n"
     "\n"
     "The game has an adult theme: players drink beers as they answer.")
 set(CPACK_STRIP_FILES ON)

@@ -12,6 +12,10 @@ namespace {
 constexpr int kReadChunk = 256;
 // Keys decoded and not yet taken, beyond which the line is left unread.
 constexpr size_t kMostWaitingKeys = 64;
+// Bytes one gathering decodes at most while they make no key (padding,
+// keys the door drops): a flood of noise is taken at the decoder's speed,
+// yet the door still keeps its clock and the sysop's keys between rounds.
+constexpr size_t kMostBytesPerGathering = 65536;
 
 bool Utf8() { return DoorSession().Charset == CallerCharset::kUtf8; }
 
@@ -20,19 +24,34 @@ bool Utf8() { return DoorSession().Charset == CallerCharset::kUtf8; }
 bool GatherCallerBytes() {
   CallerKeyReader& reader = CurrentDoor().callerKeys;
   bool arrived = false;
-  if (reader.keys.size() < kMostWaitingKeys) {
+  size_t taken = 0;
+  // Everything the line holds is decoded until a key comes of it: bytes
+  // that make no key must not leave the ones after them for a later wait.
+  while (reader.keys.empty() || (taken == 0 && reader.keys.size() < kMostWaitingKeys)) {
+    if (taken >= kMostBytesPerGathering) {
+      LeaveCallerInputForNextLook();
+      break;
+    }
     uint8_t buffer[kReadChunk];
     int count = platform::LineRead(buffer, kReadChunk);
-    if (count > 0) {
-      FeedCallerBytes(reader, std::string_view(reinterpret_cast<const char*>(buffer), count), Utf8(),
-                      platform::ClockMillis());
-      arrived = true;
-    }
+    if (count <= 0) break;
+    FeedCallerBytes(reader, std::string_view(reinterpret_cast<const char*>(buffer), count), Utf8(),
+                    platform::ClockMillis());
+    arrived = true;
+    taken += static_cast<size_t>(count);
   }
   // The door asks before every line it shows: the clock is read only for a
   // key left incomplete.
   if (!reader.pending.empty()) SettleCallerKeys(reader, Utf8(), platform::ClockMillis());
   return arrived;
+}
+
+void LeaveCallerInputForNextLook() { CurrentDoor().callerInputLeft = true; }
+
+bool CallerInputLeftUnread() {
+  bool left = CurrentDoor().callerInputLeft;
+  CurrentDoor().callerInputLeft = false;
+  return left;
 }
 
 bool NextCallerKey(CallerKey& key) { return TakeCallerKey(CurrentDoor().callerKeys, key); }

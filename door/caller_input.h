@@ -5,10 +5,18 @@
 
 #include "door/caller_keys.h"
 
-// Reads what the line has into the reader (while few keys wait untaken,
-// so a flood waits in the line, not here) and settles a key left
+// Reads what the line has into the reader until a key comes of it (bytes
+// that make none, such as padding, are taken at once; while few keys wait
+// untaken, so a flood waits in the line, not here) and settles a key left
 // incomplete for long enough. True when bytes arrived.
 bool GatherCallerBytes();
+
+// A reader that stopped with the line's bytes still coming (a long flood
+// of noise) says so: the door's next wait then does not block, as the
+// bytes it left have already ended the wait they arrived in.
+void LeaveCallerInputForNextLook();
+// True once after that (the wait asks).
+bool CallerInputLeftUnread();
 
 // The next key the caller typed, if one is there. Call GatherCallerBytes
 // first.

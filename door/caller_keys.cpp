@@ -55,11 +55,12 @@ void PushScan(CallerKeyReader& reader, uint8_t scan) {
 // The key of a complete CSI sequence.
 void CsiKey(CallerKeyReader& reader, const Sequence& seq) {
   if (Marked(seq)) return;
-  if (seq.final == 'R' && seq.paramCount == 2) {  // ESC [ row ; col R
+  if (seq.final == 'R' && seq.paramsSeen == 2) {  // ESC [ row ; col R
     reader.keys.push_back({CallerKeyKind::kCursorReport, 0, seq.params[0], seq.params[1]});
     reader.takesNext = "\r";  // some terminals end their report with a CR
     return;
   }
+  if (seq.final == 'R' && seq.paramsSeen > 2) return;  // no key has so many: a garbled report
   if (seq.final == '~') {
     for (const platform::keys::NumberKey& entry : platform::keys::kCsiNumberKeys)
       if (seq.paramCount >= 1 && entry.number == seq.params[0]) return PushScan(reader, entry.key.plain);
@@ -100,8 +101,12 @@ size_t DecodeEscape(CallerKeyReader& reader, std::string_view in, bool settle) {
   }
   Sequence seq;
   size_t used = 0;
-  // A cut sequence that never ended is dropped once the keys settle.
-  if (!platform::keys::TakeSequence(in, 2, settle, seq, used)) return used;
+  // A cut sequence that never ended is dropped once the keys settle; one
+  // too long for any key is dropped to its final byte, however long.
+  if (!platform::keys::TakeSequence(in, 2, settle, seq, used)) {
+    if (used >= 2 + platform::keys::kMaxSequence && used == in.size()) reader.inLongSequence = true;
+    return used;
+  }
   if (introducer == '[') {
     CsiKey(reader, seq);
   } else {
@@ -131,6 +136,13 @@ size_t DecodeUtf8Key(CallerKeyReader& reader, std::string_view in, bool settle) 
 // is not complete yet.
 size_t DecodeOne(CallerKeyReader& reader, std::string_view in, bool utf8, bool settle) {
   unsigned char c = static_cast<unsigned char>(in[0]);
+  if (reader.inLongSequence) {
+    // The rest of an overlong sequence: its parameters and intermediates,
+    // then its final byte. Anything else ends it and is read as it stands.
+    if (c >= 0x20 && c <= 0x3F) return 1;
+    reader.inLongSequence = false;
+    if (c >= 0x40 && c <= 0x7E) return 1;
+  }
   if (!reader.takesNext.empty()) {
     bool belongs = reader.takesNext.find(static_cast<char>(c)) != std::string_view::npos;
     reader.takesNext = {};
@@ -165,6 +177,9 @@ void Decode(CallerKeyReader& reader, bool utf8, bool settle) {
 
 void FeedCallerBytes(CallerKeyReader& reader, std::string_view bytes, bool utf8, int64_t nowMs) {
   if (bytes.empty()) return;
+  // An overlong sequence ends where the line paused: what follows a pause
+  // is typed, not the rest of a report.
+  if (nowMs - reader.lastByteMs >= kCallerKeyPauseMs) reader.inLongSequence = false;
   reader.pending.append(bytes);
   reader.lastByteMs = nowMs;
   Decode(reader, utf8, false);

@@ -29,10 +29,11 @@ constexpr int64_t kCallerKeyPauseMs = 100;
 
 // Bytes read from the line and not yet taken, and the keys made of them.
 struct CallerKeyReader {
-  std::string pending;         // the start of a key still arriving
-  int64_t lastByteMs = 0;      // when the last byte came
-  std::string_view takesNext;  // bytes that belong to the key before (LF after CR)
-  std::deque<CallerKey> keys;  // decoded, in order
+  std::string pending;          // the start of a key still arriving
+  int64_t lastByteMs = 0;       // when the last byte came
+  std::string_view takesNext;   // bytes that belong to the key before (LF after CR)
+  bool inLongSequence = false;  // dropping the rest of a sequence too long for a key
+  std::deque<CallerKey> keys;   // decoded, in order
 };
 
 // Pre: `bytes` came from the line in this order, at `nowMs` on the clock.

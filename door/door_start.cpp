@@ -27,6 +27,7 @@ namespace {
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kDelete = 127;
+constexpr uint8_t kCtrlC = 3;
 
 // A node number must be a whole decimal 16-bit number.
 bool ReadNodeNumber(const std::string& text, int16_t& node) {
@@ -74,6 +75,10 @@ std::string ReadLocalLine(size_t maxLength) {
       continue;
     }
     if (key == kEnter) break;
+    if (key == kCtrlC) {  // the local player leaves, as from the game itself
+      DoorSession().EndRequest = true;
+      break;
+    }
     if (key == kBackspace || key == kDelete) {
       if (!line.empty()) {
         line.pop_back();
@@ -91,11 +96,18 @@ std::string ReadLocalLine(size_t maxLength) {
 void LocalLogin() {
   DoorStatusLine(" Operating in local mode.");
   DoorSession().LocalMode = true;
-  DoorLocalWrite("What is your name: ");
-  DoorSession().UserName = ReadLocalLine(kLocalNameLength);
+  DoorStatusLine(" Ctrl-C leaves the game at any prompt; the player is saved.");
+  // A player needs a name: an empty one (or blanks) is asked again.
+  for (;;) {
+    DoorLocalWrite("What is your name: ");
+    DoorSession().UserName = ReadLocalLine(kLocalNameLength);
+    if (DoorSession().EndRequest || DoorSession().UserName.find_first_not_of(' ') != std::string::npos) break;
+  }
   DoorSession().TimeLeft = 60;
   DoorSession().BaudRate = 38400;
   DoorSession().ComPort = 0;
+  DoorSession().FossilEnabled = false;
+  if (DoorSession().EndRequest) return;
   DoorLocalWrite("Do you wish ANSI graphics? (Y/n) ");
   DoorSession().LineBuffer = ReadLocalLine(255);
   char answer = DoorSession().LineBuffer.empty() ? 'Y' : DoorSession().LineBuffer[0];

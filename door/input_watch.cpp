@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlC = 3;
 constexpr char kFieldShade = '\260';
 
 std::string Repeat(std::string_view piece, int times) {
@@ -87,6 +88,12 @@ void DoorReadKey(uint8_t& keyCell) {
   if (keyCell == 0) {
     uint8_t scan = platform::ReadKeyByte();
     keyCell = CurrentDoor().sysopKey ? CurrentDoor().sysopKey(scan) : 1;
+  } else if (keyCell == kCtrlC && DoorSession().LocalMode) {
+    // In a local game the keyboard is the player's, and the terminal takes
+    // no signal keys: Ctrl-C ends the game as ALT-T does, through the end
+    // steps (the player saved, the terminal given back).
+    DoorSession().EndRequest = true;
+    keyCell = 1;
   }
 
   if (LineGone()) {

@@ -72,11 +72,10 @@ void DrawEntries(GameConfig& config) {
   }
 }
 
+// The text scrolls in its 35 columns up to the 80 characters the file keeps.
 void EditText(std::string& setting, int line) {
-  std::string value = setting;
   GotoXY(kValueCol, line);
-  InputText(value, static_cast<int>(kTextWidth), EscLeaves::kAsItWas);
-  setting = KeepLongSetting(setting, value, kTextWidth);
+  InputText(setting, static_cast<int>(kTextWidth), EscLeaves::kAsItWas, kConfigTextKept);
 }
 
 // The number is asked for until it is one the door takes (0 to 999 minutes);
@@ -107,7 +106,13 @@ void RunConfigEntry(GameConfig& config, int entry) {
   if (entry == 7) config.MonthlyReset = !config.MonthlyReset;
 }
 
-void RunForm(GameConfig& config) {
+// Runs the form; true when its settings are to be written. "Return to Main
+// Menu" writes them; Esc leaves without writing, after asking whether to
+// write where the form holds what the file does not (a first visit's
+// defaults among it).
+bool RunForm(GameConfig& config, bool unsaved) {
+  const GameConfig loaded = config;
+  bool save = true;
   SaveWindow(10, 4, 72, 14);
   DrawBox(10, 4, 71, 13, Kit().NormalColors.fore, Kit().NormalColors.back);
   WriteFrameTitle(12, 4, " Edit Configuration ");
@@ -117,26 +122,22 @@ void RunForm(GameConfig& config) {
     if (const char* help = kConfigEntries[Ed().configItem - 1].help) ShowBarHelp(help);
     uint8_t key = kNoKey;
     MenuStep(Ed().configItem, key, 11, 5, 23, kConfigItems);
-    bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
       Ed().configItem = kReturnItem;
-      enter = true;
+      save = (unsaved || !(config == loaded)) && AskSaveChanges(" Save the changes to FROTHWIT.CFG? ");
+      break;
     }
-    if (enter) {
+    if (IsEnterKey(key)) {
       if (Ed().configItem == kReturnItem) break;
       RunConfigEntry(config, Ed().configItem);
     }
     DrawEntries(config);
   }
   RestoreWindow(10, 4, 72, 14);
+  return save;
 }
 
 }  // namespace
-
-std::string KeepLongSetting(const std::string& before, const std::string& edited, size_t width) {
-  if (before.size() > width && edited == before.substr(0, width)) return before;
-  return edited;
-}
 
 ConfigSource LoadConfigForForm(GameConfig& config, int& code) {
   config = DefaultGameConfig();
@@ -167,12 +168,13 @@ void ConfigEditor() {
   HelpTopicScope topic("Config");
   GameConfig config;
   int code = 0;
-  if (LoadConfigForForm(config, code) == ConfigSource::kUnopenable) {
+  ConfigSource source = LoadConfigForForm(config, code);
+  if (source == ConfigSource::kUnopenable) {
     Ed().lastResult = static_cast<int16_t>(code);
     ReportError(10, "Error #" + std::to_string(code) + " in opening " + kConfigFileName, "File unopenable.");
     return;
   }
-  RunForm(config);
+  if (!RunForm(config, source == ConfigSource::kDefaults)) return;
   if (!SaveConfigFromForm(config, code)) {
     Ed().lastResult = static_cast<int16_t>(code);
     ReportError(10, "Error #" + std::to_string(code) + " during write on file " + kConfigFileName,

@@ -1,6 +1,7 @@
 // The configuration form: FROTHWIT.CFG read on every visit (defaults when
 // it does not exist), edited in a form, and written back when the form is
-// left.
+// left by "Return to Main Menu" (Esc leaves without writing, asking first
+// when something would be lost).
 #pragma once
 
 #include <string>
@@ -26,8 +27,3 @@ ConfigSource LoadConfigForForm(GameConfig& config, int& code);
 // Writes the form's settings; false with `code` when the file could not be
 // written (the old file then stays as it was).
 bool SaveConfigFromForm(const GameConfig& config, int& code);
-
-// A text setting after the sysop edited its shortened form in a 35-column
-// field: a text longer than the field that comes back as its own first 35
-// characters was not changed, so it is kept whole.
-std::string KeepLongSetting(const std::string& before, const std::string& edited, size_t width);

@@ -128,7 +128,12 @@ void MainMenu() {
         }
     }
     if (!enter) continue;
-    if (Ed().mainItem == kExitItem) return;
+    if (Ed().mainItem == kExitItem) {
+      // Asked first: an Esc too many on the way back from a form should not
+      // end the utility. With no keyboard left there is nobody to ask.
+      if (KeyboardGone() || AskYesNo(" Leave the Frothwit Utility? ") == "Y") return;
+      continue;
+    }
     RunMainEntry(Ed().mainItem);
   }
 }

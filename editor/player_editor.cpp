@@ -182,8 +182,10 @@ bool PlayerEditor(PlayerRec& player) {
     MenuStep(entry, key, 2, 5, 28, kFormItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
-      entry = kDiscardItem;
-      enter = true;
+      // Esc leaves without saving, unless the sysop asks to save what changed.
+      bool save = !(player == original) && AskSaveChanges(" Save the changes to this player? ");
+      entry = save ? kSaveItem : kDiscardItem;
+      break;
     }
     if (!enter) continue;
     if (entry == kSaveItem || entry == kDiscardItem) break;

@@ -132,9 +132,12 @@ bool QuestionEditor(QuestionRec& question) {
     MenuStep(entry, key, 3, 5, 1, kFormItems);
     bool enter = IsEnterKey(key);
     if (IsEscKey(key)) {
-      entry = kDiscardItem;
-      enter = true;
-    } else if (!Kit().ExtendedKey && EntryForHotKey(key) != 0) {
+      // Esc leaves without saving, unless the sysop asks to save what changed.
+      bool save = !(question == original) && AskSaveChanges(" Save the changes to this question? ");
+      entry = save ? kSaveItem : kDiscardItem;
+      break;
+    }
+    if (!Kit().ExtendedKey && EntryForHotKey(key) != 0) {
       entry = EntryForHotKey(key);
       enter = true;
     }

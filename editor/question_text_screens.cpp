@@ -3,6 +3,8 @@
 #include <string>
 
 #include "common/question_text.h"
+#include "common/record_file.h"
+#include "common/sysop_log.h"
 #include "editor/editor_state.h"
 #include "editor/screen_pieces.h"
 #include "platform/files/dos_files.h"
@@ -39,7 +41,7 @@ bool AskTextFileName(const char* title) {
   WriteAt(3, 4, Kit().NormalColors, "Enter name of text file: ");
   GotoXY(28, 4);
   SetColors(Kit().NormalColors);
-  InputText(Ed().textFileName, 51);
+  InputText(Ed().textFileName, 51, EscLeaves::kEmpty, kMaxScrolledLength);
   if (!Ed().textFileName.empty()) return true;
   RestoreWindow(1, 3, 80, 6);
   return false;
@@ -134,6 +136,26 @@ void ReportImport(const TextTransferResult& result) {
   }
 }
 
+// Before a bank that holds questions is replaced by a text: the sysop's
+// yes, and the bank as it is kept as QUESTION.DAT.BAK (named as the
+// question text's own backups are). False when the bank is to stay as it
+// is: a no, or no backup could be made (then said in a box and the log).
+bool BackUpBeforeOverwrite() {
+  // An empty bank has nothing to lose, and a text that is not there replaces
+  // nothing (the import says so).
+  if (QuestionCount() == 0 || !platform::DosFileExists(Ed().textFileName)) return true;
+  if (AskYesNo(" Replace every question in the bank?  QUESTION.DAT.BAK keeps them ") != "Y") return false;
+  const std::string backup = std::string(kQuestionFileName) + kBackupSuffix;
+  int result = platform::DosKeepBackup(kQuestionFileName, backup);
+  if (result == platform::kDosOk) return true;
+  Ed().lastResult = static_cast<int16_t>(result);
+  common::LogSysopF("%s not replaced: its backup %s could not be made: %s", kQuestionFileName, backup.c_str(),
+                    platform::DosErrorText(result));
+  ReportError(10, "Error #" + std::to_string(result) + " keeping " + backup,
+              "Nothing read: the bank is as it was.");
+  return false;
+}
+
 }  // namespace
 
 void ExportQuestions() {
@@ -162,8 +184,12 @@ void ImportQuestions() {
   int mode = AskImportMode();
   if (mode == kCancelMode) return;
   if (!AskTextFileName(" Read Question File ")) return;
-  ShowBarHelp(" Reading " + Ed().textFileName + ".  Please Wait...");
   bool overwrite = mode == 1;
+  if (overwrite && !BackUpBeforeOverwrite()) {
+    CloseNamePrompt();
+    return;
+  }
+  ShowBarHelp(" Reading " + Ed().textFileName + ".  Please Wait...");
   TextTransferResult result = ImportQuestionText(Ed().questionFile, Ed().textFileName,
                                                  overwrite ? ImportMode::kOverwrite : ImportMode::kAppend);
   Ed().lastResult = static_cast<int16_t>(result.code);

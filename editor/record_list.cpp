@@ -54,11 +54,13 @@ void OpenNumberBox(const char* label, const char* help) {
 
 void CloseNumberBox() { RestoreWindow(10, 10, 31, 14); }
 
-std::string AskNumberText() {
+// The number box's entry; `escaped` tells whether it was left with Esc.
+std::string AskNumberText(bool* escaped = nullptr) {
   std::string text;
   GotoXY(17, 12);
   SetColors(Kit().NormalColors);
-  InputText(text, 5);
+  bool entered = InputText(text, 5);
+  if (escaped) *escaped = !entered;
   return text;
 }
 
@@ -88,7 +90,7 @@ void Find(const RecordListKind& kind) {
   WriteAt(6, 6, Kit().NormalColors, " Search String: ");
   GotoXY(22, 6);
   SetColors(Kit().NormalColors);
-  InputText(Ed().searchText, 31);
+  InputText(Ed().searchText, 31, EscLeaves::kEmpty, kMaxScrolledLength);
   RestoreWindow(5, 5, 55, 8);
   Ed().searchText = ProperName(Ed().searchText);
   int32_t found = FindQuestion(start, Ed().searchText);
@@ -118,11 +120,15 @@ void Shuffle(const RecordListKind& kind) {
   OpenNumberBox(" Number of passes? ", " How many times should FW_Util swap two questions? ");
   int32_t passes = 0;
   for (;;) {
-    if (PromptNumber(AskNumberText(), passes)) break;
-    if (KeyboardGone()) {
-      passes = 0;
-      break;
+    // Esc leaves the prompt with the bank and the list as they were.
+    bool escaped = false;
+    std::string text = AskNumberText(&escaped);
+    if (escaped || KeyboardGone()) {
+      CloseNumberBox();
+      ShowBarHelp(" ");
+      return;
     }
+    if (PromptNumber(text, passes)) break;
   }
   ProgressOpen(10, "Randomizing Question Base");
   ShuffleProgressRec progress;

@@ -2,6 +2,7 @@
 
 #include "common/val.h"
 #include "screenkit/menus.h"
+#include "screenkit/prompts.h"
 #include "screenkit/screen_primitives.h"
 
 void WriteAt(int col, int line, ColorPair colors, std::string_view text) {
@@ -27,6 +28,8 @@ std::string RightAligned(int64_t value, int width) {
 std::string NumberMask(const std::string& valueText, size_t width) {
   return std::string(valueText.size() > width ? valueText.size() : width, ' ');
 }
+
+bool AskSaveChanges(std::string_view question) { return AskYesNo(question) == "Y"; }
 
 uint8_t UpperKey(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 

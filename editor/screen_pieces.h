@@ -30,6 +30,10 @@ std::string RightAligned(int64_t value, int width);
 // field's usual width is offered whole and not cut.
 std::string NumberMask(const std::string& valueText, size_t width);
 
+// The question asked when a form is left with Esc and holds changes: true
+// to save them (Y), false to let them go (N, or Esc again).
+bool AskSaveChanges(std::string_view question);
+
 // Upper-cases a plain letter key a-z; other keys unchanged.
 uint8_t UpperKey(uint8_t key);
 

@@ -19,10 +19,13 @@ struct FieldRec {
   std::string& value;
   std::string_view mask;
   bool numeric = false;
-  size_t capacity = 0;
-  int startCol = 1;  // 1-based
+  size_t width = 0;      // input positions on the screen
+  size_t capacity = 0;   // longest value
+  bool scrolls = false;  // a mask of blanks alone: the value may be longer than it
+  int startCol = 1;      // 1-based
   int line = 1;
-  size_t cursor = 0;  // value characters before the cursor
+  size_t cursor = 0;  // value characters before the cursor (up to the value's length)
+  size_t first = 0;   // value index shown in the first input position
   bool started = false;
   bool insert = false;
 };
@@ -51,9 +54,31 @@ int ColumnOfInput(const FieldRec& field, size_t position) {
   return field.startCol;
 }
 
+// The value index the cursor stands on: after the value, or on its last
+// character when the value is full (the cursor never rests after the last
+// input position it may fill).
+size_t CursorCell(const FieldRec& field) { return std::min(field.cursor, field.capacity - 1); }
+
+// Keeps the cursor's cell in view, and no more of the field's right end
+// empty than the one cell after the value.
+void ScrollToCursor(FieldRec& field) {
+  if (!field.scrolls) {
+    field.first = 0;
+    return;
+  }
+  size_t cell = CursorCell(field);
+  if (cell < field.first) field.first = cell;
+  if (cell >= field.first + field.width) field.first = cell - field.width + 1;
+  size_t last = std::min(field.value.size(), field.capacity - 1);
+  size_t latest = last + 1 > field.width ? last + 1 - field.width : 0;
+  if (field.first > latest) field.first = latest;
+}
+
 void Draw(FieldRec& field) {
+  if (field.cursor > field.value.size()) field.cursor = field.value.size();
+  ScrollToCursor(field);
   std::string display(field.mask.size(), ' ');
-  size_t next = 0;
+  size_t next = field.first;
   for (size_t i = 0; i < field.mask.size(); ++i) {
     char m = field.mask[i];
     if (m == ' ') {
@@ -67,8 +92,7 @@ void Draw(FieldRec& field) {
   // Cell writes: a field at the screen's edge neither wraps nor scrolls,
   // and control characters show as their glyphs.
   FastWrite(field.startCol - 1, field.line - 1, platform::Screen().textAttr, display);
-  if (field.cursor >= field.capacity) field.cursor = field.capacity - 1;
-  GotoXY(ColumnOfInput(field, field.cursor + 1), field.line);
+  GotoXY(ColumnOfInput(field, CursorCell(field) - field.first + 1), field.line);
   SetInsertShape(field);
 }
 
@@ -82,7 +106,7 @@ bool NumericKeyAllowed(uint8_t key) {
 bool StartsWithoutReplacing(uint8_t key, bool extended) {
   if (extended)
     return key == platform::kScanHome || key == platform::kScanEnd || key == platform::kScanRight ||
-           key == platform::kScanLeft;
+           key == platform::kScanLeft || key == platform::kScanDel;
   return key == ' ' || key == kKeyBackspace || key == kKeyEnter;
 }
 
@@ -94,12 +118,20 @@ bool LeavingKey(uint8_t key, bool extended) {
   return key == kKeyEnter || key == kKeyEsc || key == kKeyTab || key == kKeyShiftTab;
 }
 
+// Room for one more character: below the field's capacity (characters 13
+// and 176, which leave the value at the end, not counted) and the value's
+// own limit.
+bool HasRoom(const FieldRec& field) {
+  return EffectiveLength(field.value) < field.capacity && field.value.size() < kMaxScrolledLength;
+}
+
 void ExtendedKeyAction(FieldRec& field, uint8_t key) {
   std::string& value = field.value;
   switch (key) {
     case platform::kScanRight:
-      if (EffectiveLength(value) < field.cursor + 1 && value.size() < kMaxFieldLength) value += ' ';
-      field.cursor = std::min(field.cursor + 1, std::min(field.capacity, value.size()));
+      // Past the end a blank is added, up to the capacity.
+      if (field.cursor >= value.size() && HasRoom(field)) value += ' ';
+      if (field.cursor < value.size()) ++field.cursor;
       break;
     case platform::kScanLeft:
       if (field.cursor >= 1) --field.cursor;
@@ -113,6 +145,9 @@ void ExtendedKeyAction(FieldRec& field, uint8_t key) {
     case platform::kScanEnd:
       field.cursor = value.size();
       break;
+    case platform::kScanDel:
+      if (field.cursor < value.size()) value.erase(field.cursor, 1);
+      break;
     default:
       break;
   }
@@ -120,27 +155,22 @@ void ExtendedKeyAction(FieldRec& field, uint8_t key) {
 }
 
 // A typed character: the first one replaces the value, later ones are
-// inserted or overwrite at the cursor.
+// inserted or overwrite at the cursor. A full value takes none: neither
+// inserted nor put over its last character.
 void TypeCharacter(FieldRec& field, char ch) {
   std::string& value = field.value;
   if (!field.started) {
     value.assign(1, ch);
     field.cursor = 1;
     field.started = true;
-  } else if (value.size() >= kMaxFieldLength) {
-    // full to the value's limit (only possible with characters 13 or 176)
-  } else if (field.insert) {
-    if (EffectiveLength(value) < field.capacity) {
+  } else if (field.insert || field.cursor >= value.size()) {
+    if (HasRoom(field)) {
       value.insert(std::min(field.cursor, value.size()), 1, ch);
       ++field.cursor;
     }
-  } else if (field.cursor < field.capacity) {
+  } else {
+    value[field.cursor] = ch;
     ++field.cursor;
-    if (EffectiveLength(value) < field.cursor) {
-      value += ch;
-    } else {
-      value[field.cursor - 1] = ch;
-    }
   }
   Draw(field);
 }
@@ -165,14 +195,12 @@ void TypePastedText(FieldRec& field, const std::string& text) {
   }
 }
 
-// Characters 13 and 176 leave the value; their cells are blanked (the
-// final picture is drawn over them right after).
+// Characters 13 and 176 leave the value (the final picture is drawn over
+// the whole field right after).
 void RemoveDroppedCharacters(FieldRec& field) {
-  for (size_t i = field.value.size(); i-- > 0;) {
-    if (!Dropped(field.value[i])) continue;
-    field.value.erase(i, 1);
-    FastWrite(field.startCol + static_cast<int>(i) - 1, field.line - 1, platform::Screen().textAttr, " ");
-  }
+  field.value.erase(
+      std::remove_if(field.value.begin(), field.value.end(), [](char ch) { return Dropped(ch); }),
+      field.value.end());
 }
 
 void DrawFinalPicture(FieldRec& field) {
@@ -184,16 +212,18 @@ void DrawFinalPicture(FieldRec& field) {
 
 }  // namespace
 
-bool EditField(std::string& value, uint8_t& key, char fieldType, std::string_view mask) {
+bool EditField(std::string& value, uint8_t& key, char fieldType, std::string_view mask, size_t maxLength) {
   uint16_t savedShape = SaveCursorShape();
   SetCursorShape(7, 8);
   FieldRec field{value, mask};
   SetInsertShape(field);
-  field.capacity = static_cast<size_t>(std::count(mask.begin(), mask.end(), ' '));
-  if (field.capacity == 0 || field.capacity > kMaxCapacity || value.size() > kMaxFieldLength) {
+  field.width = static_cast<size_t>(std::count(mask.begin(), mask.end(), ' '));
+  if (field.width == 0 || field.width > kMaxCapacity || (maxLength == 0 && value.size() > kMaxFieldLength)) {
     RestoreCursorShape(savedShape);
     return false;
   }
+  field.scrolls = field.width == mask.size() && maxLength > field.width;
+  field.capacity = field.scrolls ? std::min(maxLength, kMaxScrolledLength) : field.width;
   if (value.size() > field.capacity) value.resize(field.capacity);
   char type = fieldType >= 'a' && fieldType <= 'z' ? static_cast<char>(fieldType - 'a' + 'A') : fieldType;
   field.numeric = type == 'N' || type == 'D';
@@ -228,7 +258,7 @@ bool EditField(std::string& value, uint8_t& key, char fieldType, std::string_vie
       key = kNoKey;
     } else if (key == kKeyEsc && field.started) {
       value = undo;
-      field.cursor = EffectiveLength(value);
+      field.cursor = std::min(EffectiveLength(value), value.size());
       field.started = false;
       key = kNoKey;
       Draw(field);
@@ -253,12 +283,12 @@ void InputField(std::string& value, char fieldType, std::string_view mask) {
   } while (Kit().ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
 }
 
-void InputText(std::string& value, int width, EscLeaves esc) {
+bool InputText(std::string& value, int width, EscLeaves esc, size_t maxLength) {
   const std::string entry = value;
   std::string mask = PadRight(" ", width);
   uint8_t key = kNoKey;
   do {
-    if (!EditField(value, key, 'S', mask)) return;
+    if (!EditField(value, key, 'S', mask, maxLength)) return false;
   } while (Kit().ExtendedKey || (key != kKeyEnter && key != kKeyEsc));
   if (key == kKeyEsc) {
     if (esc == EscLeaves::kEmpty)
@@ -266,4 +296,5 @@ void InputText(std::string& value, int width, EscLeaves esc) {
     else
       value = entry;
   }
+  return key == kKeyEnter;
 }

@@ -10,16 +10,18 @@ Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& lengt
   size_t i = pos;
   bool inParams = true;
   bool paramStarted = false;
+  bool broken = false;  // a parameter byte after an intermediate
   while (i < in.size()) {
     unsigned char c = static_cast<unsigned char>(in[i]);
     if (inParams && c >= '0' && c <= '9') {
-      if (seq.paramCount == 0) seq.paramCount = 1;
+      if (seq.paramCount == 0) seq.paramCount = seq.paramsSeen = 1;
       int& value = seq.params[(seq.paramCount - 1) & 3];
       if (value < 10000) value = value * 10 + (c - '0');
       paramStarted = true;
     } else if (inParams && c == ';') {
-      if (seq.paramCount == 0) seq.paramCount = 1;
+      if (seq.paramCount == 0) seq.paramCount = seq.paramsSeen = 1;
       if (seq.paramCount < 4) seq.paramCount++;
+      seq.paramsSeen++;
       paramStarted = true;
     } else if (inParams && c >= 0x3C && c <= 0x3F) {
       if (!paramStarted) seq.privateMarker = true;
@@ -33,10 +35,13 @@ Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& lengt
     } else if (c >= 0x20 && c <= 0x2F) {
       inParams = false;
       seq.intermediates = true;
+    } else if (c >= 0x30 && c <= 0x3F) {
+      broken = true;  // a parameter out of place: the sequence still runs to its final byte
     } else if (c >= 0x40 && c <= 0x7E) {
       seq.final = c;
       length = i - pos + 1;
-      return Parse::kComplete;
+      // No key is that long: an oversized sequence is noise, dropped whole.
+      return broken || length > kMaxSequence ? Parse::kMalformed : Parse::kComplete;
     } else {
       length = i - pos;
       return Parse::kMalformed;

@@ -110,7 +110,8 @@ inline constexpr size_t kMaxSequence = 32;
 // A CSI or SS3 sequence as read: numeric parameters and the final byte.
 struct Sequence {
   int params[4] = {0, 0, 0, 0};
-  int paramCount = 0;
+  int paramCount = 0;          // of those four
+  int paramsSeen = 0;          // every parameter in the sequence, however many
   bool privateMarker = false;  // parameters starting with < = > ?
   bool intermediates = false;
   unsigned char final = 0;
@@ -120,7 +121,9 @@ enum class Parse { kComplete, kIncomplete, kMalformed };
 
 // Reads parameter, intermediate and final bytes from `in` at `pos`. On
 // kComplete and kMalformed, `length` is the number of bytes that belong to
-// the sequence (for kMalformed, everything up to the byte that broke it).
+// the sequence (for kMalformed, everything up to the byte that broke it: a
+// control character, or the final byte of a sequence with a parameter after
+// its intermediates, such as ESC [ - 1 ; - 1 R, which is dropped whole).
 Parse ReadSequence(std::string_view in, size_t pos, Sequence& seq, size_t& length);
 
 // ReadSequence for a key decoder: true for a complete sequence. `used` is

@@ -108,6 +108,16 @@ const KeyCase kCases[] = {
     {"unknown_tilde_swallowed", {"\x1b[99~q"}, false, {"t113"}},
     {"cut_sequence_dropped_after_pause", {"\x1b[1;"}, false, {}},
     {"sequence_broken_by_cr", {"\x1b[1\r"}, false, {"t13"}},
+    // Garbled reports are dropped to their last byte, the keys after them kept.
+    {"report_negative_numbers", {"\x1b[-1;-1Rab"}, false, {"t97", "t98"}},
+    {"report_thirteen_parameters", {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13Rq"}, false, {"t113"}},
+    {"report_three_parameters", {"\x1b[1;2;3R\x1b[4;5Rq"}, false, {"r4,5", "t113"}},
+    {"report_4kb_one_read", {"\x1b[" + std::string(4096, '7') + ";5Rq"}, false, {"t113"}},
+    {"report_4kb_cut_into_reads",
+     {"\x1b[" + std::string(2000, '7'), std::string(2096, '7'), ";5R", "q"},
+     false,
+     {"t113"}},
+    {"overlong_sequence_ended_by_cr", {"\x1b[" + std::string(100, '1') + "\rq"}, false, {"t13", "t113"}},
     // CP437 callers: bytes from 80h are characters as they are.
     {"cp437_high_bytes", {"\x82\xe9"}, false, {"t130", "t233"}},
     {"cp437_utf8_looking_bytes_stay", {"\xc3\xa9"}, false, {"t195", "t169"}},
@@ -159,9 +169,46 @@ TEST(CallerKeys, AKeyAfterEnterIsNotTakenAsItsLineFeed) {
 TEST(CallerKeys, EndlessNoiseIsNeverHeldAsOneKey) {
   CallerKeyReader reader;
   FeedCallerBytes(reader, "\x1b[" + std::string(200, '1'), false, 1000);
-  FeedCallerBytes(reader, "z", false, 1001);
   EXPECT_LT(reader.pending.size(), 40u);
-  EXPECT_EQ(Keys(reader).back(), "t122");
+  // A letter straight after ends the noise as its final byte; one typed
+  // after a pause is a key.
+  FeedCallerBytes(reader, "z", false, 1001);
+  EXPECT_TRUE(Keys(reader).empty());
+  FeedCallerBytes(reader, "\x1b[" + std::string(200, '1'), false, 2000);
+  FeedCallerBytes(reader, "z", false, 2000 + kCallerKeyPauseMs);
+  EXPECT_EQ(Keys(reader), std::vector<std::string>{"t122"});
+}
+
+// Enter needs no follower to be Enter: it is a key as soon as its first
+// byte is read, with nothing left pending; the LF or NUL a client sends
+// after the CR, in the same read or the next, is dropped.
+TEST(CallerKeys, EnterIsAKeyAtOnce) {
+  struct EnterCase {
+    std::vector<std::string> reads;
+    std::vector<std::string> keys;
+  };
+  const EnterCase cases[] = {
+      {{"\r"}, {"t13"}},
+      {{"\r\n"}, {"t13"}},
+      {{"\r\0"s}, {"t13"}},
+      {{"\n"}, {"t13"}},
+      {{"\r", "\n"}, {"t13"}},
+      {{"\r", "\0"s}, {"t13"}},
+      {{"\r", "\r"}, {"t13", "t13"}},
+      {{"\n", "\n"}, {"t13", "t13"}},
+  };
+  for (const EnterCase& c : cases) {
+    CallerKeyReader reader;
+    std::vector<std::string> keys;
+    int64_t now = 1000;
+    for (const std::string& bytes : c.reads) {
+      FeedCallerBytes(reader, bytes, false, now++);
+      EXPECT_EQ(CallerKeysSettleInMs(reader, now), -1)
+          << "something held after " << testing::PrintToString(bytes);
+      for (const std::string& key : Keys(reader)) keys.push_back(key);
+    }
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.reads);
+  }
 }
 
 }  // namespace

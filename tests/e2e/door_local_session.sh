@@ -20,9 +20,10 @@ session() {  # MODE: plain or ansi
   expect_row 2 " ▬ Frothwit Door Ver 1.10 loaded."
   expect_row 3 " ▬ Reading configuration file."
   expect_row 4 " ▬ Operating in local mode."
+  expect_row 5 " ▬ Ctrl-C leaves the game at any prompt; the player is saved."
   keys "tess TESTER" Enter
   wait_for "Do you wish ANSI graphics? (Y/n)"
-  expect_row 5 "What is your name: tess TESTER"
+  expect_row 6 "What is your name: tess TESTER"
   if [ "$mode" = plain ]; then keys n Enter; else keys Enter; fi
   wait_for "Press Any Key to Continue:"
   screen | grep -qF "toilet?" || fail "no opening cartoon"
@@ -72,4 +73,42 @@ session() {  # MODE: plain or ansi
 
 session plain
 session ansi
-echo "PASS: a newcomer's local session in plain and ANSI mode"
+
+# Enter on an empty name (and on blanks) asks again; Ctrl-C in the game
+# ends it as ALT-T does: the player saved, the end screens passed
+# without a key, exit 0, the terminal as it was.
+dir="$work/ctrl-c"
+make_door_dir "$dir"
+start_pane "$dir" "faketime -f '@2024-03-15 10:00:00' '$door' /L"
+wait_for "What is your name:"
+keys Enter
+keys "   " Enter
+for _ in $(seq 50); do [ "$(screen | grep -c "^What is your name:")" = 3 ] && break; sleep 0.1; done
+[ "$(screen | grep -c "^What is your name:")" = 3 ] || fail "an empty name was not asked again"
+keys "Cary Control" Enter
+wait_for "Do you wish ANSI graphics? (Y/n)"
+keys Enter
+wait_for "Press Any Key to Continue:"
+keys x
+wait_for "Are you sure that you wish to play? (y/N):"
+keys y Enter
+wait_for "Your Choice (Q, L, I, S) [Q]:"
+keys q Enter
+wait_for "Your Answer (A-D):"
+keys C-c
+[ "$(wait_exit "$dir")" = 0 ] || fail "Ctrl-C did not end the local game with 0"
+expect_terminal_restored "$dir"
+[ "$(stat -c %s "$dir/PLAYERS.DAT")" = 130 ] || fail "the player was not saved at Ctrl-C"
+[ "$(dd if="$dir/PLAYERS.DAT" bs=1 skip=68 count=12 2>/dev/null)" = "Cary Control" ] ||
+  fail "PLAYERS.DAT does not hold the player: $(od -c "$dir/PLAYERS.DAT" | head -8)"
+
+# Ctrl-C at the name prompt: nobody played, nothing saved.
+dir="$work/ctrl-c-name"
+make_door_dir "$dir"
+start_pane "$dir" "'$door' /L"
+wait_for "What is your name:"
+keys "Nob" C-c
+[ "$(wait_exit "$dir")" = 0 ] || fail "Ctrl-C at the name did not end with 0"
+expect_terminal_restored "$dir"
+[ ! -e "$dir/PLAYERS.DAT" ] || [ "$(stat -c %s "$dir/PLAYERS.DAT")" -le 65 ] || fail "a player was saved without a name"
+echo "PASS: a newcomer's local session in plain and ANSI mode, an empty name asked again, Ctrl-C"

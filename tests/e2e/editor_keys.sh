@@ -94,6 +94,8 @@ exec 3<> "$dir/SLOW.TXT"  # held open, so the import waits for the text
 keys r o
 wait_for "[ Read Question File ]"
 keys SLOW.TXT Enter
+wait_for "Replace every question in the"
+keys y
 util_pid=$(ps -o pid= --ppid "$(t display -p -t keys '#{pane_pid}')" | tr -d ' ' | head -1)
 for _ in $(seq 100); do
   ls -l "/proc/$util_pid/fd" 2>/dev/null | grep -qF SLOW.TXT && break
@@ -126,12 +128,16 @@ expect_file "$work/players-1" "$dir/PLAYERS.DAT" "the player form at full speed"
 # INS and "Exit without Save" add no player.
 keys Insert
 wait_for "[ Edit player ]"
-keys "Not Kept" Escape
+keys Enter "Not Kept" Enter Escape
+wait_for "Save the changes to this player?"
+keys n
 wait_gone "[ Edit player ]"
 expect_file "$work/players-1" "$dir/PLAYERS.DAT" "after INS left without saving"
 keys Escape
 wait_for " Add/Delete/Change Player attributes in Player FIle"
 keys e
+wait_for "Leave the Frothwit Utility?"
+keys y
 wait_exit
 paste_switched "$work/raw-1"
 

@@ -92,7 +92,9 @@ keys Down Enter; type_text "30"; keys Enter
 wait_for "Time Allowed in Door  : 30"
 keys Down Enter                       # Reset Game Monthly?: FALSE
 wait_for "Reset Game Monthly?   : FALSE"
-keys Escape
+keys Escape                           # leaving with changes asks first
+wait_for "Save the changes to FROTHWIT.CFG?"
+keys y
 wait_for " Set Up Frothwit to Run with Your System"
 printf 'Froth BBS\r\nJo Sysop\r\nBULL.ASC\r\nBULL.ANS\r\nN\r\n30\r\nN\r\n0\r\n' > "$work/cfg-expected"
 expect_file "$work/cfg-expected" "$dir/FROTHWIT.CFG" "configuration"
@@ -152,11 +154,14 @@ wait_for "Incoming Questions Should:"
 keys o
 wait_for "[ Read Question File ]"
 keys Enter
+wait_for "Replace every question in the"     # asked first, and the old bank kept
+keys y
 wait_for "3 question(s) read in"
 keys Enter
 wait_for " Overwrite or Append a Question Text File to the Question File"
 { blank_question; q 1 Q1 5 0; q 2 Q2 0 0; q 3 Q3 0 0; } > "$work/bank-3"
 expect_file "$work/bank-3" "$dir/QUESTION.DAT" "after the import in overwrite mode"
+expect_file "$work/bank-2" "$dir/QUESTION.DAT.BAK" "the bank kept before the overwrite"
 
 # And once more, appended.
 keys r
@@ -231,6 +236,8 @@ expect_file "$work/players-1" "$dir/PLAYERS.DAT" "the player from the form"
 keys Escape
 wait_for " Add/Delete/Change Player attributes in Player FIle"  # the menu keeps its entry
 keys e
+wait_for "Leave the Frothwit Utility?"
+keys y
 [ "$(wait_exit)" = 0 ] || fail "fw_util did not end with exit code 0"
 cmp -s "$work/stty-before" "$work/stty-after" || fail "fw_util left the terminal changed"
 

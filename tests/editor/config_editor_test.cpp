@@ -37,59 +37,80 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 const std::vector<std::string> kToTime = {kDown, kDown, kDown, kDown, kDown};
 
+// "Return to Main Menu": the form's settings are written.
+const std::vector<std::string> kSave = {kEnd, kEnter};
+const std::string kPath49 = "/srv/bbs/text/bulletins/archive/2024/rankings.ans";
+const std::string kPath80 = "/srv/bbs/" + std::string(63, 'p') + "/top.asc";
+
+std::string WithLine3(const std::string& line) {
+  return "Froth BBS\r\nJo Sysop\r\n" + line + "\r\nA.ANS\r\nY\r\n30\r\nN\r\n7\r\n";
+}
+
 TEST_F(ConfigEditorTest, FileAfterTheForm) {
+  const std::vector<std::string> toAscii = {kDown, kDown, kEnter};
   const FileCase cases[] = {
-      {"first visit writes the defaults", kNoFile, {kEsc}, kDefaults},
+      {"first visit writes the defaults", kNoFile, kSave, kDefaults},
       {"unchanged file comes back in the editor's own form",
-       "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nno\r\n30\r\nyes\r\n 0042\r\n",
-       {kEsc},
+       "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nno\r\n30\r\nyes\r\n 0042\r\n", kSave,
        "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nN\r\n30\r\nY\r\n42\r\n"},
-      {"other first letters: fossil true, reset false",
-       "a\r\nb\r\nc\r\nd\r\nx\r\n0\r\nn\r\n-3\r\n",
-       {kEsc},
+      {"other first letters: fossil true, reset false", "a\r\nb\r\nc\r\nd\r\nx\r\n0\r\nn\r\n-3\r\n", kSave,
        "a\r\nb\r\nc\r\nd\r\nY\r\n0\r\nN\r\n-3\r\n"},
-      {"empty lines 5 and 7",
-       "a\r\nb\r\nc\r\nd\r\n\r\n0\r\n\r\n0\r\n",
-       {kEsc},
+      {"empty lines 5 and 7", "a\r\nb\r\nc\r\nd\r\n\r\n0\r\n\r\n0\r\n", kSave,
        "a\r\nb\r\nc\r\nd\r\nY\r\n0\r\nN\r\n0\r\n"},
-      {"Linux line ends", "a\nb\nc\nd\nN\n5\nY\n9\n", {kEsc}, "a\r\nb\r\nc\r\nd\r\nN\r\n5\r\nY\r\n9\r\n"},
-      {"Enter leaves the form too", kSample, {kEnd, kEnter}, kSample},
+      {"Linux line ends", "a\nb\nc\nd\nN\n5\nY\n9\n", kSave, "a\r\nb\r\nc\r\nd\r\nN\r\n5\r\nY\r\n9\r\n"},
       {"a new BBS name", kSample,
-       std::vector<std::string>{kEnter} + Chars("New Name") + std::vector<std::string>{kEnter, kEsc},
+       std::vector<std::string>{kEnter} + Chars("New Name") + std::vector<std::string>{kEnter} + kSave,
        "New Name\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nY\r\n30\r\nN\r\n7\r\n"},
-      {"Esc in a text entry leaves it as it was", kSample, {kDown, kEnter, "X", kEsc, kEsc, kEsc}, kSample},
-      {"both flags flipped",
-       kSample,
-       {kDown, kDown, kDown, kDown, kEnter, kDown, kDown, kEnter, kEsc},
+      {"Esc in a text entry leaves it as it was", kSample,
+       std::vector<std::string>{kDown, kEnter, "X", kEsc, kEsc} + kSave, kSample},
+      {"both flags flipped", kSample,
+       std::vector<std::string>{kDown, kDown, kDown, kDown, kEnter, kDown, kDown, kEnter} + kSave,
        "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nN\r\n30\r\nY\r\n7\r\n"},
       {"-5 minutes is asked again, the old value kept", kSample,
-       kToTime + std::vector<std::string>{kEnter, "-", "5", kEnter, kEnter, kEsc}, kSample},
+       kToTime + std::vector<std::string>{kEnter, "-", "5", kEnter, kEnter} + kSave, kSample},
       {"999 minutes is taken", kSample,
-       kToTime + std::vector<std::string>{kEnter, "9", "9", "9", kEnter, kEsc},
+       kToTime + std::vector<std::string>{kEnter, "9", "9", "9", kEnter} + kSave,
        "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nY\r\n999\r\nN\r\n7\r\n"},
       {"minutes asked again until a number", kSample,
-       kToTime + std::vector<std::string>{kEnter, "a", "b", kEnter, "$", "1", "F", kEnter, kEsc},
+       kToTime + std::vector<std::string>{kEnter, "a", "b", kEnter, "$", "1", "F", kEnter} + kSave,
        "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nY\r\n31\r\nN\r\n7\r\n"},
-      {"minutes not a number read as 0, reserved too",
-       "a\r\nb\r\nc\r\nd\r\nY\r\nlots\r\nY\r\nsome\r\n",
-       {kEsc},
-       "a\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
-      {"minutes out of 16 bits read as 0",
-       "a\r\nb\r\nc\r\nd\r\nY\r\n40000\r\nY\r\n2147483647\r\n",
-       {kEsc},
+      {"minutes not a number read as 0, reserved too", "a\r\nb\r\nc\r\nd\r\nY\r\nlots\r\nY\r\nsome\r\n",
+       kSave, "a\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
+      {"minutes out of 16 bits read as 0", "a\r\nb\r\nc\r\nd\r\nY\r\n40000\r\nY\r\n2147483647\r\n", kSave,
        "a\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n2147483647\r\n"},
       {"a wide minutes value is offered whole", "a\r\nb\r\nc\r\nd\r\nY\r\n-1234\r\nY\r\n0\r\n",
-       kToTime + std::vector<std::string>{kEnter, kEnter, kEsc},
+       kToTime + std::vector<std::string>{kEnter, kEnter} + kSave,
        "a\r\nb\r\nc\r\nd\r\nY\r\n-1234\r\nY\r\n0\r\n"},
-      {"missing lines", "only\r\n", {kEsc}, "only\r\n\r\n\r\n\r\nY\r\n0\r\nN\r\n0\r\n"},
-      {"a long name not edited stays whole",
-       kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n",
-       {kEnter, kEnter, kEsc},
-       kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
-      {"a long name edited is the new text",
-       kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n",
-       {kEnter, "X", kEnter, kEsc},
-       "X\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
+      {"missing lines", "only\r\n", kSave, "only\r\n\r\n\r\n\r\nY\r\n0\r\nN\r\n0\r\n"},
+      {"a long name not edited stays whole", kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n",
+       std::vector<std::string>{kEnter, kEnter} + kSave, kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
+      {"a long name edited is the new text", kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n",
+       std::vector<std::string>{kEnter, "X", kEnter} + kSave, "X\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
+      {"a long name edited at its end keeps all of it", kLong + "\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n",
+       std::vector<std::string>{kEnter, kEnd, "X", kEnter} + kSave,
+       kLong + "X\r\nb\r\nc\r\nd\r\nY\r\n0\r\nY\r\n0\r\n"},
+      // The fields scroll in their 35 columns up to the 80 characters kept.
+      {"a 49-character path typed is saved whole", kSample,
+       toAscii + Chars(kPath49) + std::vector<std::string>{kEnter} + kSave, WithLine3(kPath49)},
+      {"keys past 80 characters change nothing", kSample,
+       toAscii + Chars(kPath80 + "XYZ") + std::vector<std::string>{kEnter} + kSave, WithLine3(kPath80)},
+      {"Delete, Home and End", kSample,
+       toAscii + Chars("abcdef") +
+           std::vector<std::string>{kHome, kDel, kEnd, "g", kHome, kRight, kDel, kEnter} + kSave,
+       WithLine3("bdefg")},
+      // Esc leaves without writing; with changes it asks first.
+      {"Esc without changes writes nothing",
+       "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nno\r\n30\r\nN\r\n7\r\n",
+       {kEsc},
+       "Froth BBS\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nno\r\n30\r\nN\r\n7\r\n"},
+      {"Esc after a change, No: the file as it was", kSample,
+       std::vector<std::string>{kEnter, "X", kEnter, kEsc, "N"}, kSample},
+      {"Esc after a change, Esc again: the file as it was", kSample,
+       std::vector<std::string>{kEnter, "X", kEnter, kEsc, kEsc}, kSample},
+      {"Esc after a change, Yes: written", kSample, std::vector<std::string>{kEnter, "X", kEnter, kEsc, "Y"},
+       "X\r\nJo Sysop\r\nA.ASC\r\nA.ANS\r\nY\r\n30\r\nN\r\n7\r\n"},
+      {"first visit, Esc and No: no file", kNoFile, {kEsc, "N"}, kNoFile},
+      {"first visit, Esc and Yes: the defaults", kNoFile, {kEsc, "y"}, kDefaults},
   };
   for (const FileCase& c : cases) {
     fs::remove("FROTHWIT.CFG");
@@ -97,7 +118,10 @@ TEST_F(ConfigEditorTest, FileAfterTheForm) {
     Ed().configItem = 1;
     Keys(c.keys);
     ConfigEditor();
-    EXPECT_EQ(FileBytes("FROTHWIT.CFG"), c.after) << c.name;
+    if (c.after == kNoFile)
+      EXPECT_FALSE(fs::exists("FROTHWIT.CFG")) << c.name;
+    else
+      EXPECT_EQ(FileBytes("FROTHWIT.CFG"), c.after) << c.name;
     platform::ClearScriptedKeys();
   }
 }
@@ -162,7 +186,7 @@ TEST_F(ConfigEditorTest, BinaryNoiseOpensTheFormAndSavesEightLines) {
     std::string noise(3000, '\0');
     for (char& ch : noise) ch = static_cast<char>(random() & 0xFF);
     PutFile("FROTHWIT.CFG", noise);
-    Keys({kEnter, kEnter, kDown, kDown, kDown, kDown, kDown, kEnter, kEnter, kEsc});
+    Keys({kEnter, kEnter, kDown, kDown, kDown, kDown, kDown, kEnter, kEnter, kEnd, kEnter});
     ConfigEditor();
     std::string after = FileBytes("FROTHWIT.CFG");
     size_t lines = 0;
@@ -171,15 +195,6 @@ TEST_F(ConfigEditorTest, BinaryNoiseOpensTheFormAndSavesEightLines) {
     EXPECT_EQ(after.substr(after.size() - 2), "\r\n");
     platform::ClearScriptedKeys();
   }
-}
-
-TEST(KeepLongSettingTest, OnlyAnUnchangedCutKeepsTheWholeText) {
-  std::string longText(50, 'x');
-  EXPECT_EQ(KeepLongSetting(longText, longText.substr(0, 35), 35), longText);
-  EXPECT_EQ(KeepLongSetting(longText, longText.substr(0, 34), 35), longText.substr(0, 34));
-  EXPECT_EQ(KeepLongSetting(longText, "", 35), "");
-  EXPECT_EQ(KeepLongSetting("short", "short", 35), "short");
-  EXPECT_EQ(KeepLongSetting("short", "", 35), "");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ using kit_test::kHome;
 using kit_test::kIns;
 using kit_test::kPgDn;
 using kit_test::kPgUp;
+using kit_test::kRight;
 using kit_test::kUp;
 using kit_test::TextAt;
 

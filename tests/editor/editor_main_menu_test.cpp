@@ -112,7 +112,7 @@ TEST_F(MainMenuTest, MenuKeys) {
       {"Down twice and Enter", {kDown, kDown, kEnter}, 0, "[ Edit Configuration ]"},
       {"Up wraps to Exit", {kUp}, 9, nullptr},
       {"End, then Home", {kEnd, kHome}, 6, nullptr},
-      {"leaving the configuration keeps its entry", {kDown, kDown, kEnter, kEsc}, 8, nullptr},
+      {"leaving the configuration keeps its entry", {kDown, kDown, kEnter, kEsc, "n"}, 8, nullptr},
       {"leaving the question menu keeps its entry", {"q", kEsc}, 6, nullptr},
       {"x does nothing", {"x"}, 6, nullptr},
   };
@@ -134,14 +134,32 @@ TEST_F(MainMenuTest, MenuKeys) {
   }
 }
 
-TEST_F(MainMenuTest, EscEndsTheProgramWhicheverEntryIsHighlighted) {
-  for (int downs = 0; downs < 4; ++downs) {
-    std::vector<std::string> keys(static_cast<size_t>(downs), kDown);
-    keys.push_back(kEsc);
-    keys.push_back("c");  // would open the form if the menu were still running
+// Esc and E end the program only after a yes; after a no the menu goes on
+// (c then opens the form, whose "Return to Main Menu" writes the file).
+TEST_F(MainMenuTest, LeavingAsksFirst) {
+  const std::vector<std::string> thenConfig = {"c", kEnd, kEnter};
+  const struct {
+    const char* name;
+    std::vector<std::string> keys;
+    bool menuWentOn;
+  } cases[] = {
+      {"Esc, yes", {kEsc, "y"}, false},
+      {"E, yes", {"e", "Y"}, false},
+      {"Exit with Enter, yes", {kUp, kEnter, "y"}, false},
+      {"Esc on Configuration, yes", {kDown, kDown, kEsc, "y"}, false},
+      {"Esc, no", {kEsc, "n"}, true},
+      {"Esc, Esc", {kEsc, kEsc}, true},
+      {"E, Enter on No", {"e", kEnter}, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove("FROTHWIT.CFG");
+    std::vector<std::string> keys = c.keys;
+    keys.insert(keys.end(), thenConfig.begin(), thenConfig.end());
     Keys(keys);
+    size_t question = SnapshotAt(next_ - kKeyGapMs * static_cast<int64_t>(thenConfig.size() + 1));
     EXPECT_EQ(RunEditor(), 0);
-    EXPECT_FALSE(fs::exists("FROTHWIT.CFG")) << downs;
+    EXPECT_EQ(fs::exists("FROTHWIT.CFG"), c.menuWentOn) << c.name;
+    EXPECT_EQ(TextAt(Shot(question), 22, 11, 29), " Leave the Frothwit Utility? ") << c.name;
     ResetEditorState();
     platform::ClearScriptedKeys();
   }

@@ -129,7 +129,14 @@ TEST_F(PlayerBrowserTest, FormEntriesAndLimits) {
              Chars("12121912"),
              {kEnter, kDown, kDown, kDown, kEnter, kEnd, kEnter}}),
        nullptr},
-      {"Esc in the form does the same", Join({{kEnter}, Chars("Gone"), {kEnter, kEsc}}), nullptr},
+      {"Esc in the form and No does the same", Join({{kEnter}, Chars("Gone"), {kEnter, kEsc, "n"}}), nullptr},
+      {"Esc in the form and Yes saves", Join({{kEnter}, Chars("Kept"), {kEnter, kEsc, "Y"}}),
+       [](PlayerRec& p) { p.Name = "Kept"; }},
+      {"a name of 35 characters, no more",
+       Join({{kEnter}, Chars(std::string(35, 'n') + "xy"), {kEnter}, kSave}),
+       [](PlayerRec& p) { p.Name = std::string(35, 'n'); }},
+      {"Delete in the name", Join({{kEnter, kHome, kDel}, {kEnter}, kSave}),
+       [](PlayerRec& p) { p.Name = p.Name.substr(1); }},
   };
   for (const EntryCase& c : cases) {
     OpenFiles(Samples(8), {});

@@ -332,9 +332,17 @@ TEST_F(QuestionBrowserTest, InsertIntoASmallBankHighlightsTheNewRow) {
 TEST_F(QuestionBrowserTest, EditingWritesTheRecordOnlyWhenSaved) {
   OpenFiles(Samples(5));
   std::string before = FileBytes("QUESTION.DAT");
-  Keys({kDown, kEnter, kEnter, "C", "h", "a", "n", "g", "e", "d", kEnter, kEsc});  // changed, then Esc
+  Keys({kDown, kEnter, kEnter, "C", "h", "a", "n", "g", "e", "d", kEnter, kEsc, "n"});  // changed, then Esc
   QuestionBrowser();
   EXPECT_EQ(FileBytes("QUESTION.DAT"), before);
+
+  // Esc on the changed form and Yes to its question: saved as "Save and Exit" does.
+  Keys({kDown, kDown, kEnter, kEnter, "N", "e", "w", kEnter, kEsc, "y", kEsc});
+  QuestionBrowser();
+  std::vector<QuestionRec> saved = Samples(5);
+  saved[2].QuestionLine1 = "New";
+  EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes(saved));
+  PutFile("QUESTION.DAT", before);
 
   Keys({kDown, kEnter, kEnter, "C", "h", "a", "n", "g", "e", "d", kEnter, kEnd, kUp, kEnter, kEsc});
   QuestionBrowser();

@@ -61,8 +61,23 @@ TEST_F(QuestionEditorTest, EntriesAndLimits) {
       {"after times wrong the bar stays",
        Join({{kUp, kUp, kUp, kEnter, "1", kEnter, kEnter, "2", kEnter}, kSave}),
        [](QuestionRec& q) { q.TimesWrong = 2; }},
+      // Esc leaves without saving; with changes it asks first.
       {"Esc in the form brings back every field",
-       Join({{"q"}, Chars("Gone"), {kEnter, "?", "4", kEnter, kEsc}}), nullptr},
+       Join({{"q"}, Chars("Gone"), {kEnter, "?", "4", kEnter, kEsc, "n"}}), nullptr},
+      {"Esc, and Esc on the question: not saved", Join({{"q"}, Chars("Gone"), {kEnter, kEsc, kEsc}}),
+       nullptr},
+      {"Esc, and Enter on No: not saved", Join({{"q"}, Chars("Gone"), {kEnter, kEsc, kEnter}}), nullptr},
+      {"Esc, and Yes: every change saved",
+       Join({{"q"}, Chars("Kept"), {kEnter, "?", "4", kEnter, kEsc, "y"}}),
+       [](QuestionRec& q) {
+         q.QuestionLine1 = "Kept";
+         q.CorrectAnswer = 4;
+       }},
+      // The fields take the whole 75 characters a line keeps, Delete included.
+      {"a line of 75 characters", Join({{"q"}, Chars(std::string(75, 'x') + "yz"), {kEnter}, kSave}),
+       [](QuestionRec& q) { q.QuestionLine1 = std::string(75, 'x'); }},
+      {"Delete, Home and End in a line", Join({{"1", kHome, kDel, kDel, kEnd}, Chars("!"), {kEnter}, kSave}),
+       [](QuestionRec& q) { q.Answers[0] = q.Answers[0].substr(2) + "!"; }},
       {"Exit without Save", Join({{"q"}, Chars("Gone"), {kEnter, kEnd, kEnter}}), nullptr},
       {"ALT+N has the code of 1 but is no hot key", Join({{kit_test::Ext(49)}, kSave}), nullptr},
   };

@@ -58,7 +58,7 @@ TEST_F(QuestionTextScreensTest, ExportWritesTenLinesPerQuestionAndImportBringsTh
   CloseQuestionFile(Ed().questionFile);
   ClosePlayerFile(Ed().playerFile);
   OpenFiles(Samples(10));
-  Keys({"o", kEnter});
+  Keys({"o", kEnter, "y"});
   ImportQuestions();
   EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes(bank));
 }
@@ -85,13 +85,16 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
   seven.CorrectAnswer = 7;
   std::string sevenText = Block(seven);
   const ImportCase cases[] = {
-      {"overwrite with two blocks leaves two", 10, TextOf(two), {"o", kEnter}, two},
+      {"overwrite with two blocks leaves two", 10, TextOf(two), {"o", kEnter, "y"}, two},
+      {"overwrite answered No changes nothing", 10, TextOf(two), {"o", kEnter, "n"}, Samples(10)},
+      {"overwrite answered Esc changes nothing", 10, TextOf(two), {"o", kEnter, kEsc}, Samples(10)},
+      {"overwrite of an empty bank asks nothing", 0, TextOf(two), {"o", kEnter}, two},
       {"append adds after the last", 5, TextOf(two), {"a", kEnter}, fivePlusTwo},
       {"append through the menu", 5, TextOf(two), {kDown, kEnter, kEnter}, fivePlusTwo},
       {"cancel changes nothing", 5, TextOf(two), {"c"}, Samples(5)},
       {"Esc in the mode box changes nothing", 5, TextOf(two), {kEsc}, Samples(5)},
       {"an empty name changes nothing", 5, TextOf(two), {"o", kEsc}, Samples(5)},
-      {"an empty file in overwrite mode changes nothing", 5, "", {"o", kEnter}, Samples(5)},
+      {"an empty file in overwrite mode changes nothing", 5, "", {"o", kEnter, "y"}, Samples(5)},
       {"an empty file appended changes nothing", 5, "", {"a", kEnter}, Samples(5)},
       {"no separator after the last block",
        0,
@@ -100,8 +103,8 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
        two},
       {"one empty line after the last block is harmless", 0, TextOf(two) + "\r\n", {"o", kEnter}, two},
       {"blank lines after the last block are harmless", 0, TextOf(two) + Lines(11), {"o", kEnter}, two},
-      {"Linux line ends", 4, "a\nb\nc\nd\ne\nf\n1\n0\n0\n\n", {"o", kEnter}, {linux}},
-      {"a right answer of 7 is refused", 3, sevenText, {"o", kEnter}, Samples(3)},
+      {"Linux line ends", 4, "a\nb\nc\nd\ne\nf\n1\n0\n0\n\n", {"o", kEnter, "y"}, {linux}},
+      {"a right answer of 7 is refused", 3, sevenText, {"o", kEnter, "y"}, Samples(3)},
   };
   for (const ImportCase& c : cases) {
     OpenFiles(Samples(c.bank));
@@ -114,6 +117,27 @@ TEST_F(QuestionTextScreensTest, ImportModes) {
     ClosePlayerFile(Ed().playerFile);
     platform::ClearScriptedKeys();
   }
+}
+
+// A bank replaced by a text is kept whole as QUESTION.DAT.BAK, after the
+// sysop's yes to the question that says so.
+TEST_F(QuestionTextScreensTest, OverwriteAsksAndKeepsTheOldBank) {
+  OpenFiles(Samples(6));
+  const std::string old = FileBytes("QUESTION.DAT");
+  PutFile("Question.Txt", TextOf({SampleQuestion(30)}));
+  Keys({"o", kEnter});
+  size_t question = ShotNow();
+  Keys({"n"});
+  ImportQuestions();
+  EXPECT_EQ(CenteredText(Shot(question), 11).find("Replace every question in the"), 2u);
+  EXPECT_NE(CenteredText(Shot(question), 12).find("QUESTION.DAT.BAK keeps them"), std::string::npos);
+  EXPECT_FALSE(fs::exists("QUESTION.DAT.BAK"));
+  EXPECT_EQ(FileBytes("QUESTION.DAT"), old);
+
+  Keys({"o", kEnter, "Y", kEnter});
+  ImportQuestions();
+  EXPECT_EQ(FileBytes("QUESTION.DAT.BAK"), old);
+  EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes({SampleQuestion(30)}));
 }
 
 TEST_F(QuestionTextScreensTest, TheModeBoxAndTheNamePrompt) {
@@ -226,7 +250,7 @@ TEST_F(QuestionTextScreensTest, ImportSaysWhatItDid) {
     OpenFiles(Samples(5));
     PutFile("Question.Txt", c.text);
     Ed().importModeItem = 1;
-    Keys({"o", kEnter});
+    Keys({"o", kEnter, "y"});
     size_t box = ShotNow();
     Keys({kEnter});
     ImportQuestions();

@@ -37,6 +37,7 @@ struct FieldCase {
   bool insert;
   std::string result;
   std::string leavingKey;  // the key as typed ("\r", or 0 + scan code)
+  size_t maxLength = 0;    // the longest value (0: the input positions)
 };
 
 TEST_F(FieldInput, EditFieldRules) {
@@ -67,13 +68,32 @@ TEST_F(FieldInput, EditFieldRules) {
        false,
        "ab  ",
        "\r"},
-      {"overwrite at last position", "", 'S', "   ", {"a", "b", "c", "d", "e", "\r"}, false, "abe", "\r"},
+      {"full field types nothing more", "", 'S', "   ", {"a", "b", "c", "d", "e", "\r"}, false, "abc", "\r"},
+      {"full field: the last character is overwritten only where the cursor is put",
+       "abc",
+       'S',
+       "   ",
+       {kLeft, "x", "y", "\r"},
+       false,
+       "abx",
+       "\r"},
       {"overwrite in the middle", "abc", 'S', five, {kLeft, kLeft, "x", "\r"}, false, "axc", "\r"},
       {"insert in full field", "abc", 'S', "   ", {kHome, "x", "\r"}, true, "abc", "\r"},
       {"insert", "abc", 'S', five, {kHome, "x", kRight, "y", "\r"}, true, "xaybc", "\r"},
       {"Ins toggles to insert", "abc", 'S', five, {kHome, kIns, "x", "\r"}, false, "xabc", "\r"},
       {"End then type", "abc", 'S', five, {kHome, kEnd, "d", "\r"}, false, "abcd", "\r"},
-      {"Delete does nothing", "abc", 'S', five, {kHome, kDel, "\r"}, false, "abc", "\r"},
+      {"Delete at the start", "abc", 'S', five, {kHome, kDel, "\r"}, false, "bc", "\r"},
+      {"Delete in the middle keeps the rest",
+       "abc",
+       'S',
+       five,
+       {kLeft, kLeft, kDel, "\r"},
+       false,
+       "ac",
+       "\r"},
+      {"Delete at the end does nothing", "abc", 'S', five, {kDel, kEnd, kDel, "\r"}, false, "abc", "\r"},
+      {"Delete then type", "abc", 'S', five, {kHome, kDel, "x", "\r"}, true, "xbc", "\r"},
+      {"Delete in a date", "12251994", 'N', "  /  /    ", {kHome, kDel, kDel, "\r"}, false, "251994", "\r"},
       {"control characters not typed",
        "",
        'S',
@@ -109,9 +129,103 @@ TEST_F(FieldInput, EditFieldRules) {
        false,
        "abc",
        "\r"},
-      {"paste cut at capacity", "", 'S', five, {Paste("Stockholm"), "\r"}, false, "Stocm", "\r"},
+      {"paste cut at capacity", "", 'S', five, {Paste("Stockholm"), "\r"}, false, "Stock", "\r"},
       {"paste into a started field", "ab", 'S', five, {kEnd, Paste("cd"), "\r"}, false, "abcd", "\r"},
       {"paste numeric", "", 'N', five, {Paste("1,2a3"), "\r"}, false, "123", "\r"},
+      // A field of 5 that holds 10: the value scrolls and is never cut to 5.
+      {"scrolling: typed past the width",
+       "",
+       'S',
+       five,
+       {"a", "b", "c", "d", "e", "f", "g", "\r"},
+       false,
+       "abcdefg",
+       "\r",
+       10},
+      {"scrolling: nothing past the longest value",
+       "",
+       'S',
+       five,
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "\r"},
+       false,
+       "abcdefghij",
+       "\r",
+       10},
+      {"scrolling: a long value kept whole", "abcdefgh", 'S', five, {"\r"}, false, "abcdefgh", "\r", 10},
+      {"scrolling: a value longer than the longest cut",
+       "abcdefghijkl",
+       'S',
+       five,
+       {"\r"},
+       false,
+       "abcdefghij",
+       "\r",
+       10},
+      {"scrolling: Home and overwrite",
+       "abcdefgh",
+       'S',
+       five,
+       {kHome, "X", "\r"},
+       false,
+       "Xbcdefgh",
+       "\r",
+       10},
+      {"scrolling: Home and insert", "abcdefgh", 'S', five, {kHome, "X", "\r"}, true, "Xabcdefgh", "\r", 10},
+      {"scrolling: End and Backspace",
+       "abcdefgh",
+       'S',
+       five,
+       {kHome, kEnd, "\b", "\r"},
+       false,
+       "abcdefg",
+       "\r",
+       10},
+      {"scrolling: Delete past the width",
+       "abcdefgh",
+       'S',
+       five,
+       {kLeft, kLeft, kDel, "\r"},
+       false,
+       "abcdefh",
+       "\r",
+       10},
+      {"scrolling: Right past the width adds blanks",
+       "abcde",
+       'S',
+       five,
+       {kRight, kRight, "x", "\r"},
+       false,
+       "abcde  x",
+       "\r",
+       10},
+      {"scrolling: a paste longer than the field",
+       "",
+       'S',
+       five,
+       {Paste("Stockholm, Sweden"), "\r"},
+       false,
+       "Stockholm,",
+       "\r",
+       10},
+      {"scrolling: Esc undoes",
+       "abcdefgh",
+       'S',
+       five,
+       {kEnd, "i", "j", "\x1b", "\r"},
+       false,
+       "abcdefgh",
+       "\r",
+       10},
+      // Only a mask of blanks scrolls.
+      {"a date does not scroll",
+       "",
+       'N',
+       "  /  /    ",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "\r"},
+       false,
+       "12345678",
+       "\r",
+       20},
   };
   for (const FieldCase& c : cases) {
     SetUp();
@@ -119,7 +233,7 @@ TEST_F(FieldInput, EditFieldRules) {
     Type(c.keys);
     std::string value = c.value;
     uint8_t key = 0;
-    ASSERT_TRUE(EditField(value, key, c.type, c.mask)) << c.name;
+    ASSERT_TRUE(EditField(value, key, c.type, c.mask, c.maxLength)) << c.name;
     EXPECT_EQ(value, c.result) << c.name;
     EXPECT_EQ(key, static_cast<uint8_t>(c.leavingKey.back())) << c.name;
     EXPECT_EQ(Kit().ExtendedKey, c.leavingKey.size() == 2) << c.name;
@@ -157,6 +271,44 @@ TEST_F(FieldInput, DateFieldWhileEditing) {
 
   EXPECT_EQ(value, "12");
   EXPECT_EQ(TextAt(kCol, kLine, 10), "12/  /    ");
+}
+
+// A value longer than its field shows the part around the cursor, the
+// shade after its end, and the cursor on the character it acts on.
+TEST_F(FieldInput, AScrollingFieldShowsThePartAtTheCursor) {
+  TypeAfter(500, kEnd);  // starts the field without replacing the value
+  int64_t atEnd = TypeAfter(kKeyGapMs, "i");
+  int64_t home = TypeAfter(kKeyGapMs, kHome);
+  int64_t right = TypeAfter(kKeyGapMs, kRight);
+  Type({kEnd, "j"});
+  int64_t full = TypeAfter(kKeyGapMs, "k");
+  int64_t left = TypeAfter(kKeyGapMs, kLeft);
+  Type({"\r"});
+  size_t entry = SnapshotAfter(0);
+  const size_t shots[] = {SnapshotAt(atEnd), SnapshotAt(home), SnapshotAt(right), SnapshotAt(full),
+                          SnapshotAt(left)};
+  std::string value = "abcdefgh";
+  uint8_t key = 0;
+  ASSERT_TRUE(EditField(value, key, 'S', "     ", 10));
+  EXPECT_EQ(value, "abcdefghij");
+
+  const struct {
+    size_t shot;
+    std::string shown;
+    int cursorCol;  // 1-based
+  } expect[] = {
+      {entry, "efgh\xB0", kCol + 4},     // after the value
+      {shots[0], "fghi\xB0", kCol + 4},  // "i" typed at the end
+      {shots[1], "abcde", kCol},         // Home
+      {shots[2], "abcde", kCol + 1},     // Right: no scroll yet
+      {shots[3], "fghij", kCol + 4},     // full: "k" took nothing
+      {shots[4], "fghij", kCol + 4},     // Left: on the last character
+  };
+  for (const auto& e : expect) {
+    EXPECT_EQ(TextAt(Shot(e.shot), kCol, kLine, 5), e.shown) << e.shown;
+    EXPECT_EQ(Shot(e.shot).cursorCol + 1, e.cursorCol) << e.shown;
+  }
+  EXPECT_EQ(TextAt(kCol, kLine, 6), "abcde.");  // the final picture, from the start
 }
 
 TEST_F(FieldInput, CursorSkipsFixedCharactersAndInsertShape) {
@@ -207,8 +359,8 @@ TEST_F(FieldInput, InputTextEmptiedByEsc) {
       {"Bob", 10, {"x", "\x1b", "\x1b"}, ""},  // undone, then lost
       {"Bob", 10, {"x", "\x1b", "\r"}, "Bob"},
       {"Bob", 10, {kDown, "\t", "!", "\r"}, "!"},
-      {"", 0, {"a", "b", "\r"}, "b"},
-      {"", 1, {"a", "b", "\r"}, "b"},
+      {"", 0, {"a", "b", "\r"}, "a"},  // one position: the "b" finds it full
+      {"", 1, {"a", "b", "\r"}, "a"},
   };
   for (const Case& c : cases) {
     SetUp();
