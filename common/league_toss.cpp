@@ -26,7 +26,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kLockWaitMs = 60000;
-constexpr size_t kMostCheckers = 8;        // threads checking packets at once
+constexpr size_t kMostCheckers = 16;       // threads checking packets at once
 constexpr size_t kPacketsPerChecker = 16;  // fewer packets are checked by one
 
 // What became of one packet.
@@ -191,7 +191,8 @@ void ExamineAll(const TossContext& context, std::vector<Verdict>& verdicts) {
 // a number added when that is taken).
 std::string FileAway(const TossContext& context, const std::string& path, bool bad) {
   std::string dir = LeagueWorkPath(context.dir, bad ? "bad" : "done");
-  platform::MakeDirectories(dir);
+  bool& made = bad ? context.result->badMade : context.result->doneMade;
+  if (!made) made = platform::MakeDirectories(dir) == 0;
   std::string name = platform::FileNameOf(path);
   std::string target = platform::JoinPath(dir, name);
   for (int n = 1; platform::PathExists(target); ++n)
