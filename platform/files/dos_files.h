@@ -120,7 +120,8 @@ struct TextReader {
 // one. Anything else (a directory, a FIFO, a device, a socket, a link to
 // one of them or to nothing) is never opened: 5, with what it is in
 // `refusal` ("a character device"). A missing file gives 2 and no refusal.
-[[nodiscard]] int TextOpenShown(TextReader& reader, std::string_view dosPath, LineEnds ends, std::string& refusal);
+[[nodiscard]] int TextOpenShown(TextReader& reader, std::string_view dosPath, LineEnds ends,
+                                std::string& refusal);
 // What stands at `linuxPath` when it is not a regular file or a link to
 // one, as TextOpenShown says it; empty for a regular file or nothing.
 std::string ShowRefusal(const std::string& linuxPath);
