@@ -46,8 +46,9 @@ endforeach()
 set(FW_DOC_SUBDIR ${CMAKE_INSTALL_DATADIR}/doc/frothwit)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md DESTINATION ${FW_DOC_SUBDIR})
 
-# The stand-alone telnet door: a socket unit (Accept=yes), the service of one
-# call, and the script that writes the call's drop file. They name installed
+# The stand-alone telnet and rlogin doors: a socket unit (Accept=yes) and
+# the service of one call for each, and the script that writes a telnet
+# call's drop file. They name installed
 # paths, so they are written at install time for the prefix the install goes
 # to (cmake --install --prefix, cpack); DESTDIR stays out of them.
 set(FW_LIBEXEC_SUBDIR ${CMAKE_INSTALL_LIBEXECDIR}/frothwit)
@@ -59,9 +60,11 @@ install(CODE "
   set(FW_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${FW_DOC_SUBDIR}\")
   configure_file(${FW_PACKAGING}/telnet-door.in ${FW_STAGE}/telnet-door @ONLY)
   configure_file(${FW_PACKAGING}/systemd/frothwit-telnet@.service.in ${FW_STAGE}/frothwit-telnet@.service @ONLY)
+  configure_file(${FW_PACKAGING}/systemd/frothwit-rlogin@.service.in ${FW_STAGE}/frothwit-rlogin@.service @ONLY)
 ")
 install(PROGRAMS ${FW_STAGE}/telnet-door DESTINATION ${FW_LIBEXEC_SUBDIR})
 install(FILES ${FW_PACKAGING}/systemd/frothwit-telnet.socket ${FW_STAGE}/frothwit-telnet@.service
+              ${FW_PACKAGING}/systemd/frothwit-rlogin.socket ${FW_STAGE}/frothwit-rlogin@.service
         DESTINATION lib/systemd/system)
 
 # The Debian package: dependencies found by dpkg-shlibdeps (libtelnet and

@@ -13,8 +13,8 @@ constexpr size_t kMaxStored = 30;
 std::string UpperText(std::string text) { return UpperStr(text); }
 
 // Switches a "/" may introduce.
-const char* const kKnownSwitches[] = {"L",       "F",   "NS",    "NB",   "H",     "?",   "STDIO",
-                                      "SOCKET:", "RAW", "DROP:", "UTF8", "CP437", "PACE"};
+const char* const kKnownSwitches[] = {"L",       "F",   "NS",      "NB",    "H",    "?",     "STDIO",
+                                      "SOCKET:", "RAW", "RLOGIN:", "DROP:", "UTF8", "CP437", "PACE"};
 
 void StoreSwitch(std::string name) {
   std::vector<std::string>& switches = CurrentDoor().switches;
@@ -91,5 +91,7 @@ std::string PlainParam(int n) {
   if (n < 1 || n > static_cast<int>(plain.size())) return "";
   return plain[n - 1];
 }
+
+std::string NodeParam() { return PlainParam(SwitchWithPrefix("RLOGIN:").empty() ? 2 : 1); }
 
 int PlainParamCount() { return static_cast<int>(CurrentDoor().plainParams.size()); }
