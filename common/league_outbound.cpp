@@ -1,5 +1,6 @@
 #include "common/league_outbound.h"
 
+#include "common/league_keys.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/exclusive_files.h"
 #include "platform/files/host_files.h"
@@ -66,6 +67,18 @@ std::string WithoutSuperseded(const std::string& list, const std::string& supers
   return kept;
 }
 
+// A destination without a list gets one whole: written under a name of its
+// own and given the list's name in one step (only if there still is none),
+// so a mailer looking at the outbound never sees it half written. No busy
+// flag is needed for that; false when a list has appeared meanwhile.
+bool PutNewList(const std::string& listPath, const std::string& file) {
+  std::string draft = listPath + "." + RandomHexName(4) + ".new";
+  bool put = platform::WriteWholeFile(draft, "^" + file + "\n") == 0 &&
+             platform::LinkOrCopyFile(draft, listPath) == 0;
+  platform::RemoveFile(draft);
+  return put;
+}
+
 }  // namespace
 
 bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std::string& file,
@@ -76,10 +89,11 @@ bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std:
     problem = dir + ": " + platform::SystemErrorText(err);
     return false;
   }
+  std::string listPath = base + ".flo";
+  if (!platform::PathExists(listPath) && PutNewList(listPath, file)) return true;
   BusyFlag flag;
   flag.path = base + ".bsy";
   if (!TakeBusyFlag(flag, busyWaitMs, problem)) return false;
-  std::string listPath = base + ".flo";
   std::string list;
   if (platform::PathExists(listPath)) {
     if (int err = platform::ReadWholeFile(listPath, list); err != 0) {
@@ -87,14 +101,22 @@ bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std:
       return false;
     }
   }
-  std::string updated = WithoutSuperseded(list, supersedes) + "^" + file + "\n";
+  std::string kept = WithoutSuperseded(list, supersedes);
+  if (kept == list) {
+    // Nothing dropped: the line is added in one write, as the mailers'
+    // other tools add theirs.
+    if (int err = platform::AppendLogLine(listPath, "^" + file); err != 0) {
+      problem = listPath + ": " + platform::SystemErrorText(err);
+      return false;
+    }
+    return true;
+  }
   platform::TextWriter writer;
   int code = platform::TextCreate(writer, listPath);
-  // A list lost to a crash only loses a send the next one makes again; a
-  // hub writes one per member, and a wait for the disk each would add up.
+  // A list lost to a crash only loses a send the next one makes again.
   writer.sync = false;
   if (code == 0) {
-    int written = platform::TextWrite(writer, updated);
+    int written = platform::TextWrite(writer, kept + "^" + file + "\n");
     code = platform::TextCommit(writer);
     if (written != 0) code = written;
   }

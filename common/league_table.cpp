@@ -125,22 +125,32 @@ int WriteHubRecord(std::string_view dir, const HubRecord& record, std::string_vi
   platform::TextWriter writer;
   int result = platform::TextCreate(writer, HubRecordPath(dir));
   if (result != 0) return result;
-  int written = platform::TextWrite(writer, root.dump(1) + "\n");
+  int written = platform::TextWrite(writer, root.dump() + "\n");
   result = platform::TextCommit(writer);
   return written != 0 ? written : result;
 }
 
-Offered OfferStandings(HubRecord& record, const StandingsPacket& packet) {
-  BoardMonth& kept = record.months[packet.month][FtnAddressText(packet.from)];
-  if (packet.serial <= kept.serial) return Offered::kNotNewer;
-  kept.serial = packet.serial;
-  kept.players = static_cast<int32_t>(packet.players.size());
-  kept.best = packet.players;
-  size_t keep = std::min(kept.best.size(), static_cast<size_t>(kLeagueTopPlayers));
-  std::partial_sort(kept.best.begin(), kept.best.begin() + static_cast<std::ptrdiff_t>(keep), kept.best.end(),
-                    PlayerRanksAbove);
-  kept.best.resize(keep);
+BoardMonth SummariseStandings(const StandingsPacket& packet) {
+  BoardMonth summary;
+  summary.serial = packet.serial;
+  summary.players = static_cast<int32_t>(packet.players.size());
+  size_t keep = std::min(packet.players.size(), static_cast<size_t>(kLeagueTopPlayers));
+  summary.best.resize(keep);
+  std::partial_sort_copy(packet.players.begin(), packet.players.end(), summary.best.begin(),
+                         summary.best.end(), PlayerRanksAbove);
+  return summary;
+}
+
+Offered OfferStandings(HubRecord& record, const std::string& month, const FtnAddress& board,
+                       BoardMonth summary) {
+  BoardMonth& kept = record.months[month][FtnAddressText(board)];
+  if (summary.serial <= kept.serial) return Offered::kNotNewer;
+  kept = std::move(summary);
   return Offered::kCounted;
+}
+
+Offered OfferStandings(HubRecord& record, const StandingsPacket& packet) {
+  return OfferStandings(record, packet.month, packet.from, SummariseStandings(packet));
 }
 
 LeagueTable BuildLeagueTable(const HubRecord& record, const LeagueConfig& config, const std::string& month,

@@ -34,8 +34,13 @@ bool ReadHubRecord(std::string_view dir, HubRecord& record, std::string& problem
 int WriteHubRecord(std::string_view dir, const HubRecord& record, std::string_view oldestKept);
 
 enum class Offered { kCounted, kNotNewer };
-// Takes the packet's standings for its board and month unless a packet of
-// the same or a higher serial was kept already.
+// What the hub keeps of a packet: its serial, its count of players and its
+// best players.
+BoardMonth SummariseStandings(const StandingsPacket& packet);
+// Takes a board's standings for the month unless a packet of the same or a
+// higher serial was kept already.
+Offered OfferStandings(HubRecord& record, const std::string& month, const FtnAddress& board,
+                       BoardMonth summary);
 Offered OfferStandings(HubRecord& record, const StandingsPacket& packet);
 
 // The table of one month: the boards that sent standings for it, ranked by

@@ -1,9 +1,11 @@
 #include "common/league_toss.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "common/league_bulletins.h"
@@ -24,12 +26,15 @@ namespace {
 using nlohmann::json;
 
 constexpr int kLockWaitMs = 60000;
+constexpr size_t kMostCheckers = 16;       // threads checking packets at once
+constexpr size_t kPacketsPerChecker = 16;  // fewer packets are checked by one
 
 // What became of one packet.
 struct Verdict {
   std::string path;
-  std::string refusal;  // why it goes to league/bad; empty when it is genuine
-  StandingsPacket standings;
+  std::string refusal;        // why it goes to league/bad; empty when it is genuine
+  StandingsPacket standings;  // a hub's packet without its players:
+  BoardMonth summary;         // what the hub keeps of them
   LeagueTable table;
 };
 
@@ -38,6 +43,8 @@ struct TossContext {
   LeagueConfig config;
   LeagueKeyPair keys;
   TossResult* result = nullptr;
+  // Read from the clock once, before the checks run side by side.
+  std::string latestMonth;
 };
 
 bool EndsWithPacketExtension(const std::string& path) {
@@ -85,8 +92,8 @@ bool ReadPacket(const std::string& path, std::string& bytes, std::string& refusa
   return true;
 }
 
-std::string FutureRefusal(const std::string& month) {
-  if (month <= LatestLeagueMonth()) return "";
+std::string FutureRefusal(const TossContext& context, const std::string& month) {
+  if (month <= context.latestMonth) return "";
   return "the month " + month + " is in the future";
 }
 
@@ -126,11 +133,14 @@ void ExamineStandings(const TossContext& context, Verdict& verdict) {
     verdict.refusal = "malformed: " + problem;
     return;
   }
+  verdict.summary = SummariseStandings(verdict.standings);
+  verdict.standings.players.clear();
+  verdict.standings.players.shrink_to_fit();
   if (!(verdict.standings.to == context.config.address)) {
     verdict.refusal = "addressed to " + FtnAddressText(verdict.standings.to) + ", not to this hub";
     return;
   }
-  verdict.refusal = FutureRefusal(verdict.standings.month);
+  verdict.refusal = FutureRefusal(context, verdict.standings.month);
 }
 
 // A board's check of its hub's table.
@@ -160,14 +170,31 @@ void ExamineTable(const TossContext& context, Verdict& verdict) {
     verdict.refusal = "malformed: " + problem;
     return;
   }
-  verdict.refusal = FutureRefusal(verdict.table.month);
+  verdict.refusal = FutureRefusal(context, verdict.table.month);
+}
+
+// Each packet is checked on its own (read, signature, every field), so
+// the checks of a night's packets share the machine's cores; what they
+// found is then taken in file order, one at a time.
+void ExamineAll(const TossContext& context, std::vector<Verdict>& verdicts) {
+  size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMostCheckers);
+  workers = std::min(workers, (verdicts.size() + kPacketsPerChecker - 1) / kPacketsPerChecker);
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t i = next++; i < verdicts.size(); i = next++) ExamineStandings(context, verdicts[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < workers; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 // The packet moved to league/done or league/bad under its own name (with
 // a number added when that is taken).
 std::string FileAway(const TossContext& context, const std::string& path, bool bad) {
   std::string dir = LeagueWorkPath(context.dir, bad ? "bad" : "done");
-  platform::MakeDirectories(dir);
+  bool& made = bad ? context.result->badMade : context.result->doneMade;
+  if (!made) made = platform::MakeDirectories(dir) == 0;
   std::string name = platform::FileNameOf(path);
   std::string target = platform::JoinPath(dir, name);
   for (int n = 1; platform::PathExists(target); ++n)
@@ -234,8 +261,8 @@ bool TossAtHub(TossContext& context, std::string& problem) {
   if (!ReadHubRecord(context.dir, record, problem)) return false;
   std::vector<Verdict> verdicts;
   for (const std::string& path : InboundPackets(context.config))
-    verdicts.push_back(Verdict{path, "", {}, {}});
-  for (Verdict& verdict : verdicts) ExamineStandings(context, verdict);
+    verdicts.push_back(Verdict{path, "", {}, {}, {}});
+  ExamineAll(context, verdicts);
   std::set<std::string> changed;
   // Months before last month no longer change.
   std::string closedBefore = PreviousLeagueMonth(LeagueMonthNow());
@@ -247,7 +274,8 @@ bool TossAtHub(TossContext& context, std::string& problem) {
     const StandingsPacket& packet = verdict.standings;
     if (packet.month < closedBefore) {
       NotNewer(context, verdict.path, "the month " + packet.month + " is closed");
-    } else if (OfferStandings(record, packet) == Offered::kNotNewer) {
+    } else if (OfferStandings(record, packet.month, packet.from, std::move(verdict.summary)) ==
+               Offered::kNotNewer) {
       NotNewer(context, verdict.path,
                "the standings of " + FtnAddressText(packet.from) + " for " + packet.month +
                    " kept already are as new or newer");
@@ -363,7 +391,7 @@ bool TossAtBoard(TossContext& context, std::string& problem) {
   ReadBoardRecord(context.dir, record);
   BoardRecord before = record;
   for (const std::string& path : InboundPackets(context.config)) {
-    Verdict verdict{path, "", {}, {}};
+    Verdict verdict{path, "", {}, {}, {}};
     ExamineTable(context, verdict);
     if (!verdict.refusal.empty()) {
       Refuse(context, verdict);
@@ -402,6 +430,7 @@ bool TossLeague(std::string_view dir, TossResult& result, std::string& problem) 
   TossContext context;
   context.dir = std::string(dir);
   context.result = &result;
+  context.latestMonth = LatestLeagueMonth();
   if (!ReadLeagueConfig(dir, context.config, problem)) return false;
   if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
     problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);

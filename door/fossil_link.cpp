@@ -143,6 +143,8 @@ bool FossilLineFailed() {
   return true;
 }
 
+bool FossilLineStalled() { return !DoorSession().LocalMode && platform::LineStalled(); }
+
 void FossilDeinit(int16_t /*port*/) {
   platform::CloseLine();
   if (DoorSession().FossilEnabled) DoorStatusLine(" Fossil de-initialized.");

@@ -31,6 +31,10 @@ bool FossilInit(int16_t port);
 // and in the sysop's log, in place of a lost carrier's message.
 bool FossilLineFailed();
 
+// True when the caller was given up for taking no output for a minute (a
+// client that stopped reading), which counts as a lost carrier.
+bool FossilLineStalled();
+
 // Releases the line: sends what is queued and gives the BBS its descriptors
 // back as they were; when FossilEnabled, the status line " Fossil
 // de-initialized.".

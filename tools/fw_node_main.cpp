@@ -53,8 +53,8 @@ constexpr const char* kUsage =
     "run directory: $FROTHWIT_RUN_DIR, else $XDG_RUNTIME_DIR/frothwit, else\n"
     "/tmp/frothwit-<uid>. Only the door's own user and root may use it; root\n"
     "also reaches the doors in every user's run directory (/tmp/frothwit-<uid>,\n"
-    "/run/user/<uid>/frothwit). NODE is the node as the list shows it: N, or\n"
-    "N.<tag> where two door directories each run a node N.\n"
+    "/run/user/<uid>/frothwit, /run/frothwit). NODE is the node as the list\n"
+    "shows it: N, or N.<tag> where two door directories each run a node N.\n"
     "\n"
     "Exit status: 0 done, 1 no such node, 2 refused (or a wrong command line).\n"
     "See fw_node(8).\n";

@@ -99,6 +99,8 @@ std::vector<std::string> DefaultRunDirectoriesOfAllUsers() {
     std::string path = "/run/user/" + name + "/frothwit";
     if (AllDigits(name) && IsRealDirectory(path)) dirs.push_back(path);
   }
+  // The one the shipped systemd units give their doors.
+  if (IsRealDirectory("/run/frothwit")) dirs.push_back("/run/frothwit");
   return dirs;
 }
 

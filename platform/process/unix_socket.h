@@ -18,7 +18,8 @@ std::string RunDirectoryPath();
 
 // The run directories every user's doors use by default, as far as this
 // process may read them (for root: all of them): /tmp/frothwit-<uid> and
-// $XDG_RUNTIME_DIR/frothwit of each logged-in user (/run/user/<uid>).
+// $XDG_RUNTIME_DIR/frothwit of each logged-in user (/run/user/<uid>), and
+// /run/frothwit, where the shipped systemd units run their doors.
 // Only directories that are there; in no particular order.
 std::vector<std::string> DefaultRunDirectoriesOfAllUsers();
 

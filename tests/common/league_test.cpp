@@ -267,6 +267,8 @@ TEST_F(LeagueTest, ASendWaitsForTheMailersSessionAndGivesUpWithAReason) {
   MakeLeague();
   Players("moon", {{"Alice", 1, 0}}, "01/15/2027");
   fs::create_directories(dir_ + "/moon.outbound");
+  // The mailer is sending the hub what its list holds.
+  Put(dir_ + "/moon.outbound/00010064.flo", "^/var/spool/echomail/0001.su0\n");
   Put(dir_ + "/moon.outbound/00010064.bsy", "binkd\n");
   common::SendResult result;
   std::string problem;
@@ -276,6 +278,13 @@ TEST_F(LeagueTest, ASendWaitsForTheMailersSessionAndGivesUpWithAReason) {
   EXPECT_NE(problem.find("00010064.bsy: the mailer is still busy"), std::string::npos) << problem;
   EXPECT_TRUE(fs::is_empty("moon/league/out"));
   EXPECT_EQ(Get(dir_ + "/moon.outbound/00010064.bsy"), "binkd\n");
+  EXPECT_EQ(Get(dir_ + "/moon.outbound/00010064.flo"), "^/var/spool/echomail/0001.su0\n");
+  // Once the session is over the send adds its line to the others.
+  fs::remove(dir_ + "/moon.outbound/00010064.bsy");
+  ASSERT_TRUE(common::SendStandings("moon", result, problem)) << problem;
+  EXPECT_EQ(Get(dir_ + "/moon.outbound/00010064.flo"),
+            "^/var/spool/echomail/0001.su0\n^" + result.packet + "\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/moon.outbound/00010064.bsy"));
 }
 
 // Packets made by hand for the refusal table.

@@ -24,6 +24,7 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "platform/line/caller_line.h"
+#include "platform/process/wait.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "tests/support/door_fixture.h"
@@ -636,6 +637,65 @@ TEST_F(CallerLineDoor, NoiseBeforeAKeyCostsNoWait) {
     FossilDeinit(DoorSession().ComPort);
     close(pair[1]);
   }
+}
+
+// A caller who stops reading: the door's output finds no room on the
+// line. The wait for room still serves the node's console (a watched
+// descriptor's handler runs) and hands back to the door at the sysop's key
+// with the rest queued; a line that takes nothing for a minute is a lost
+// carrier, logged as a stalled caller.
+TEST_F(CallerLineDoor, ACallerWhoStopsReadingHoldsNothingUp) {
+  WriteDoor32(2, DoorEnd());
+  ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
+  std::remove("stall.log");
+  common::StartSysopLog("frothwit", 1, "stall.log");
+  DoorSession().UserName = "Slow Reader";
+  int console[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, console), 0);
+  static int served;
+  served = 0;
+  platform::WatchDescriptor(console[0], [](int fd) {
+    char byte;
+    served += static_cast<int>(read(fd, &byte, 1));
+  });
+  ASSERT_EQ(write(console[1], "?", 1), 1);  // a request that comes while the door is stuck
+
+  // The sysop's key, five seconds into the wait: the door gets it back with
+  // its output still queued.
+  int64_t startMs = platform::ClockMillis();
+  platform::PushKeysAt(startMs + 5000, "k");
+  // Screens of lines, a key looked for after each as the door's displays do,
+  // far more than the socket holds.
+  std::string screen(4096, 'z');
+  for (int lines = 0; lines < 2048 && !platform::KeyPressed(); ++lines) DoorWrite(screen);
+  EXPECT_GE(platform::ClockMillis() - startMs, 5000);
+  EXPECT_LT(platform::ClockMillis() - startMs, 7000);
+  EXPECT_TRUE(CarrierDetected());
+  EXPECT_EQ(served, 1) << "the console was served during the wait for room";
+  uint8_t key = 1;
+  DoorReadKey(key);
+  EXPECT_EQ(key, 'k');
+
+  // Nothing taken for a minute: the caller is gone.
+  DoorSession().TimeLeft = 30;
+  DoorWrite(std::string(8 << 20, 'z'));
+  std::string line;
+  CONTROL_INPUT(line, 1);
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_FALSE(CarrierDetected());
+  EXPECT_TRUE(FossilLineStalled());
+  int64_t waited = platform::ClockMillis() - startMs;
+  EXPECT_GE(waited, 60000);
+  EXPECT_LT(waited, 64000);
+  EXPECT_EQ(DoorEndCode(), kExitCarrierLost);
+  std::string log = ReadLog("stall.log");
+  EXPECT_NE(log.find("carrier lost: Slow Reader took no output for a minute (a stalled caller)"),
+            std::string::npos)
+      << log;
+  common::ResetSysopLog();
+  platform::UnwatchDescriptor(console[0]);
+  close(console[0]);
+  close(console[1]);
 }
 
 }  // namespace
