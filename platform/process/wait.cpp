@@ -6,8 +6,8 @@
 //
 // Input that nobody reads must not end every wait at once (poll() reports
 // a descriptor as long as bytes are waiting), or a loop that only watches
-// the clock (a beep, a pause) would spin. So keyboard input is first taken
-// into the keyboard buffer, and caller-line input that was already reported
+// the clock (a beep, a pause) would spin. So keyboard input that ends a
+// wait is taken into the keyboard buffer, and caller-line input that was already reported
 // and has not been read since does not end the next wait. The line module
 // says when it reads (NoteLineInputTaken); until it first does, the line is
 // watched plainly.
@@ -85,6 +85,9 @@ bool PollInputs(int timeoutMs, bool withLine) {
   if (ready < 0) return errno == EINTR;  // a signal: let the caller look
   if (ready == 0) return false;
   if (keyboardAt >= 0 && (watch[keyboardAt].revents & POLLNVAL)) NoteKeyboardLost();
+  // Keys are taken into the keyboard buffer here: a key costs one poll and
+  // one read, and keys nobody reads yet do not end the next wait again.
+  if (keyboardAt >= 0 && (watch[keyboardAt].revents & (POLLIN | POLLHUP | POLLERR))) TakeTerminalInput();
   if (lineAt >= 0) {
     short events = watch[lineAt].revents;
     if (events & (POLLHUP | POLLERR | POLLNVAL)) g_lineHungUp = true;
@@ -112,7 +115,9 @@ void Wait(int maxMs, bool withLine) {
   if (g_beforeBlock) g_beforeBlock();
   if (g_lineBeforeBlock) g_lineBeforeBlock();  // the caller sees queued output while the program waits
   if (g_mirrorBeforeBlock) g_mirrorBeforeBlock();
-  if (GatherKeys()) return;
+  // Terminal input waiting already ends the poll below at once (and is
+  // taken there); scripted keys fall due by the clock.
+  if (GatherScriptedKeys()) return;
   int64_t limit = std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond());
   int64_t due = NextScriptedKeyDue();
   if (due >= 0) limit = std::clamp<int64_t>(due - ClockMillis(), 0, limit);
