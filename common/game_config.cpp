@@ -62,11 +62,21 @@ GameConfigStatus ReadGameConfig(GameConfig& config, std::string_view path) {
   }
 
   std::string lines[8];
+  int present = 0;        // lines the file really has
+  int longLine = 0;       // the first line cut at the line limit
+  int64_t longBytes = 0;  // its length with its line end
   for (int i = 0; i < 8; ++i) {
+    if (!platform::TextEof(reader)) present = i + 1;
+    int64_t before = reader.consumed;
     int result = platform::TextReadLine(reader, lines[i]);
     if (result != platform::kDosOk && status.code == 0) {
       status.code = result;
       status.line = i + 1;
+    }
+    int64_t bytes = reader.consumed - before;
+    if (longLine == 0 && bytes > static_cast<int64_t>(platform::kMaxTextLine) + 2) {
+      longLine = i + 1;
+      longBytes = bytes;
     }
   }
   platform::TextClose(reader);
@@ -86,6 +96,23 @@ GameConfigStatus ReadGameConfig(GameConfig& config, std::string_view path) {
   config.MinutesAllowed = static_cast<int16_t>(minutes);
   config.MonthlyReset = UpperFirst(lines[6]) == 'Y';
   if (!ReadNumberToken(lines[7], INT32_MIN, INT32_MAX, config.ReservedNumber)) failLine(8);
+  // A failure at a number line is often the fault of a line before it: a
+  // file cut short, or one line of garbage where eight were written.
+  if (status.code != 0) {
+    int firstMissing = present + 1;
+    if (longLine != 0 && longLine <= firstMissing) {
+      status.problemLine = longLine;
+      status.problem = "line " + std::to_string(longLine) + " is " + std::to_string(longBytes) +
+                       " bytes long, more than a line holds (" + std::to_string(platform::kMaxTextLine) +
+                       " characters)";
+    } else if (present == 0) {
+      status.problemLine = 1;
+      status.problem = "the file is empty; it must hold eight lines";
+    } else if (present < 8) {
+      status.problemLine = firstMissing;
+      status.problem = "the file ends after line " + std::to_string(present) + "; it must hold eight lines";
+    }
+  }
   return status;
 }
 

@@ -46,6 +46,12 @@ struct [[nodiscard]] GameConfigStatus {
   int code = 0;             // DOS result: 0 when every line was read
   bool openFailed = false;  // the file could not be opened (read) or created (write)
   int line = 0;             // the first line that could not be read, 1-8
+  // When the file cannot be read as eight lines: what is really wrong and
+  // where, for the sysop ("the file is empty", "the file ends after line 2",
+  // "line 1 is 102400 bytes long"); empty otherwise (then `code` and `line`
+  // say it).
+  std::string problem;
+  int problemLine = 0;
 };
 
 // Reads the eight lines; CR LF, CR or LF alone end a line. On a failed open

@@ -124,3 +124,9 @@ void ClearMonthlyCounters(PlayerRec& player) {
   player.TotalBeers = 0;
   player.RightInARow = 0;
 }
+
+int64_t RankPercent(int32_t score, int16_t beers) {
+  int64_t total = static_cast<int64_t>(score) + beers;
+  if (total == 0) return 0;
+  return static_cast<int64_t>(100.0 * score / static_cast<double>(total));
+}

@@ -36,3 +36,8 @@ int32_t FindPlayerPosition(const PlayerFile& f, std::string_view name, PlayerRec
 
 // The same four fields cleared in one record in memory.
 void ClearMonthlyCounters(PlayerRec& player);
+
+// The player's share of right answers in whole percent, truncated toward
+// zero, as the rankings show it (beers as the 16 bits they list); 0 when
+// score and beers add up to 0.
+int64_t RankPercent(int32_t score, int16_t beers);

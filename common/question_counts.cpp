@@ -10,6 +10,10 @@ namespace {
 constexpr int kTimesRightAt = 459;
 constexpr int kTimesWrongAt = 461;
 constexpr int32_t kFindChunk = 256;
+// Of a question's seven parts (two lines, four answers, the right answer),
+// an edit keeps at least this many; a deletion puts a wholly other question
+// at the place.
+constexpr int kEditedKeeps = 4;
 
 int16_t GetInt16(const uint8_t* at) { return static_cast<int16_t>(at[0] | (at[1] << 8)); }
 
@@ -43,13 +47,18 @@ bool SameQuestion(const QuestionRec& a, const QuestionRec& b) {
          a.CorrectAnswer == b.CorrectAnswer && std::equal(a.Answers, a.Answers + 4, b.Answers);
 }
 
+bool EditedQuestion(const QuestionRec& now, const QuestionRec& before) {
+  bool sameText = now.QuestionLine1 == before.QuestionLine1 && now.QuestionLine2 == before.QuestionLine2;
+  int kept = (now.QuestionLine1 == before.QuestionLine1) + (now.QuestionLine2 == before.QuestionLine2) +
+             (now.CorrectAnswer == before.CorrectAnswer);
+  for (int k = 0; k < 4; ++k) kept += now.Answers[k] == before.Answers[k];
+  return sameText || kept >= kEditedKeeps;
+}
+
 namespace {
 
-// Where the asked question is now, with the file locked; 0 when nowhere.
-int32_t FindAsked(const QuestionFile& f, const QuestionRec& asked) {
-  QuestionRec onDisk;
-  if (asked.RecordNo > 0 && ReadQuestion(f, asked.RecordNo, onDisk) == 0 && SameQuestion(onDisk, asked))
-    return asked.RecordNo;
+// The first record that is the asked question, with the file locked.
+int32_t FindSame(const QuestionFile& f, const QuestionRec& asked) {
   int32_t count = 0;
   if (QuestionRecordCount(f, count) != 0) return 0;
   std::vector<QuestionRec> chunk;
@@ -60,6 +69,18 @@ int32_t FindAsked(const QuestionFile& f, const QuestionRec& asked) {
     }
   }
   return 0;
+}
+
+// Where the asked question is now, with the file locked; 0 when nowhere.
+// The same question where it was, else the same question moved, else the
+// question where it was as the sysop has edited it since.
+int32_t FindAsked(const QuestionFile& f, const QuestionRec& asked) {
+  QuestionRec onDisk;
+  bool there = asked.RecordNo > 0 && ReadQuestion(f, asked.RecordNo, onDisk) == 0;
+  if (there && SameQuestion(onDisk, asked)) return asked.RecordNo;
+  int32_t moved = FindSame(f, asked);
+  if (moved > 0) return moved;
+  return there && EditedQuestion(onDisk, asked) ? asked.RecordNo : 0;
 }
 
 }  // namespace

@@ -15,13 +15,20 @@
                               int16_t& timesWrong);
 
 // The same for the question a caller was asked, wherever it is now: the
-// utility may have deleted or shuffled questions since it was read, so the
-// count goes to the record at its RecordNo only when that record is still
+// utility may have deleted, shuffled or edited questions since it was read,
+// so the count goes to the record at its RecordNo when that record is still
 // the same question (texts and right answer), else to the first record that
-// is. `countedAt` is the position counted on, 0 when the question is no
-// longer in the bank (then nothing is written and the result is 0).
+// is, else to the record at its RecordNo when that is the question edited
+// (EditedQuestion). `countedAt` is the position counted on, 0 when the
+// question is no longer in the bank (then nothing is written and the
+// result is 0).
 [[nodiscard]] int CountAnswerOn(QuestionFile& f, const QuestionRec& asked, bool answeredRight,
                                 int16_t& timesRight, int16_t& timesWrong, int32_t& countedAt);
 
 // The same question: both lines, the four answers and the right answer.
 bool SameQuestion(const QuestionRec& a, const QuestionRec& b);
+
+// `now` is `before` as the sysop edited it: both question lines kept, or at
+// least four of its seven parts (two lines, four answers, the right
+// answer). A deletion puts a wholly other question at the place instead.
+bool EditedQuestion(const QuestionRec& now, const QuestionRec& before);

@@ -12,9 +12,10 @@ constexpr size_t kMaxStored = 30;
 
 std::string UpperText(std::string text) { return UpperStr(text); }
 
-// Switches a "/" may introduce.
-const char* const kKnownSwitches[] = {"L",     "F",       "NS",  "NB",   "H",    "?",
-                                      "STDIO", "SOCKET:", "RAW", "UTF8", "CP437"};
+// The switches the door knows, after "/" or "-"; any other is refused by
+// name (a name ending in ":" takes a value after it).
+const char* const kKnownSwitches[] = {"L",       "F",   "NS",    "NB",   "H",     "?",   "STDIO",
+                                      "SOCKET:", "RAW", "DROP:", "UTF8", "CP437", "PACE"};
 
 void StoreSwitch(std::string name) {
   std::vector<std::string>& switches = CurrentDoor().switches;

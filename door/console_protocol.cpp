@@ -1,5 +1,7 @@
 #include "door/console_protocol.h"
 
+#include <cstdio>
+
 #include "platform/terminal/keyboard.h"
 
 namespace {
@@ -139,6 +141,7 @@ std::string EncodeNodeInfo(const NodeInfo& info) {
   AppendText(out, info.name);
   AppendText(out, info.line);
   AppendText(out, info.activity);
+  AppendText(out, info.doorDirectory);
   return out;
 }
 
@@ -151,8 +154,53 @@ bool DecodeNodeInfo(std::string_view payload, NodeInfo& info) {
   read.local = payload[16] != 0;
   size_t at = 17;
   if (!ReadText(payload, at, read.name) || !ReadText(payload, at, read.line) ||
-      !ReadText(payload, at, read.activity))
+      !ReadText(payload, at, read.activity) || !ReadText(payload, at, read.doorDirectory))
     return false;
   info = read;
+  return true;
+}
+
+std::string DirectoryTag(std::string_view doorDirectory) {
+  // FNV-1a: stable across runs and machines, and short enough for the
+  // socket path's limit.
+  uint32_t hash = 2166136261u;
+  for (char c : doorDirectory) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", hash);
+  return text;
+}
+
+std::string NodeSocketName(int32_t node, std::string_view doorDirectory) {
+  return "node" + std::to_string(node) + "." + DirectoryTag(doorDirectory) + ".sock";
+}
+
+bool ParseNodeSocketName(std::string_view name, int32_t& node, std::string& tag) {
+  constexpr std::string_view kPrefix = "node", kSuffix = ".sock";
+  constexpr size_t kTagLength = 8;
+  if (name.size() < kPrefix.size() + 1 + 1 + kTagLength + kSuffix.size() ||
+      name.substr(0, kPrefix.size()) != kPrefix || name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return false;
+  std::string_view middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  size_t dot = middle.find('.');
+  if (dot == std::string_view::npos || middle.size() - dot - 1 != kTagLength) return false;
+  std::string_view digits = middle.substr(0, dot), hex = middle.substr(dot + 1);
+  for (char c : hex)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  bool negative = !digits.empty() && digits[0] == '-';
+  std::string_view number = negative ? digits.substr(1) : digits;
+  // A node number of the command line, or the process id of a door without one.
+  if (number.empty() || number.size() > 10 || (number.size() > 1 && number[0] == '0')) return false;
+  int64_t value = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  node = static_cast<int32_t>(value);
+  tag.assign(hex);
   return true;
 }

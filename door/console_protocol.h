@@ -70,8 +70,19 @@ struct NodeInfo {
   int32_t watcherPid = 0;  // 0 when nobody watches
   bool local = false;
   std::string name;
-  std::string line;      // "local", "serial", "stdio", "telnet" ...
-  std::string activity;  // what the caller is doing, where the game says
+  std::string line;           // "local", "serial", "stdio", "telnet" ...
+  std::string activity;       // what the caller is doing, where the game says
+  std::string doorDirectory;  // the door's working directory, where its files are
 };
 std::string EncodeNodeInfo(const NodeInfo& info);
 bool DecodeNodeInfo(std::string_view payload, NodeInfo& info);
+
+// The console socket's file name: node<N>.<tag>.sock, where the tag (eight
+// hex digits) stands for the door's directory, so that two door directories
+// (two BBSes, or two games of one BBS) of one user can each have a node 1
+// in one run directory. fw_node shows a node as N, or as N.<tag> where two
+// doors share the number.
+std::string DirectoryTag(std::string_view doorDirectory);
+std::string NodeSocketName(int32_t node, std::string_view doorDirectory);
+// The node and the tag of a socket's file name; false for any other name.
+bool ParseNodeSocketName(std::string_view name, int32_t& node, std::string& tag);

@@ -10,6 +10,7 @@
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/status_bar.h"
+#include "platform/process/clock.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/screen_model.h"
@@ -28,22 +29,54 @@ void KeepTextAboveStatusBar() {
   }
 }
 
-// Characters the caller may still get in this clock second: the pacing
-// allows BaudRate / 10 + 1 of them per second (the counter runs across
-// calls); an unpaced line counts nothing and reads no clock. Waits for the
-// next second when this one's budget is used up (`waited`). One clock read
-// per batch of text.
+// A paced line sends its second's characters spread over the second, as a
+// modem would, not in one burst at its start: the second is cut into
+// slices of kPaceSliceMs, and slice k of the second carries the characters
+// between budget * k / kPaceSlices and budget * (k + 1) / kPaceSlices. The
+// second as a whole never carries more than the budget, BaudRate / 10 + 1
+// (PaceCount counts them); a slice the door let pass unused is not made up.
+constexpr int kPaceSliceMs = 10;
+constexpr int kPaceSlices = 1000 / kPaceSliceMs;
+
+// The characters slice `slice` (0 to kPaceSlices - 1) of a second carries.
+int32_t SliceShare(int32_t budget, int64_t slice) {
+  return static_cast<int32_t>(budget * (slice + 1) / kPaceSlices - budget * slice / kPaceSlices);
+}
+
+// Waits until the next slice with a share, or the next second: the sysop's
+// and the caller's keys and the idle observer are served meanwhile.
+void WaitForPaceSlice(int32_t budget, int64_t now) {
+  int64_t slice = (now % 1000) / kPaceSliceMs;
+  int64_t next = slice + 1;
+  while (next < kPaceSlices && SliceShare(budget, next) == 0) ++next;
+  int64_t due = now - now % 1000 + next * kPaceSliceMs;
+  DoorIdleAtMost(static_cast<int>(std::max<int64_t>(1, due - now)));
+}
+
+// Characters the caller may still get now (an unpaced line counts nothing
+// and reads no clock). Waits for a later slice when this one's share, or
+// the second's budget, is used up (`waited`). One clock read per batch of
+// text.
 size_t PaceRoom(bool& waited) {
   waited = false;
   int32_t budget = FossilPaceBudget();
   if (budget <= 0) return SIZE_MAX;  // unpaced: no second to count in
-  if (SecondTick()) DoorSession().PaceCount = 0;
-  if (DoorSession().PaceCount >= budget) {
+  for (;;) {
+    if (SecondTick()) DoorSession().PaceCount = 0;
+    int64_t now = platform::ClockMillis();
+    int64_t slice = now / kPaceSliceMs;
+    if (slice != CurrentDoor().paceSlice) {
+      CurrentDoor().paceSlice = slice;
+      CurrentDoor().paceSliceCount = 0;
+    }
+    int32_t room =
+        std::min<int32_t>(SliceShare(budget, (now % 1000) / kPaceSliceMs) - CurrentDoor().paceSliceCount,
+                          budget - DoorSession().PaceCount);
+    if (room > 0) return static_cast<size_t>(room);
     waited = true;
-    while (!SecondTick()) DoorIdle();
-    DoorSession().PaceCount = 0;
+    if (!CarrierDetected()) return 0;
+    WaitForPaceSlice(budget, now);
   }
-  return static_cast<size_t>(budget - DoorSession().PaceCount);
 }
 
 // The local mirror of text, with the scroll check after every character.
@@ -145,6 +178,7 @@ bool SendToCaller(std::string_view text) {
     if (FossilPaceBudget() > 0) {
       int count = std::min<int>(DoorSession().PaceCount + seen, INT16_MAX);
       DoorSession().PaceCount = static_cast<int16_t>(count);
+      CurrentDoor().paceSliceCount += seen;
     }
     text.remove_prefix(batch.size());
     if (!text.empty() && !CarrierDetected()) return false;
@@ -156,14 +190,16 @@ bool SendToCaller(std::string_view text) {
 
 void DoorCaptureCaller(std::string* sink) { CurrentDoor().callerCapture = sink; }
 
-void DoorIdle() {
+void DoorIdle() { DoorIdleAtMost(1000); }
+
+void DoorIdleAtMost(int maxMs) {
   if (void (*observer)() = CurrentDoor().idleObserver) observer();
   // A reader left the caller's bytes coming: they ended this wait already.
   if (CallerInputLeftUnread()) return;
   // A lone ESC from the caller becomes the Esc key after a short pause: the
   // wait ends in time for it.
   int64_t keyDue = DoorSession().LocalMode ? -1 : SettleCallerInput();
-  platform::WaitForEvent(keyDue > 0 ? static_cast<int>(keyDue) : 1000);
+  platform::WaitForEvent(keyDue > 0 ? static_cast<int>(std::min<int64_t>(keyDue, maxMs)) : maxMs);
 }
 
 void DoorSetIdleObserver(void (*observer)()) { CurrentDoor().idleObserver = observer; }

@@ -25,6 +25,8 @@ void DoorCenterLn(std::string_view text);
 // clock second may have arrived. Every waiting loop calls it after a poll
 // that found nothing.
 void DoorIdle();
+// The same for at most `maxMs` milliseconds (a paced line's next slice).
+void DoorIdleAtMost(int maxMs);
 // Tests: called at every DoorIdle before it blocks (nullptr for none), so
 // a test can look at the screen and type the next keys at a prompt.
 void DoorSetIdleObserver(void (*observer)());

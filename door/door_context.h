@@ -20,6 +20,7 @@ struct LineChoiceRec {
   bool rawSocket = false;        // the socket carries the caller's bytes as they are (no telnet)
   bool bySwitch = false;         // a switch chose it: the drop file's choice does not count
   bool failureReported = false;  // the line's own failure has been told
+  bool unpaced = false;          // a line with no modem behind it, and /PACE not given
 };
 
 // Where the local mirror of the caller's text stands: inside an escape
@@ -41,6 +42,8 @@ struct DoorContext {
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
   bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
+  int64_t paceSlice = -1;          // the pacing's slice of the clock (ClockMillis / kPaceSliceMs)
+  int32_t paceSliceCount = 0;      // characters sent in that slice
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
   std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether

@@ -21,8 +21,12 @@ int DoorEndCode() {
   int signal = platform::TerminationSignal();
   if (signal == SIGHUP || (!DoorSession().LocalMode && !CarrierDetected())) {
     // A line that failed has told its own reason; it ends as a hang-up.
-    if (signal == SIGHUP || !FossilLineFailed())
+    if (signal != SIGHUP && FossilLineStalled()) {
+      common::LogSysop("carrier lost: " + DoorSession().UserName +
+                       " took no output for a minute (a stalled caller) and was put out");
+    } else if (signal == SIGHUP || !FossilLineFailed()) {
       common::LogSysop("carrier lost: " + DoorSession().UserName + " hung up during the call");
+    }
     return kExitCarrierLost;
   }
   if (signal != 0) {

@@ -1,72 +1,424 @@
+// Reading a drop file by its row of the layout table: every field the row
+// names is read and checked before anything reaches the session, so a file
+// that is short or garbled changes nothing and is refused with the place
+// and what was expected there.
 #include "door/drop_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "common/records.h"
 #include "common/sysop_log.h"
 #include "common/val.h"
+#include "door/command_line.h"
 #include "door/door_console.h"
 #include "door/door_exit.h"
 #include "door/door_session.h"
+#include "door/drop_layouts.h"
 #include "door/fossil_link.h"
 #include "door/startup_log.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
+#include "platform/process/error_output.h"
 #include "screenkit/text_helpers.h"
 #include "screenkit/time_text.h"
 #include "screenkit/tones.h"
 
 namespace {
 
-// The lines of one drop file, read in order.
-struct DropReader {
-  platform::TextReader text;
-  bool failed = false;
+using std::literals::string_view_literals::operator""sv;
+
+// No drop file is longer than this; a larger file is no drop file.
+constexpr size_t kMostBytes = 65536;
+// Lines read from a text file: every field is in the first 52, and the
+// count tells variants apart.
+constexpr size_t kMostLines = 200;
+// The page length where the kind has none, or writes 0 (no paging).
+constexpr uint8_t kDefaultPageLength = 24;
+// Minutes for a call whose time the drop file does not know, when the
+// configuration leaves the time to the BBS.
+constexpr int16_t kUnknownTimeMinutes = 60;
+
+// The file's content, as its form reads it.
+struct DropSource {
+  DropForm form = DropForm::kText;
+  std::vector<std::string> lines;  // text: the lines, without their ends
+  std::string bytes;               // binary: the whole file
 };
 
-std::string NextText(DropReader& reader) {
-  std::string line;
-  if (platform::TextReadLine(reader.text, line) != 0) reader.failed = true;
-  return line;
-}
+// What the file says, each field read and checked (empty: the kind has
+// none, or an optional field was missing).
+struct DropValues {
+  std::optional<std::string> name, otherName, writer;
+  std::optional<int64_t> node, port, speed, time, pageLength, lineType, handle;
+  std::optional<bool> local, ansi;
+  bool timeUnknown = false;
+};
 
-void SkipLines(DropReader& reader, int count) {
-  for (int i = 0; i < count; ++i) NextText(reader);
-}
-
-int64_t ReadNumber(DropReader& reader, const std::string& line, int64_t low, int64_t high);
-
-// A line read as a decimal number: leading blanks skipped, the number must
-// follow and fit the range, the rest of the line is ignored.
-int64_t NextNumber(DropReader& reader, int64_t low, int64_t high) {
-  if (platform::TextEof(reader.text)) {
-    reader.failed = true;
-    return 0;
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   }
-  return ReadNumber(reader, NextText(reader), low, high);
+  return upper;
 }
 
-// A line speed: a number as above, or a blank line for none (0). Several
-// BBSes write 0 or nothing for a telnet caller; the line is then unpaced.
-int64_t NextSpeed(DropReader& reader) {
-  if (platform::TextEof(reader.text)) {
-    reader.failed = true;
-    return 0;
-  }
-  std::string line = NextText(reader);
-  if (line.find_first_not_of(" \t") == std::string::npos) return 0;
-  return ReadNumber(reader, line, INT32_MIN, INT32_MAX);
+std::string_view Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
 }
 
-int64_t ReadNumber(DropReader& reader, const std::string& line, int64_t low, int64_t high) {
-  int32_t value = 0;
-  if (!common::LeadingVal(line, value) || value < low || value > high) {
-    reader.failed = true;
-    return 0;
+bool Blank(std::string_view text) { return Trimmed(text).empty(); }
+
+// A text as a message shows it: cut, and controls as "?".
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char ch : text.substr(0, 40)) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    shown.push_back(byte < 32 || byte == 127 ? '?' : ch);
   }
-  return value;
+  return "\"" + shown + (text.size() > 40 ? "...\"" : "\"");
 }
+
+std::string HexBytes(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char ch : bytes.substr(0, 8)) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex + "h";
+}
+
+// What a field holds, for messages.
+const char* FormatText(const DropField& field) {
+  switch (field.read) {
+    case DropRead::kName:
+    case DropRead::kFirstLast:
+    case DropRead::kPaddedText:
+    case DropRead::kPascalText:
+      return "a name";
+    case DropRead::kComPort:
+      return "a port such as COM1";
+    case DropRead::kNumber:
+    case DropRead::kYesNumber:
+    case DropRead::kYesLowByte:
+    case DropRead::kLocalZero:
+      return "a number";
+    case DropRead::kSpeed:
+      return "a speed in bits per second";
+    case DropRead::kDteSpeed:
+      return "a speed in bits per second, Y or N";
+    case DropRead::kSpeedCode:
+      return "a speed code from 0 to 7";
+    case DropRead::kYesWord:
+    case DropRead::kLocalWord:
+    case DropRead::kByteYes:
+      return "one of the words below";
+    case DropRead::kPaddedNumber:
+      return "a right-aligned number";
+    case DropRead::kBitYes:
+    case DropRead::kPortChar:
+    case DropRead::kPcbNode:
+      return "a byte";
+    case DropRead::kWord:
+    case DropRead::kInt16:
+      return "a 16-bit number";
+    case DropRead::kYesExactly:
+    case DropRead::kNone:
+      break;
+  }
+  return "a value";
+}
+
+// "the minutes left (a number)", "the ANSI setting (TRUE or FALSE)".
+std::string Expected(const char* what, const DropField& field) {
+  std::string format = FormatText(field);
+  if (field.yes != nullptr && field.no != nullptr) {
+    format = field.read == DropRead::kByteYes ? std::string("one of ") + field.yes + field.no
+                                              : std::string(field.yes) + " or " + field.no;
+  } else if (field.read == DropRead::kSpeed && field.yes != nullptr) {
+    format += std::string(", or ") + field.yes + " for a local call";
+  } else if (field.read == DropRead::kPaddedNumber && field.yes != nullptr) {
+    format += std::string(", or ") + field.yes;
+  }
+  return "expected " + std::string(what) + " (" + format + ")";
+}
+
+class FieldReader {
+ public:
+  FieldReader(const DropSource& source) : source_(source) {}
+
+  bool failed() const { return !fault_.empty(); }
+  const std::string& fault() const { return fault_; }
+
+  // The field's line, or nullptr (a fault noted unless it may be missing).
+  const std::string* Line(const char* what, const DropField& field) {
+    if (failed()) return nullptr;
+    if (field.at < 1 || static_cast<size_t>(field.at) > source_.lines.size()) {
+      if (!field.optional) {
+        Fail(field, Expected(what, field) + ", but the file ends after line " +
+                        std::to_string(source_.lines.size()));
+      }
+      return nullptr;
+    }
+    const std::string& line = source_.lines[static_cast<size_t>(field.at) - 1];
+    if (field.optional && Blank(line)) return nullptr;
+    return &line;
+  }
+
+  // The field's bytes at its offset, or an empty view (a fault noted).
+  std::string_view Bytes(const char* what, const DropField& field, size_t size) {
+    if (failed()) return {};
+    size_t at = static_cast<size_t>(field.at);
+    if (at + size > source_.bytes.size()) {
+      if (!field.optional) {
+        Fail(field,
+             Expected(what, field) + ", but the file has " + std::to_string(source_.bytes.size()) + " bytes");
+      }
+      return {};
+    }
+    return std::string_view(source_.bytes).substr(at, size);
+  }
+
+  void Found(const char* what, const DropField& field, std::string_view found) {
+    if (failed()) return;
+    std::string foundText = source_.form == DropForm::kBinary ? (found.empty() ? "nothing" : HexBytes(found))
+                            : Blank(found)                    ? std::string("a blank line")
+                                                              : Shown(found);
+    Fail(field, Expected(what, field) + ", found " + foundText);
+  }
+
+  // A number in the range, from a text field or a binary one.
+  std::optional<int64_t> Number(const char* what, const DropField& field, int64_t low, int64_t high) {
+    if (field.read == DropRead::kNone) return std::nullopt;
+    if (source_.form == DropForm::kBinary) return BinaryNumber(what, field, low, high);
+    const std::string* line = Line(what, field);
+    if (line == nullptr) return std::nullopt;
+    if (field.unknown != nullptr && Trimmed(*line) == field.unknown) return std::nullopt;
+    int32_t value = 0;
+    std::string_view text = *line;
+    if (field.read == DropRead::kComPort) {
+      std::string_view trimmed = Trimmed(text);
+      if (Upper(trimmed.substr(0, 3)) != "COM") {
+        Found(what, field, text);
+        return std::nullopt;
+      }
+      text = trimmed.substr(3);
+      if (text.empty() || text[0] < '0' || text[0] > '9') {
+        Found(what, field, *line);
+        return std::nullopt;
+      }
+    }
+    if (!common::LeadingVal(text, value) || value < low || value > high) {
+      Found(what, field, *line);
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  std::optional<int64_t> Speed(const char* what, const DropField& field) {
+    switch (field.read) {
+      case DropRead::kNone:
+        return std::nullopt;
+      case DropRead::kSpeed:
+      case DropRead::kDteSpeed: {
+        const std::string* line = Line(what, field);
+        if (line == nullptr) return std::nullopt;
+        std::string word = Upper(Trimmed(*line));
+        // No speed at all (a blank, or the local call's word) is a telnet
+        // caller's, as 0 is.
+        if (word.empty() || (field.yes != nullptr && word == field.yes)) return 0;
+        if (field.read == DropRead::kDteSpeed && word == "Y") return 19200;  // port locked at 19200
+        if (field.read == DropRead::kDteSpeed && word == "N")
+          return Speed(what, At(field.extra, DropRead::kSpeed));
+        return Number(what, field, INT32_MIN, INT32_MAX);
+      }
+      case DropRead::kSpeedCode: {
+        // Wildcat's codes: 0 2400, 1 300, 2 1200, 3 9600, 4 19200, 5 local,
+        // 6 38400 and 7 another speed (Synchronet's two).
+        static const int32_t kCodes[] = {2400, 300, 1200, 9600, 19200, 0, 38400};
+        std::optional<int64_t> code = Number(what, field, 0, 7);
+        if (!code) return std::nullopt;
+        if (*code == 7) return Speed(what, At(field.extra, DropRead::kSpeed));
+        return kCodes[*code];
+      }
+      default:
+        return Number(what, field, INT32_MIN, INT32_MAX);
+    }
+  }
+
+  std::optional<bool> Yes(const char* what, const DropField& field) {
+    if (field.read == DropRead::kNone) return std::nullopt;
+    if (source_.form == DropForm::kBinary) {
+      if (field.read == DropRead::kPaddedNumber) {
+        // The local call's word where a number stands for a remote one.
+        std::string_view bytes = Bytes(what, field, static_cast<size_t>(field.extra));
+        if (bytes.empty()) return std::nullopt;
+        return Upper(Trimmed(bytes)) == field.yes;
+      }
+      std::string_view byte = Bytes(what, field, 1);
+      if (byte.empty()) return std::nullopt;
+      if (field.read == DropRead::kBitYes) return (static_cast<unsigned char>(byte[0]) & field.extra) != 0;
+      if (std::string_view(field.yes).find(byte[0]) != std::string_view::npos) return true;
+      if (std::string_view(field.no).find(byte[0]) != std::string_view::npos) return false;
+      Found(what, field, byte);
+      return std::nullopt;
+    }
+    switch (field.read) {
+      case DropRead::kComPort: {
+        std::optional<int64_t> port = Number(what, field, 0, 255);
+        if (!port) return std::nullopt;
+        return *port == 0;
+      }
+      case DropRead::kYesNumber:
+      case DropRead::kLocalZero: {
+        std::optional<int64_t> value = Number(what, field, INT32_MIN, INT32_MAX);
+        if (!value) return std::nullopt;
+        return field.read == DropRead::kLocalZero ? *value == 0 : *value >= 1;
+      }
+      case DropRead::kYesLowByte: {
+        std::optional<int64_t> value = Number(what, field, INT32_MIN, INT32_MAX);
+        if (!value) return std::nullopt;
+        return (*value & 0xFF) >= 1;
+      }
+      default:
+        break;
+    }
+    const std::string* line = Line(what, field);
+    if (line == nullptr) return std::nullopt;
+    if (field.read == DropRead::kYesExactly) return *line == field.yes;
+    std::string word = Upper(Trimmed(*line));
+    if (word == field.yes) return true;
+    if (word == field.no) return false;
+    Found(what, field, *line);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Text(const char* what, const DropField& field) {
+    switch (field.read) {
+      case DropRead::kNone:
+        return std::nullopt;
+      case DropRead::kPaddedText: {
+        std::string_view bytes = Bytes(what, field, static_cast<size_t>(field.extra));
+        if (bytes.empty()) return std::nullopt;
+        size_t end = bytes.find_last_not_of(" \0"sv);
+        return std::string(end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1));
+      }
+      case DropRead::kPascalText: {
+        std::string_view length = Bytes(what, field, 1);
+        if (length.empty()) return std::nullopt;
+        size_t size = static_cast<unsigned char>(length[0]);
+        if (size > static_cast<size_t>(field.extra)) {
+          Found(what, field, length);
+          return std::nullopt;
+        }
+        DropField text = field;
+        text.at += 1;
+        if (size == 0) return std::string();
+        std::string_view bytes = Bytes(what, text, size);
+        if (bytes.empty()) return std::nullopt;
+        return std::string(bytes);
+      }
+      case DropRead::kFirstLast: {
+        const std::string* first = Line(what, field);
+        const std::string* last = first != nullptr ? Line(what, At(field.extra, DropRead::kName)) : nullptr;
+        if (last == nullptr) return std::nullopt;
+        return *first + " " + *last;
+      }
+      default: {
+        const std::string* line = Line(what, field);
+        if (line == nullptr) return std::nullopt;
+        return *line;
+      }
+    }
+  }
+
+ private:
+  static constexpr DropField At(int at, DropRead read) {
+    return DropField{at, read, 0, nullptr, nullptr, false, nullptr};
+  }
+
+  std::optional<int64_t> BinaryNumber(const char* what, const DropField& field, int64_t low, int64_t high) {
+    int64_t value = 0;
+    switch (field.read) {
+      case DropRead::kWord:
+      case DropRead::kInt16: {
+        std::string_view bytes = Bytes(what, field, 2);
+        if (bytes.empty()) return std::nullopt;
+        uint16_t word = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) |
+                                              static_cast<unsigned char>(bytes[1]) << 8);
+        value = field.read == DropRead::kInt16 ? static_cast<int16_t>(word) : word;
+        break;
+      }
+      case DropRead::kPaddedNumber: {
+        std::string_view bytes = Bytes(what, field, static_cast<size_t>(field.extra));
+        if (bytes.empty()) return std::nullopt;
+        std::string text(Trimmed(bytes));
+        if (field.yes != nullptr && Upper(text) == field.yes) return 0;
+        int32_t number = 0;
+        if (text.empty() || common::Val(text, number) != 0) {
+          Found(what, field, bytes);
+          return std::nullopt;
+        }
+        value = number;
+        break;
+      }
+      case DropRead::kPortChar: {
+        std::string_view byte = Bytes(what, field, 1);
+        if (byte.empty()) return std::nullopt;
+        unsigned char port = static_cast<unsigned char>(byte[0]);
+        // A digit as PCBoard writes it, or the number itself (IcyBoard).
+        value = port >= '0' && port <= '9' ? port - '0' : port == ' ' ? 0 : port;
+        break;
+      }
+      case DropRead::kPcbNode: {
+        std::string_view byte = Bytes(what, field, 1);
+        if (byte.empty()) return std::nullopt;
+        unsigned char node = static_cast<unsigned char>(byte[0]);
+        if (node == ' ') return std::nullopt;  // no network: no node
+        if (node != 255) return node;
+        DropField last = field;
+        last.at = static_cast<int>(source_.bytes.size()) - 2;
+        last.read = DropRead::kWord;
+        if (last.at < field.at) {
+          Found(what, field, byte);
+          return std::nullopt;
+        }
+        return BinaryNumber(what, last, low, high);
+      }
+      default: {
+        std::string_view byte = Bytes(what, field, 1);
+        if (byte.empty()) return std::nullopt;
+        value = static_cast<unsigned char>(byte[0]);
+        break;
+      }
+    }
+    if (value < low || value > high) {
+      Found(what, field, source_.bytes.substr(static_cast<size_t>(field.at), 2));
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  void Fail(const DropField& field, const std::string& text) {
+    if (!failed()) {
+      fault_ =
+          (source_.form == DropForm::kBinary ? "offset " : "line ") + std::to_string(field.at) + ": " + text;
+    }
+  }
+
+  const DropSource& source_;
+  std::string fault_;
+};
 
 // The drop file's name rule: proper case, and a name above 34 characters
 // keeps its first 33. Control characters go first: the name is shown to
@@ -77,6 +429,64 @@ std::string DropName(const std::string& name) {
   return proper;
 }
 
+// Every field of the row, read and checked in the order of the file.
+DropValues ReadValues(const DropLayoutRow& row, FieldReader& reader) {
+  DropValues values;
+  values.lineType = reader.Number("the kind of line", row.lineType, 0, 2);
+  values.handle = reader.Number("the line's handle", row.handle, INT32_MIN, INT32_MAX);
+  values.writer = reader.Text("the BBS's name", row.writer);
+  values.port = reader.Number("the serial port", row.port, 0, 255);
+  values.local = reader.Yes("whether the call is local", row.local);
+  values.speed = reader.Speed("the caller's speed", row.speed);
+  values.name = reader.Text("the caller's name", row.name);
+  values.otherName = reader.Text("the caller's name", row.otherName);
+  bool seconds = row.timeUnit == DropTimeUnit::kSeconds ||
+                 (row.secondsWriter != nullptr && values.writer &&
+                  Upper(*values.writer).find(row.secondsWriter) != std::string::npos);
+  if (row.time.read != DropRead::kNone) {
+    values.time = seconds ? reader.Number("the seconds left", row.time, INT32_MIN, INT32_MAX)
+                          : reader.Number("the minutes left", row.time, INT16_MIN, INT16_MAX);
+    if (values.time && seconds) values.time = *values.time / 60;
+    values.timeUnknown = !values.time && !reader.failed();
+  }
+  values.ansi = reader.Yes("the ANSI setting", row.ansi);
+  values.pageLength = reader.Number("the page length", row.pageLength, INT32_MIN, INT32_MAX);
+  values.node = reader.Number("the node number", row.node, 0, INT16_MAX);
+  if (!reader.failed() && Blank(DropName(values.name.value_or(""))) &&
+      Blank(DropName(values.otherName.value_or("")))) {
+    reader.Found("the caller's name", row.name, "");
+  }
+  return values;
+}
+
+// The file in its form; 0 or the DOS result code of the read.
+int ReadSource(const std::string& path, DropForm form, DropSource& source) {
+  source.form = form;
+  if (form == DropForm::kBinary) {
+    int code = platform::TextReadWhole(path, source.bytes);
+    if (code == 0 && source.bytes.size() > kMostBytes) source.bytes.resize(kMostBytes);
+    return code;
+  }
+  platform::TextReader text;
+  if (int code = platform::TextOpenRead(text, path, platform::LineEnds::kCrOrLf); code != 0) return code;
+  while (!platform::TextEof(text) && source.lines.size() < kMostLines) {
+    std::string line;
+    if (int code = platform::TextReadLine(text, line); code != 0) {
+      platform::TextClose(text);
+      return code;
+    }
+    source.lines.push_back(std::move(line));
+  }
+  int code = text.error;
+  platform::TextClose(text);
+  return code;
+}
+
+int64_t SourceLength(const DropSource& source) {
+  return source.form == DropForm::kBinary ? static_cast<int64_t>(source.bytes.size())
+                                          : static_cast<int64_t>(source.lines.size());
+}
+
 // The BBS's minutes against the configured limit: a limit of 0 means the
 // BBS's time, a positive limit caps it.
 void ApplyTimeRule(int16_t minutes) {
@@ -84,96 +494,90 @@ void ApplyTimeRule(int16_t minutes) {
   if (DoorSession().TimeLeft == 0) DoorSession().TimeLeft = minutes;
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-// Returns the Val result of the port character.
-int ReadDoorSys(DropReader& reader) {
-  std::string port = NextText(reader);
-  int32_t value = 0;
-  int valResult = port.size() >= 2 ? common::Val(port.substr(port.size() - 2, 1), value) : 1;
-  DoorSession().ComPort = static_cast<int16_t>(value);
-  DoorSession().LocalMode = DoorSession().ComPort == 0;
-  DoorSession().BaudRate = static_cast<int32_t>(NextSpeed(reader));
-  SkipLines(reader, 2);
-  DoorSession().BaudRate = static_cast<int32_t>(NextSpeed(reader));
-  SkipLines(reader, 4);
-  DoorSession().UserName = DropName(NextText(reader));
-  SkipLines(reader, 8);
-  ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
-  DoorSession().Graphics = NextText(reader) == "GR" ? 1 : 0;
-  DoorSession().PageLength = static_cast<uint8_t>(NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF);
-  return valResult;
-}
-
-int ReadDorInfo(DropReader& reader) {
-  SkipLines(reader, 3);
-  std::string port = NextText(reader);
-  int32_t value = 0;
-  common::Val(port.size() > 3 ? port.substr(3) : std::string(), value);
-  DoorSession().ComPort = static_cast<int16_t>(value);
-  if (DoorSession().ComPort == 0) DoorSession().LocalMode = true;
-  std::string baud = NextText(reader);
-  size_t blank = baud.find(' ');
-  if (blank != std::string::npos) baud.resize(blank);
-  value = 0;
-  // No speed at all (a blank) is a telnet caller's, as 0 is.
-  int valResult = Blank(baud) ? 0 : common::Val(baud, value);
-  DoorSession().BaudRate = static_cast<int32_t>(value);
-  SkipLines(reader, 1);
-  std::string first = NextText(reader);
-  std::string last = NextText(reader);
-  DoorSession().UserName = DropName(first + " " + last);
-  SkipLines(reader, 1);
-  DoorSession().Graphics = (NextNumber(reader, INT16_MIN, INT16_MAX) & 0xFF) >= 1 ? 1 : 0;
-  SkipLines(reader, 1);
-  ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
-  DoorSession().PageLength = 24;
-  return valResult;
-}
-
-int ReadDoor32(DropReader& reader) {
-  int64_t commType = NextNumber(reader, 0, 2);
-  int64_t handle = NextNumber(reader, INT32_MIN, INT32_MAX);
-  int64_t baud = NextSpeed(reader);
-  std::string bbsId = NextText(reader);
-  SkipLines(reader, 1);  // user record
-  std::string realName = NextText(reader);
-  std::string alias = NextText(reader);
-  DoorSession().UserName = DropName(Blank(alias) ? realName : alias);
-  SkipLines(reader, 1);  // security level
-  ApplyTimeRule(static_cast<int16_t>(NextNumber(reader, INT16_MIN, INT16_MAX)));
-  DoorSession().Graphics = NextNumber(reader, INT16_MIN, INT16_MAX) >= 1 ? 1 : 0;
-  DoorSession().PageLength = 24;
-  DoorSession().LocalMode = commType == 0;
-  DoorSession().ComPort = commType == 0 ? 0 : 1;
-  DoorSession().BaudRate = static_cast<int32_t>(baud);
-  // No speed: unpaced, with 38400 for the status bar's figure.
-  DoorSession().Unpaced = baud <= 0;
-  if (commType != 0 && baud <= 0) DoorSession().BaudRate = 38400;
-  // Handle -1 is what BBSes that run doors on standard I/O write.
-  if (commType != 0 && handle == -1) {
-    FossilChooseLine(CallerLine::kStdio, -1);
-  } else if (commType == 1) {
-    FossilChooseLine(CallerLine::kSerialHandle, static_cast<int>(handle));
-  } else if (commType == 2) {
-    FossilChooseLine(CallerLine::kSocket, static_cast<int>(handle));
+// DORINFOx.DEF's x: 1 to 9 as they are; 0 is node 10 (QuickBBS); a letter
+// is 10 for A on (Synchronet, as OpenDoors reads them); two or more
+// characters are Synchronet's hexadecimal node. 0 when there is none.
+int16_t NodeOfDorInfoName(const std::string& path) {
+  std::string name = Upper(platform::FileNameOf(platform::TranslateDosPath(path)));
+  if (name.size() < 12) return 0;
+  std::string x = name.substr(7, name.size() - 11);
+  if (x.size() == 1) {
+    char ch = x[0];
+    if (ch >= '1' && ch <= '9') return static_cast<int16_t>(ch - '0');
+    if (ch == '0') return 10;
+    if (ch >= 'A' && ch <= 'Z') return static_cast<int16_t>(10 + ch - 'A');
+    return 0;
   }
-  // Synchronet's socket doors get a socket Synchronet passes the caller's
-  // bytes on through, speaking telnet to the caller itself.
-  if (commType == 2 && UpperStr(bbsId).find("SYNCHRONET") != std::string::npos) FossilSocketIsRaw();
-  return 0;
+  int32_t node = 0;
+  if (x.size() > 4 || common::Val("$" + x, node) != 0 || node > INT16_MAX) return 0;
+  return static_cast<int16_t>(node);
 }
 
-const char* LayoutName(DropLayout layout) {
-  switch (layout) {
-    case DropLayout::kDoorSys:
-      return "DOOR.SYS";
-    case DropLayout::kDorInfo:
-      return "DORINFO";
-    case DropLayout::kDoor32:
-      return "DOOR32.SYS";
+// The companion a kind needs beside it (EXITINFO.BBS's DORINFOx.DEF): the
+// one for the command line's node when there is one, else the first by name.
+std::string FindCompanion(const DropLayoutRow& row, const std::string& path) {
+  std::string linuxPath = platform::TranslateDosPath(path);
+  std::string dir = platform::ParentOf(linuxPath);
+  std::vector<std::string> files = platform::RegularFilesIn(dir.empty() ? "." : dir);
+  std::sort(files.begin(), files.end());
+  std::string found;
+  for (const std::string& file : files) {
+    if (!DropNameMatches(Upper(platform::FileNameOf(file)), row.companion)) continue;
+    if (found.empty()) found = file;
+    if (DoorSession().NodeNumber > 0 && NodeOfDorInfoName(file) == DoorSession().NodeNumber) return file;
   }
-  return "a drop file";
+  return found;
+}
+
+// The fields of the row in the session. Pre: every field was read without a fault.
+void ApplyValues(const DropLayoutRow& row, const DropValues& values, int16_t fileNode) {
+  std::string name = values.name ? *values.name : std::string();
+  if (Blank(name) && values.otherName) name = *values.otherName;
+  DoorSession().UserName = DropName(name);
+  int64_t speed = values.speed.value_or(0);
+  bool local = false;
+  if (values.lineType) {
+    // DOOR32.SYS: the line the door inherits. Handle -1 is what BBSes that
+    // run doors on standard I/O write.
+    local = *values.lineType == 0;
+    int handle = static_cast<int>(values.handle.value_or(-1));
+    if (!local && handle == -1) {
+      FossilChooseLine(CallerLine::kStdio, -1);
+    } else if (*values.lineType == 1) {
+      FossilChooseLine(CallerLine::kSerialHandle, handle);
+    } else if (*values.lineType == 2) {
+      FossilChooseLine(CallerLine::kSocket, handle);
+      // Synchronet's socket doors get a socket Synchronet passes the
+      // caller's bytes on through, speaking telnet to the caller itself.
+      if (row.rawSocketWriter != nullptr && values.writer &&
+          Upper(*values.writer).find(row.rawSocketWriter) != std::string::npos) {
+        FossilSocketIsRaw();
+      }
+    }
+  } else {
+    local = values.local.value_or(false);
+  }
+  DoorSession().LocalMode = local;
+  // A remote call without a port of its own (a telnet caller) takes COM1:
+  // its line is found as COM1's.
+  int64_t port = values.port.value_or(0);
+  DoorSession().ComPort = local ? 0 : static_cast<int16_t>(port > 0 ? port : 1);
+  DoorSession().BaudRate = static_cast<int32_t>(speed);
+  // No speed: unpaced, with the row's figure for the status bar.
+  if (speed <= 0) DoorSession().Unpaced = true;
+  if (!local && speed <= 0 && row.noSpeedFigure > 0) DoorSession().BaudRate = row.noSpeedFigure;
+  if (values.time) {
+    int64_t minutes = std::clamp<int64_t>(*values.time, INT16_MIN, INT16_MAX);
+    ApplyTimeRule(static_cast<int16_t>(minutes));
+  } else if (DoorSession().TimeLeft == 0) {
+    DoorSession().TimeLeft = kUnknownTimeMinutes;
+  }
+  DoorSession().Graphics = values.ansi.value_or(false) ? 1 : 0;
+  int64_t page = values.pageLength.value_or(0);
+  uint8_t pageLength = page > 0 ? static_cast<uint8_t>(page & 0xFF) : 0;
+  DoorSession().PageLength = pageLength != 0 ? pageLength : kDefaultPageLength;
+  int64_t node = values.node ? *values.node : fileNode;
+  if (DoorSession().NodeNumber == 0 && node > 0) DoorSession().NodeNumber = static_cast<int16_t>(node);
 }
 
 void WaitSeconds(int seconds) {
@@ -188,21 +592,37 @@ void WaitSeconds(int seconds) {
   }
 }
 
-}  // namespace
-
-DropLayout ChooseDropLayout(const std::string& path) {
-  std::string base = platform::FileNameOf(platform::TranslateDosPath(path));
-  size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > 0) base.resize(dot);
-  UpperStr(base);
-  if (base == "DOOR32") return DropLayout::kDoor32;
-  if (base.rfind("DOR", 0) == 0) return DropLayout::kDorInfo;
-  if (base.rfind("DOOR", 0) == 0) return DropLayout::kDoorSys;
-  return DropLayout::kDorInfo;
+// A drop file refused: the console's line, and the reason in the sysop's
+// log and on standard error (a headless door's log may be the only other
+// place, and the BBS keeps what its doors write there).
+int RefuseDropFile(const std::string& path, const std::string& reason) {
+  common::LogSysop(reason);
+  if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
+  DoorLocalWriteLn("Error reading " + path + ".");
+  return kExitStartupError;
 }
 
+// Reads the fields of the kind's row for the file at `path` (the variant
+// its length picks, in `variant`); the fault ("line 3: expected ...") or a
+// read error's text, empty when all went well.
+std::string ReadRow(const char* kind, const std::string& path, DropValues& values,
+                    const DropLayoutRow*& variant) {
+  DropSource source;
+  variant = &DropRowFor(kind, 0);
+  if (int code = ReadSource(path, variant->form, source); code != 0) return platform::DosErrorText(code);
+  variant = &DropRowFor(kind, SourceLength(source));
+  FieldReader reader(source);
+  values = ReadValues(*variant, reader);
+  return reader.fault();
+}
+
+std::string KindShown(const DropLayoutRow& row) {
+  return row.variant != nullptr ? std::string(row.kind) + " (" + row.variant + ")" : std::string(row.kind);
+}
+
+}  // namespace
+
 int LoadDropFile(const std::string& path) {
-  DropLayout layout = ChooseDropLayout(path);
   platform::TextReader probe;
   errno = 0;
   if (int code = platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf); code != 0) {
@@ -213,40 +633,72 @@ int LoadDropFile(const std::string& path) {
     return kExitStartupError;
   }
   platform::TextClose(probe);
-  return ReadDropFile(layout, path);
+  std::string named = SwitchWithPrefix("DROP:");
+  if (!named.empty()) {
+    const char* kind = DropKindNamed(named.substr(5));
+    if (kind == nullptr) {
+      DoorStatusLine(" Reading door drop file " + path + ".");
+      return RefuseDropFile(path, "cannot read the drop file " + FullLinuxPath(path) + ": /" + named +
+                                      " names no kind of drop file the door knows (" + DropKindNames() + ")");
+    }
+    return ReadDropFile(kind, path);
+  }
+  return ReadDropFile(DropKindOfName(path), path);
 }
 
-int ReadDropFile(DropLayout layout, const std::string& path) {
+int ReadDropFile(const char* kind, const std::string& path) {
   DoorSession().LocalMode = false;
-  DropReader reader;
+  platform::TextReader probe;
   errno = 0;
-  if (int code = platform::TextOpenRead(reader.text, path, platform::LineEnds::kCrOrLf); code != 0) {
+  if (int code = platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf); code != 0) {
     common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
     ClearLocalScreen();
     DoorStatusLine(" Error opening " + path);
     return kExitStartupError;
   }
+  platform::TextClose(probe);
   DoorStatusLine(" Reading door drop file " + path + ".");
-  int valResult = 0;
-  switch (layout) {
-    case DropLayout::kDoorSys:
-      valResult = ReadDoorSys(reader);
-      break;
-    case DropLayout::kDorInfo:
-      valResult = ReadDorInfo(reader);
-      break;
-    case DropLayout::kDoor32:
-      valResult = ReadDoor32(reader);
-      break;
+  std::string fullPath = FullLinuxPath(path);
+  if (kind == nullptr) {
+    return RefuseDropFile(path, "cannot read the drop file " + fullPath + ": " +
+                                    platform::FileNameOf(platform::TranslateDosPath(path)) +
+                                    " is not the name of a drop file the door knows (" + DropKindNames() +
+                                    "); name its kind with /DROP:KIND");
   }
-  if (reader.text.error != 0) reader.failed = true;
-  platform::TextClose(reader.text);
-  if (reader.failed || valResult == 1) {
-    common::LogSysop("cannot read the drop file " + FullLinuxPath(path) + " as " + LayoutName(layout) +
-                     (reader.text.error != 0 ? std::string(": ") + platform::DosErrorText(reader.text.error)
-                                             : ": a line is missing, or a number or the port is not valid"));
-    DoorLocalWriteLn("Error reading " + path + ".");
-    return kExitStartupError;
+  const DropLayoutRow& row = DropRowFor(kind, 0);
+  std::string prefix = "cannot read the drop file " + fullPath + " as ";
+  if (row.refusal != nullptr) return RefuseDropFile(path, prefix + row.kind + ": " + row.refusal);
+  DropValues values;
+  if (row.companion != nullptr) {
+    // The companion first: what this file holds replaces what both hold.
+    std::string companion = FindCompanion(row, path);
+    if (companion.empty()) {
+      return RefuseDropFile(path,
+                            prefix + row.kind + ": the " + row.companion +
+                                " the BBS writes beside it (with the port and the time left) is not in " +
+                                FullLinuxPath(platform::ParentOf(platform::TranslateDosPath(path))));
+    }
+    const char* companionKind = DropKindOfName(companion);
+    DropValues beside;
+    const DropLayoutRow* besideRow = nullptr;
+    std::string fault = ReadRow(companionKind, companion, beside, besideRow);
+    if (!fault.empty()) {
+      return RefuseDropFile(path, "cannot read the drop file " + FullLinuxPath(companion) + " as " +
+                                      KindShown(*besideRow) + " (beside " + row.kind + "): " + fault);
+    }
+    const DropLayoutRow* variant = nullptr;
+    std::string ownFault = ReadRow(kind, path, values, variant);
+    if (!ownFault.empty()) return RefuseDropFile(path, prefix + KindShown(*variant) + ": " + ownFault);
+    values.node = beside.node;
+    values.port = beside.port;
+    values.local = beside.local;
+    values.time = beside.time;
+    ApplyValues(*variant, values, NodeOfDorInfoName(companion));
+    return kDoorContinue;
   }
+  const DropLayoutRow* variant = nullptr;
+  std::string fault = ReadRow(kind, path, values, variant);
+  if (!fault.empty()) return RefuseDropFile(path, prefix + KindShown(*variant) + ": " + fault);
+  ApplyValues(*variant, values, variant->nodeFromFileName ? NodeOfDorInfoName(path) : 0);
   return kDoorContinue;
 }

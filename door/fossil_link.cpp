@@ -99,7 +99,7 @@ int32_t FossilPaceBudget() {
   // A speed of 0 or less is what a BBS writes for a telnet caller: there is
   // no modem to keep pace with. Above 32767 characters a second the 16-bit
   // count could not hold the budget: such a line is as fast as unpaced.
-  if (DoorSession().Unpaced || DoorSession().BaudRate <= 0) return 0;
+  if (CurrentDoor().lineChoice.unpaced || DoorSession().Unpaced || DoorSession().BaudRate <= 0) return 0;
   int32_t budget = DoorSession().BaudRate / 10 + 1;
   return budget <= INT16_MAX ? budget : 0;
 }
@@ -116,6 +116,12 @@ bool FossilInit(int16_t port) {
     if (DoorSession().FossilEnabled) Beep();
     return false;
   }
+  // Only a serial line has a modem whose speed the drop file gives. On
+  // standard I/O, telnet or a raw socket the figure is what the BBS writes
+  // for every caller (38400, 115200): pacing to it would only slow the
+  // network down, unless the sysop asks for a modem's feel with /PACE.
+  CurrentDoor().lineChoice.unpaced =
+      platform::CurrentLineKind() != platform::LineKind::kSerial && !SwitchGiven("PACE");
   platform::SetLinePacing(FossilPaceBudget());
   KeepLocalSideOffTheLine();
   if (DoorSession().FossilEnabled) DoorStatusLine(" Fossil driver initialized.");
@@ -131,6 +137,8 @@ bool FossilLineFailed() {
   }
   return true;
 }
+
+bool FossilLineStalled() { return !DoorSession().LocalMode && platform::LineStalled(); }
 
 void FossilDeinit(int16_t /*port*/) {
   platform::CloseLine();

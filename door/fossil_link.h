@@ -31,6 +31,10 @@ bool FossilInit(int16_t port);
 // and in the sysop's log, in place of a lost carrier's message.
 bool FossilLineFailed();
 
+// True when the caller was given up for taking no output for a minute (a
+// client that stopped reading), which counts as a lost carrier.
+bool FossilLineStalled();
+
 // Releases the line: sends what is queued and gives the BBS its descriptors
 // back as they were; when FossilEnabled, the status line " Fossil
 // de-initialized.".
@@ -64,7 +68,8 @@ int FossilTransmitBytes(std::string_view batch);
 
 // Characters DoorWrite may send in one clock second: BaudRate / 10 + 1 for
 // a known positive speed; 0 for an unpaced line (no speed, a speed of 0 or
-// less, or one too fast to count).
+// less, or one too fast to count; and, once FossilInit has opened it, any
+// line but a serial one unless /PACE was given).
 int32_t FossilPaceBudget();
 
 // The FOSSIL line setting (8N1) for a rate, from its low 16 bits: 300 43h,

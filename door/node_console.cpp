@@ -10,6 +10,7 @@
 #include "door/door_session.h"
 #include "door/fossil_link.h"
 #include "door/status_bar.h"
+#include "platform/files/host_files.h"
 #include "platform/process/unix_socket.h"
 #include "platform/process/wait.h"
 #include "platform/terminal/keyboard.h"
@@ -88,6 +89,7 @@ NodeInfo CurrentInfo() {
   info.line = LineKind();
   info.activity = g_node.activity;
   info.watcherPid = g_node.watcherFd >= 0 ? g_node.watcher.pid : 0;
+  info.doorDirectory = platform::AbsolutePath(".");
   return info;
 }
 
@@ -293,7 +295,7 @@ void OpenNodeConsole(int32_t node) {
                      "): no console socket, fw_node cannot reach node " + std::to_string(node));
     return;
   }
-  std::string path = dir + "/node" + std::to_string(node) + ".sock";
+  std::string path = dir + "/" + NodeSocketName(node, platform::AbsolutePath("."));
   int fd = platform::ListenLocalSocket(path, reason);
   if (fd < 0) {
     common::LogSysop("console socket " + path + ": " + reason + "; fw_node cannot reach node " +

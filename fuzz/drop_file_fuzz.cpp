@@ -1,9 +1,10 @@
-// The three drop file layouts (the first byte chooses which).
+// Every kind of drop file in the layout table (the first byte chooses which).
 #include "door/door_console.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
+#include "door/drop_layouts.h"
 #include "fuzz_support.h"
 #include "platform/terminal/console.h"
 #include "screenkit/kit_context.h"
@@ -15,14 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static DoorContext door;
   UseKit(&kit);
   UseDoor(&door);
-  static const char* const kNames[] = {"DOOR.SYS", "DORINFO1.DEF", "DOOR32.SYS"};
-  const char* name = kNames[data[0] % 3];
-  fuzz::PutFile(name, fuzz::AsText(data + 1, size - 1));
+  std::span<const DropLayoutRow> rows = DropLayoutRows();
+  const DropLayoutRow& row = rows[data[0] % rows.size()];
+  std::string_view pattern = row.pattern;
+  size_t star = pattern.find('*');
+  std::string name = star == std::string_view::npos
+                         ? std::string(pattern)
+                         : std::string(pattern.substr(0, star)) + "1" + std::string(pattern.substr(star + 1));
+  fuzz::PutFile(name.c_str(), fuzz::AsText(data + 1, size - 1));
+  if (row.companion != nullptr)
+    fuzz::PutFile("DORINFO1.DEF", "BBS\r\nA\r\nB\r\nCOM1\r\n2400\r\n0\r\nX\r\nY\r\nZ\r\n1\r\n1\r\n30\r\n");
   platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
   std::string console;
   DoorCaptureConsole(&console);
   DoorInitSession();
-  static_cast<void>(ReadDropFile(ChooseDropLayout(name), name));  // only a crash or a hang counts here
+  static_cast<void>(ReadDropFile(row.kind, name));  // only a crash or a hang counts here
   DoorCaptureConsole(nullptr);
   for (char c : DoorSession().UserName) {
     unsigned char byte = static_cast<unsigned char>(c);

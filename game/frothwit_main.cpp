@@ -4,8 +4,10 @@
 
 #include "common/program_info.h"
 #include "door/door_context.h"
+#include "door/door_exit.h"
 #include "door/startup_log.h"
 #include "door/sysop_keys.h"
+#include "game/door_check.h"
 #include "game/game_state.h"
 #include "game/main_flow.h"
 #include "platform/terminal/console.h"
@@ -21,6 +23,9 @@ constexpr const char* kHelpMore =
     "The door runs in its directory (the working directory), which holds\n"
     "FROTHWIT.CFG, QUESTION.DAT and PLAYERS.DAT; fw_util --init DIR makes one.\n"
     "\n"
+    "  --check [DIR]  look the door directory (default: the working one) over\n"
+    "             as the door would use it, write nothing, and say what is\n"
+    "             wrong; exit 0 when nothing is, else 1\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -50,6 +55,14 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // frothwit --check [DIR]: the door directory looked over, nothing run.
+  if (argc >= 2 && std::string(argv[1]) == "--check") {
+    if (argc > 3) {
+      std::fputs("frothwit: --check takes one door directory at most\nTry 'frothwit --help'.\n", stderr);
+      return kExitStartupError;
+    }
+    return RunDoorCheck(argc == 3 ? argv[2] : "");
+  }
   switch (common::FindGnuOption(argc, argv)) {
     case common::GnuOption::kHelp:
       PrintHelp();

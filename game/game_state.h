@@ -23,7 +23,8 @@ struct GameStateRec {
   bool PlayerIsNew = false;      // not in PLAYERS.DAT yet: the first save adds it
   bool SaveFailureTold = false;  // the caller has been told the last save failed
   QuestionRec Question;
-  std::string Choice;  // the menu choice, one upper-case character
+  std::string Choice;   // the menu choice, one upper-case character
+  bool League = false;  // the door directory has a board's league (LEAGUE.CFG)
 };
 
 // The game's state for the run in progress. frothwit's main creates one

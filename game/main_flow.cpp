@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/game_info.h"
+#include "common/league_config.h"
 #include "common/player_save.h"
 #include "common/player_scan.h"
 #include "common/sysop_log.h"
@@ -269,11 +270,13 @@ void ShowMenu() {
       {"Gimmie another [", "Q", "]uestion"},
       {"See the player rankings [", "L", "]ist."},
       {"Read Last [", "M", "]onth's player rankings"},
+      {"See the [", "G", "]lobal league rankings"},
       {"Read the [", "I", "]nstructions."},
       {"Lemme [", "S", StopLabel(beers)},
   };
   if (Ansi()) DoorWrite("\033[0;32m");
   for (const Entry& entry : entries) {
+    if (*entry.key == 'G' && !Game().League) continue;
     DoorWrite(entry.before);
     if (Ansi()) DoorWrite("\033[1;37m");
     DoorWrite(entry.key);
@@ -289,7 +292,8 @@ void ShowMenu() {
 }
 
 bool KnownChoice(const std::string& choice) {
-  return choice == "Q" || choice == "L" || choice == "I" || choice == "S" || choice == "M";
+  return choice == "Q" || choice == "L" || choice == "I" || choice == "S" || choice == "M" ||
+         (choice == "G" && Game().League);
 }
 
 void PassOut() {
@@ -324,6 +328,7 @@ void ActOnChoice() {
                   : choice == "Q" ? "question"
                   : choice == "L" ? "rankings"
                   : choice == "M" ? "last month"
+                  : choice == "G" ? "league"
                                   : "menu");
   if (choice == "I") {
     DoorShowFile(kInstructions, true);
@@ -337,6 +342,9 @@ void ActOnChoice() {
     DrawGameFrame();
   } else if (choice == "M") {
     if (DoorShowScreen("OLDSCORE")) DoorPressAnyKey();
+    DrawGameFrame();
+  } else if (choice == "G") {
+    ShowLeagueRankings();
     DrawGameFrame();
   }
 }
@@ -382,6 +390,7 @@ void EndSession() {
   DoorPressAnyKey();
   if (Ansi()) DoorWrite("\033[0m");
   StampGameInfo();
+  if (Game().League) SendLeagueStandings();
   FossilDeinit(DoorSession().ComPort);
 }
 
@@ -441,8 +450,10 @@ std::vector<std::string> DoorUsageLines() {
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
       "                  /RAW         Socket passes the caller's bytes on (no telnet)",
+      "                  /DROP:<kind> The drop file's kind, whatever its name",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
+      "                  /PACE        Pace any line to the drop file's speed",
   };
 }
 
@@ -483,6 +494,9 @@ bool ReadConfig() {
   if (status.openFailed) {
     common::LogSysop("cannot read the configuration " + StartupReason(kConfigFileName, status.code, err) +
                      " (the door must run in its directory; fw_util --init makes one)");
+  } else if (!status.problem.empty()) {
+    common::LogSysopF("the configuration %s does not parse: %s (fw_util writes a whole one)",
+                      FullLinuxPath(kConfigFileName).c_str(), status.problem.c_str());
   } else if (status.code != 0) {
     common::LogSysopF("the configuration %s does not parse: line %d: %s",
                       FullLinuxPath(kConfigFileName).c_str(), status.line,
@@ -524,6 +538,7 @@ int RunFrothwit(int argc, char** argv) {
   DoorLocalWriteLn(" \026 " + Game().ProductLine + " loaded.");
   if (!ReadConfig()) return kExitStartupError;
   if (!DoorFilesWritable()) return kExitStartupError;
+  Game().League = common::BoardLeagueHere(".");
   int started = DoorStart();
   if (started != kDoorContinue) return started;
   // The local player left at the login (Ctrl-C, a signal): nobody to play.

@@ -130,8 +130,11 @@ void CountOnQuestion(bool right) {
     return;
   }
   if (countedAt == 0) {
-    common::LogSysopF("%s: question %d is no longer in the bank (deleted?); the answer is not counted",
-                      kQuestionFileName, Game().Question.RecordNo);
+    // Neither where it was (as it was, or edited) nor anywhere else.
+    common::LogSysopF(
+        "%s: question %d (\"%s\") was deleted while the caller had it on screen; the answer "
+        "is not counted",
+        kQuestionFileName, Game().Question.RecordNo, Game().Question.QuestionLine1.c_str());
     return;
   }
   Game().Question.TimesRight = timesRight;

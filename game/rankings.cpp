@@ -4,6 +4,8 @@
 
 #include "common/game_config.h"
 #include "common/game_info.h"
+#include "common/league_bulletins.h"
+#include "common/league_send.h"
 #include "common/player_scan.h"
 #include "common/sysop_log.h"
 #include "door/display_file.h"
@@ -79,4 +81,20 @@ void WriteRankings() {
   DoorShowFile(AnsiMode() ? Game().Config.AnsiBulletin : Game().Config.AsciiBulletin, true);
   DoorPressAnyKey();
   if (AnsiMode()) DoorWrite("\033[0;37m");
+}
+
+void ShowLeagueRankings() {
+  DoorShowFile(AnsiMode() ? common::kLeagueAnsiBulletin : common::kLeagueAsciiBulletin, true);
+  DoorPressAnyKey();
+  if (AnsiMode()) DoorWrite("\033[0;37m");
+}
+
+void SendLeagueStandings() {
+  common::SendResult result;
+  std::string problem;
+  // The caller's BBS waits for the door to end: a mailer's session with
+  // the hub is waited for a short while only (the next call sends again).
+  constexpr int kDoorBusyWaitMs = 2000;
+  if (!common::SendStandings(".", result, problem, kDoorBusyWaitMs))
+    common::LogSysop("league standings not sent: " + problem);
 }

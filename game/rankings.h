@@ -11,3 +11,11 @@ void WriteRankings();
 // node, the BBS) ever sees half a bulletin. A file that cannot be written
 // is left as it was, without a message.
 void RebuildBulletins();
+
+// The league bulletin (LEAGUE.ANS or LEAGUE.ASC for the graphics mode),
+// shown as the rankings are, then a key.
+void ShowLeagueRankings();
+
+// This board's standings queued for its league's hub after a caller's game
+// is saved; a failure is logged, never shown to the caller.
+void SendLeagueStandings();

@@ -64,12 +64,6 @@ void OfferToRanking(RankingTable& table, std::string_view name, int32_t score, i
   }
 }
 
-int64_t RankPercent(int32_t score, int16_t beers) {
-  int64_t total = static_cast<int64_t>(score) + beers;
-  if (total == 0) return 0;
-  return static_cast<int64_t>(100.0 * score / static_cast<double>(total));
-}
-
 std::string AsciiBulletinText(const RankingTable& table, std::string_view productLine) {
   const EntryColors plain{"", "", "", ""};
   std::string text = kLineEnd;

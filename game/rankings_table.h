@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/player_scan.h"  // RankPercent
+
 struct RankEntry {
   std::string Name;
   int32_t Score = 0;
@@ -27,10 +29,6 @@ void StartRanking(RankingTable& table);
 // Offers one player to the list. Only a strictly higher score moves a player
 // up, so on equal scores the one offered first stays above.
 void OfferToRanking(RankingTable& table, std::string_view name, int32_t score, int32_t totalBeers);
-
-// The player's share of right answers in whole percent, truncated toward
-// zero; 0 when score and beers add up to 0.
-int64_t RankPercent(int32_t score, int16_t beers);
 
 // Complete file contents, CR LF line ends; the ANSI one ends without a line end.
 std::string AsciiBulletinText(const RankingTable& table, std::string_view productLine);

@@ -48,10 +48,13 @@ constexpr const char* kUsage =
     "  --help    show this text and exit\n"
     "  --version show the version and exit\n"
     "\n"
-    "Each door listens on node<N>.sock (N the node number of its command line,\n"
-    "else its process id) in the run directory: $FROTHWIT_RUN_DIR, else\n"
-    "$XDG_RUNTIME_DIR/frothwit, else /tmp/frothwit-<uid>. Only the door's own\n"
-    "user and root may use it.\n"
+    "Each door listens on node<N>.<tag>.sock (N the node number of its command\n"
+    "line, else its process id; the tag stands for its door directory) in the\n"
+    "run directory: $FROTHWIT_RUN_DIR, else $XDG_RUNTIME_DIR/frothwit, else\n"
+    "/tmp/frothwit-<uid>. Only the door's own user and root may use it; root\n"
+    "also reaches the doors in every user's run directory (/tmp/frothwit-<uid>,\n"
+    "/run/user/<uid>/frothwit, /run/frothwit). NODE is the node as the list\n"
+    "shows it: N, or N.<tag> where two door directories each run a node N.\n"
     "\n"
     "Exit status: 0 done, 1 no such node, 2 refused (or a wrong command line).\n"
     "See fw_node(8).\n";
@@ -61,17 +64,58 @@ int UsageError(const char* what) {
   return kExitRefused;
 }
 
-// A node number as the door takes it: a whole number, at most 16 bits.
-bool ParseNode(const char* text, int32_t& node) {
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < -32768 || value > 32767) return false;
-  node = static_cast<int32_t>(value);
-  return true;
+// A door's console socket as found in a run directory.
+struct DoorSocket {
+  std::string path;
+  int32_t node = 0;
+  std::string tag;
+};
+
+// The run directories to look in: our own, and for root every user's.
+std::vector<std::string> RunDirectories() {
+  std::vector<std::string> dirs{platform::RunDirectoryPath()};
+  if (platform::OwnUserId() == 0) {
+    for (const std::string& dir : platform::DefaultRunDirectoriesOfAllUsers())
+      if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  return dirs;
 }
 
-std::string SocketPath(int32_t node) {
-  return platform::RunDirectoryPath() + "/node" + std::to_string(node) + ".sock";
+std::vector<DoorSocket> FindDoorSockets() {
+  std::vector<DoorSocket> found;
+  for (const std::string& dir : RunDirectories()) {
+    for (const std::string& name : platform::NamesInDirectory(dir, "node", ".sock")) {
+      DoorSocket door;
+      if (ParseNodeSocketName(name, door.node, door.tag)) {
+        door.path = dir + "/" + name;
+        found.push_back(door);
+      }
+    }
+  }
+  return found;
+}
+
+// NODE as the list shows it: "N" or "N.<tag>".
+struct NodeName {
+  int32_t node = 0;
+  std::string tag;  // empty: any door directory
+  std::string text;
+};
+
+// A node as the list shows it: the node number of the door's command line
+// (or the process id of a door without one), and after a dot the tag of
+// its door directory where two doors share the number.
+bool ParseNode(const char* text, NodeName& name) {
+  int32_t node = 0;
+  std::string tag;
+  std::string full(text);
+  size_t dot = full.find('.');
+  std::string socketName = "node" + full + (dot == std::string::npos ? ".00000000" : "") + ".sock";
+  if (!ParseNodeSocketName(socketName, node, tag)) return false;
+  name.node = node;
+  name.tag = dot == std::string::npos ? "" : tag;
+  name.text = full;
+  return true;
 }
 
 // A door we may talk to runs as our user (or we are root): a socket of
@@ -87,9 +131,8 @@ struct Connection {
   int code = kExitDone;  // when fd is -1: why
 };
 
-Connection Connect(int32_t node, bool quiet) {
+Connection Connect(const std::string& path, int32_t node, bool quiet) {
   Connection c;
-  std::string path = SocketPath(node);
   std::string reason;
   switch (platform::ConnectLocalSocket(path, c.fd, reason)) {
     case platform::ConnectResult::kConnected:
@@ -130,13 +173,16 @@ bool Reply(int fd, ConsoleMessage& type, std::string& message, std::string_view&
 }
 
 // One request, one answer of the expected type.
-bool Ask(int32_t node, ConsoleMessage request, std::string_view payload, ConsoleMessage expected,
-         std::string& answer, int& code, bool quiet) {
-  Connection c = Connect(node, quiet);
+bool Ask(const DoorSocket& door, ConsoleMessage request, std::string_view payload, ConsoleMessage expected,
+         std::string& answer, int& code, bool quiet, unsigned* doorUid = nullptr) {
+  int32_t node = door.node;
+  Connection c = Connect(door.path, node, quiet);
   if (c.fd < 0) {
     code = c.code;
     return false;
   }
+  platform::PeerCredentials peer;
+  if (doorUid != nullptr && platform::PeerOf(c.fd, peer)) *doorUid = peer.uid;
   std::string message;
   ConsoleMessage type;
   std::string_view got;
@@ -154,48 +200,113 @@ bool Ask(int32_t node, ConsoleMessage request, std::string_view payload, Console
 
 // ---- list
 
-int List() {
-  std::string dir = platform::RunDirectoryPath();
-  std::vector<std::pair<int32_t, NodeInfo>> doors;
-  for (const std::string& name : platform::NamesInDirectory(dir, "node", ".sock")) {
-    std::string digits = name.substr(4, name.size() - 9);
-    int32_t node = 0;
-    if (!ParseNode(digits.c_str(), node) || std::to_string(node) != digits) continue;
+struct ListedDoor {
+  DoorSocket socket;
+  NodeInfo info;
+  unsigned uid = 0;
+  std::string label;  // the node as shown, and as watch, kick and time take it
+};
+
+// Every door that answers, sorted by node, each with the name it is known
+// by: its number, or number and tag where two doors share the number.
+std::vector<ListedDoor> ListedDoors() {
+  std::vector<ListedDoor> doors;
+  for (const DoorSocket& socket : FindDoorSockets()) {
+    ListedDoor door;
+    door.socket = socket;
     std::string answer;
     int code = 0;
-    NodeInfo info;
-    if (!Ask(node, ConsoleMessage::kQuery, {}, ConsoleMessage::kInfo, answer, code, true)) continue;
-    if (DecodeNodeInfo(answer, info)) doors.emplace_back(node, info);
+    if (!Ask(socket, ConsoleMessage::kQuery, {}, ConsoleMessage::kInfo, answer, code, true, &door.uid))
+      continue;
+    if (DecodeNodeInfo(answer, door.info)) doors.push_back(door);
   }
+  std::sort(doors.begin(), doors.end(), [](const ListedDoor& a, const ListedDoor& b) {
+    return a.socket.node != b.socket.node ? a.socket.node < b.socket.node : a.socket.path < b.socket.path;
+  });
+  for (ListedDoor& door : doors) {
+    int32_t node = door.socket.node;
+    long same = std::count_if(doors.begin(), doors.end(),
+                              [node](const ListedDoor& other) { return other.socket.node == node; });
+    door.label = std::to_string(node) + (same > 1 ? "." + door.socket.tag : "");
+  }
+  return doors;
+}
+
+int List() {
+  std::vector<ListedDoor> doors = ListedDoors();
   if (doors.empty()) {
-    std::printf("No door is running (run directory %s).\n", dir.c_str());
+    std::string dirs;
+    for (const std::string& dir : RunDirectories()) dirs += (dirs.empty() ? "" : ", ") + dir;
+    std::printf("No door is running (run directory %s).\n", dirs.c_str());
     return kExitDone;
   }
-  std::sort(doors.begin(), doors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool root = platform::OwnUserId() == 0;
   std::printf("%6s  %-24s %5s %5s  %-7s %-7s %s\n", "Node", "Caller", "Left", "Idle", "Where", "Line",
               "Doing");
-  for (const auto& [node, info] : doors) {
+  for (const ListedDoor& door : doors) {
+    const NodeInfo& info = door.info;
     std::string doing = info.activity;
     if (info.watcherPid != 0)
       doing += (doing.empty() ? "" : ", ") + std::string("watched by pid ") + std::to_string(info.watcherPid);
     std::string idle = std::to_string(info.idleMinutes) + "m";
-    std::printf("%6d  %-24.24s %5d %5s  %-7s %-7s %s\n", node, info.name.c_str(), info.minutesLeft,
-                idle.c_str(), info.local ? "local" : "remote", info.line.c_str(), doing.c_str());
+    std::printf("%6s  %-24.24s %5d %5s  %-7s %-7s %s\n", door.label.c_str(), info.name.c_str(),
+                info.minutesLeft, idle.c_str(), info.local ? "local" : "remote", info.line.c_str(),
+                doing.c_str());
+    // Where it runs: the door directory, and for root whose door it is
+    // when it is another user's.
+    std::string where = "        in " + (info.doorDirectory.empty() ? std::string("?") : info.doorDirectory);
+    if (root && door.uid != platform::OwnUserId()) where += " (user " + platform::UserNameOf(door.uid) + ")";
+    std::printf("%s\n", where.c_str());
   }
   return kExitDone;
 }
 
+// The one door a NODE names; false (said on stderr, `code` set) when none
+// or several do.
+bool ResolveNode(const NodeName& name, DoorSocket& door, int& code) {
+  std::vector<DoorSocket> matches;
+  for (const DoorSocket& socket : FindDoorSockets())
+    if (socket.node == name.node && (name.tag.empty() || socket.tag == name.tag)) matches.push_back(socket);
+  if (matches.size() == 1) {
+    door = matches[0];
+    return true;
+  }
+  if (matches.empty()) {
+    // A run directory we may not read may hold it: that is a refusal.
+    std::string own = platform::RunDirectoryPath();
+    std::string unreadable = platform::DirectoryListError(own);
+    if (!unreadable.empty()) {
+      std::fprintf(stderr, "fw_node: the run directory %s: %s\n", own.c_str(), unreadable.c_str());
+      code = kExitRefused;
+      return false;
+    }
+    std::fprintf(stderr, "fw_node: no door runs on node %s\n", name.text.c_str());
+    code = kExitNoSuchNode;
+    return false;
+  }
+  std::string choices;
+  for (const ListedDoor& listed : ListedDoors())
+    if (listed.socket.node == name.node)
+      choices += "\n  " + listed.label + "  in " + listed.info.doorDirectory;
+  std::fprintf(stderr, "fw_node: %zu doors run a node %d; give the node as the list shows it:%s\n",
+               matches.size(), name.node, choices.c_str());
+  code = kExitRefused;
+  return false;
+}
+
 // ---- kick, time
 
-int Kick(int32_t node) {
-  std::string answer;
+int Kick(const NodeName& name) {
+  DoorSocket door;
   int code = 0;
-  if (!Ask(node, ConsoleMessage::kKick, {}, ConsoleMessage::kDone, answer, code, false)) return code;
-  std::printf("Node %d: the caller is put out.\n", node);
+  if (!ResolveNode(name, door, code)) return code;
+  std::string answer;
+  if (!Ask(door, ConsoleMessage::kKick, {}, ConsoleMessage::kDone, answer, code, false)) return code;
+  std::printf("Node %s: the caller is put out.\n", name.text.c_str());
   return kExitDone;
 }
 
-int ChangeTime(int32_t node, const char* text) {
+int ChangeTime(const NodeName& name, const char* text) {
   char* end = nullptr;
   long minutes = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || (text[0] != '+' && text[0] != '-') || minutes == 0 ||
@@ -203,12 +314,14 @@ int ChangeTime(int32_t node, const char* text) {
     return UsageError("the minutes must be +M or -M, from 1 to 999");
   std::string payload;
   AppendInt32(payload, static_cast<int32_t>(minutes));
-  std::string answer;
+  DoorSocket door;
   int code = 0;
-  if (!Ask(node, ConsoleMessage::kTime, payload, ConsoleMessage::kDone, answer, code, false)) return code;
+  if (!ResolveNode(name, door, code)) return code;
+  std::string answer;
+  if (!Ask(door, ConsoleMessage::kTime, payload, ConsoleMessage::kDone, answer, code, false)) return code;
   int32_t left = 0;
   ReadInt32(answer, 0, left);
-  std::printf("Node %d: %+ld minutes, %d left.\n", node, minutes, left);
+  std::printf("Node %s: %+ld minutes, %d left.\n", name.text.c_str(), minutes, left);
   return kExitDone;
 }
 
@@ -220,8 +333,28 @@ struct Watch {
   bool over = false;
   int code = kExitDone;
   std::string farewell;
+  platform::ScreenState doorScreen;
 };
 Watch g_watch;
+
+// The watch's own word on the status line (the door's row 25), in the
+// bar's colours, over the gap between the help key and the minutes.
+constexpr const char* kLeaveNote = "Ctrl-] leaves";
+constexpr int kLeaveNoteCol = 53;  // 1-based
+
+// The door's screen as its frames build it, shown with the note on it.
+void ShowDoorScreen() {
+  platform::ScreenState shown = g_watch.doorScreen;
+  const int row = platform::kScreenRows - 1;
+  uint8_t attr = shown.cells[row][kLeaveNoteCol - 2].attr;
+  for (int i = 0; kLeaveNote[i] != '\0'; ++i) {
+    platform::ScreenCell& cell = shown.cells[row][kLeaveNoteCol - 1 + i];
+    cell.ch = static_cast<uint8_t>(kLeaveNote[i]);
+    cell.attr = attr;
+  }
+  platform::Screen() = shown;
+  platform::MoveCursor(shown.cursorCol, shown.cursorRow);  // marks the screen changed
+}
 
 void RunShellHere() {
   platform::ProgramRun run = platform::RunOnLocalTerminal(platform::CommandShellPath());
@@ -255,10 +388,10 @@ void OnDoorReady(int fd) {
     int32_t pid = 0;
     switch (type) {
       case ConsoleMessage::kFrame: {
-        platform::ScreenState next = platform::Screen();
+        platform::ScreenState next = g_watch.doorScreen;
         if (ApplyFrame(payload, next)) {
-          platform::Screen() = next;
-          platform::MoveCursor(next.cursorCol, next.cursorRow);  // marks the screen changed
+          g_watch.doorScreen = next;
+          ShowDoorScreen();
         }
         break;
       }
@@ -302,10 +435,14 @@ void SendKeys() {
     EndWatch(kExitNoSuchNode, "the door on node " + std::to_string(g_watch.node) + " takes no keys.");
 }
 
-int WatchNode(int32_t node, bool take) {
+int WatchNode(const NodeName& name, bool take) {
   if (!platform::StandardInputIsTerminal() || !platform::StandardOutputIsTerminal())
     return UsageError("watch needs a terminal on standard input and output");
-  Connection c = Connect(node, false);
+  DoorSocket door;
+  int resolved = 0;
+  if (!ResolveNode(name, door, resolved)) return resolved;
+  int32_t node = door.node;
+  Connection c = Connect(door.path, node, false);
   if (c.fd < 0) return c.code;
   std::string message;
   ConsoleMessage type;
@@ -344,6 +481,8 @@ int WatchNode(int32_t node, bool take) {
   platform::InstallTerminationHandlers();
   platform::EnterRawMode();
   platform::ResetScreen();
+  g_watch.doorScreen = platform::Screen();
+  ShowDoorScreen();
   platform::InitConsole();
   platform::WatchDescriptor(c.fd, OnDoorReady);
   while (!g_watch.over) {
@@ -376,9 +515,9 @@ int main(int argc, char** argv) {
   if (argc < 2) return UsageError("a command is missing: list, watch, kick or time");
   std::string command = argv[1];
   if (command == "list") return argc == 2 ? List() : UsageError("list takes no arguments");
-  int32_t node = 0;
+  NodeName node;
   if (argc < 3 || !ParseNode(argv[2], node))
-    return UsageError("a node number is missing or not a whole number");
+    return UsageError("a node is missing or not as the list shows it (N, or N.<tag>)");
   if (command == "watch") {
     bool take = argc == 4 && std::strcmp(argv[3], "--take") == 0;
     if (argc > 4 || (argc == 4 && !take)) return UsageError("watch takes a node and --take");

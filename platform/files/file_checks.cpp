@@ -15,4 +15,18 @@ int DirectoryWritableError(const std::string& linuxPath) {
   return 0;
 }
 
+int AppendableError(const std::string& linuxPath) {
+  int fd = open(linuxPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return 0;
+  }
+  if (errno != ENOENT) return errno;
+  size_t slash = linuxPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash);
+  return DirectoryWritableError(dir);
+}
+
+int ChangeWorkingDirectory(const std::string& linuxPath) { return chdir(linuxPath.c_str()) == 0 ? 0 : errno; }
+
 }  // namespace platform

@@ -11,4 +11,12 @@ namespace platform {
 // value that says why not (ENOENT, ENOTDIR, EACCES, EROFS, ...).
 int DirectoryWritableError(const std::string& linuxPath);
 
+// 0 when a line could be appended to the file (it is there and may be
+// opened for appending, or it is missing and its directory takes new
+// files); otherwise the errno value that says why not. Nothing is written.
+int AppendableError(const std::string& linuxPath);
+
+// Makes the directory the working directory; 0 or the errno value.
+int ChangeWorkingDirectory(const std::string& linuxPath);
+
 }  // namespace platform

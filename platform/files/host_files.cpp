@@ -2,7 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -144,6 +148,114 @@ void CloseReadOnly(ReadOnlyFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   file.size = 0;
+}
+
+int FileSizeOf(std::string_view path, int64_t& size) {
+  struct stat info {};
+  if (stat(std::string(path).c_str(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  size = static_cast<int64_t>(info.st_size);
+  return 0;
+}
+
+int FileModeOf(std::string_view path, unsigned& mode) {
+  struct stat info {};
+  if (stat(std::string(path).c_str(), &info) != 0) return errno;
+  mode = static_cast<unsigned>(info.st_mode & 07777);
+  return 0;
+}
+
+int WriteNewPrivateFile(std::string_view path, std::string_view bytes) {
+  std::string name(path);
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  // The mode is set again: a umask never loosens it, but it is checked here
+  // rather than assumed.
+  int err = fchmod(fd, 0600) == 0 ? 0 : errno;
+  size_t done = 0;
+  while (err == 0 && done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) unlink(name.c_str());
+  return err;
+}
+
+int RemoveFile(std::string_view path) { return unlink(std::string(path).c_str()) == 0 ? 0 : errno; }
+
+int MoveFile(std::string_view from, std::string_view to) {
+  std::string source(from);
+  std::string target(to);
+  if (rename(source.c_str(), target.c_str()) == 0) return 0;
+  if (errno != EXDEV) return errno;
+  if (int err = CopyFileReplacing(from, to); err != 0) return err;
+  return RemoveFile(from);
+}
+
+int LinkOrCopyFile(std::string_view from, std::string_view to) {
+  if (link(std::string(from).c_str(), std::string(to).c_str()) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  return CopyFileReplacing(from, to);
+}
+
+HeldLock::~HeldLock() {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+namespace {
+void IgnoreAlarm(int) {}
+}  // namespace
+
+int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs) {
+  int fd = open(std::string(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock.fd = fd;
+    return 0;
+  }
+  if (errno != EWOULDBLOCK) {
+    int err = errno;
+    close(fd);
+    return err;
+  }
+  // The wait blocks in flock; a one-shot timer of this thread's own ends it
+  // with EINTR when the time is up.
+  struct sigaction quiet {};
+  struct sigaction before {};
+  quiet.sa_handler = IgnoreAlarm;
+  sigemptyset(&quiet.sa_mask);
+  sigaction(SIGALRM, &quiet, &before);
+  timer_t timer{};
+  struct sigevent event {};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  int err = 0;
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+    err = errno;
+  } else {
+    struct itimerspec when {};
+    when.it_value.tv_sec = timeoutMs / 1000;
+    when.it_value.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+    timer_settime(timer, 0, &when, nullptr);
+    if (flock(fd, LOCK_EX) != 0) err = errno == EINTR ? ETIMEDOUT : errno;
+    timer_delete(timer);
+  }
+  sigaction(SIGALRM, &before, nullptr);
+  if (err != 0) {
+    close(fd);
+    return err;
+  }
+  lock.fd = fd;
+  return 0;
 }
 
 }  // namespace platform

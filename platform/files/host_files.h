@@ -56,4 +56,35 @@ int OpenReadOnly(ReadOnlyFile& file, std::string_view path);
 bool ReadAt(const ReadOnlyFile& file, int64_t offset, char* buffer, size_t size);
 void CloseReadOnly(ReadOnlyFile& file);
 
+// The size of a regular file (symbolic links followed).
+int FileSizeOf(std::string_view path, int64_t& size);
+// The permission bits (0777) of a file.
+int FileModeOf(std::string_view path, unsigned& mode);
+// A new file holding `bytes` that only its owner may read and write (0600),
+// made only when nothing of that name exists (EEXIST otherwise): a secret
+// key is never written over, nor written through a link.
+int WriteNewPrivateFile(std::string_view path, std::string_view bytes);
+// Removes a file (not a directory).
+int RemoveFile(std::string_view path);
+// Gives `from` the name `to` (replacing a file there); across file systems
+// the file is copied and the original removed.
+int MoveFile(std::string_view from, std::string_view to);
+// A second name `to` for the file `from` where the file system allows,
+// else a copy.
+int LinkOrCopyFile(std::string_view from, std::string_view to);
+
+// An exclusive lock on a lock file of its own (made when missing), held
+// until the object goes. The lock is the system's advisory one: it goes
+// with the process however the process ends, so no stale lock is left.
+struct HeldLock {
+  int fd = -1;
+  HeldLock() = default;
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock();
+};
+// Waits (blocked, not polling) up to `timeoutMs` for the lock; ETIMEDOUT
+// when another process holds it all that time.
+int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs);
+
 }  // namespace platform

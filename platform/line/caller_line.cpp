@@ -22,6 +22,7 @@
 #include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "platform/process/wait.h"
+#include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 
 namespace platform {
@@ -43,10 +44,13 @@ constexpr int64_t kQuietReadMs = 2;
 constexpr size_t kMostUnreadInput = 4096;
 // How long closing the line waits for a caller who takes no more output.
 constexpr int64_t kCloseFlushMs = 1500;
-// A caller whose line takes no byte for this long is gone (a dead
-// connection the network never reported, or a client that stopped
-// reading): the same five minutes the door gives an idle caller.
-constexpr int64_t kDefaultStallLimitMs = 5 * 60 * 1000;
+// A caller whose line takes no byte of queued output for this long is gone
+// (a dead connection the network never reported, or a client that stopped
+// reading). A live one takes a full socket's worth in well under a second.
+constexpr int64_t kDefaultStallLimitMs = 60 * 1000;
+// While the sysop's key waits, a flush that finds no room hands back to the
+// door (which acts on the key) unless this much is queued already.
+constexpr size_t kMostQueuedForAKey = 1 << 20;
 int64_t g_stallLimitMs = kDefaultStallLimitMs;
 
 LineState g_line;
@@ -176,7 +180,6 @@ void FlushQueued(FlushMode mode) {
   size_t sent = 0;
   bool paced = line.pacing > 0;
   int64_t giveUpAt = mode == FlushMode::kClosing ? MonotonicMs() + kCloseFlushMs : -1;
-  int64_t stalledSince = -1;
   while (sent < line.out.size() && !line.lost) {
     size_t chunk = line.out.size() - sent;
     if (paced && !line.pieces.empty()) {
@@ -194,7 +197,7 @@ void FlushQueued(FlushMode mode) {
     }
     ssize_t n = WriteSome(line.out.data() + sent, chunk);
     if (n > 0) {
-      stalledSince = -1;
+      line.stalledSinceMs = -1;
       int64_t characters = TakeSentBytes(static_cast<size_t>(n), line.out.size() - sent);
       sent += static_cast<size_t>(n);
       line.wireSentInSecond += characters;
@@ -209,26 +212,39 @@ void FlushQueued(FlushMode mode) {
         MarkLost();
         return;
       }
-      int64_t now = MonotonicMs();
-      if (stalledSince < 0) stalledSince = now;
-      if (now - stalledSince >= g_stallLimitMs) {
-        MarkLost();
+      int64_t batchNow = BatchNow();
+      if (line.stalledSinceMs < 0) line.stalledSinceMs = batchNow;
+      if (batchNow - line.stalledSinceMs >= g_stallLimitMs) {
+        MarkStalled();
         return;
       }
+      int64_t now = MonotonicMs();
       if (signal != 0 || (giveUpAt >= 0 && now >= giveUpAt)) {
         DropQueue();  // the session is ending and the caller takes nothing: drop the rest
         return;
       }
-      int64_t waitLimit = std::min<int64_t>(1000, g_stallLimitMs - (now - stalledSince));
-      if (giveUpAt >= 0) waitLimit = std::min(waitLimit, giveUpAt - now);
-      int waitMs = static_cast<int>(std::max<int64_t>(1, waitLimit));
-      struct pollfd room {
-        line.outFd, POLLOUT, 0
-      };
-      if (poll(&room, 1, waitMs) > 0 && (room.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-        MarkLost();
-        return;
+      // Before a wait the rest stays queued: the wait itself watches for
+      // room, so a caller who stops reading holds up nothing else.
+      if (mode == FlushMode::kAllowance) break;
+      int64_t waitLimit = std::min<int64_t>(1000, g_stallLimitMs - (batchNow - line.stalledSinceMs));
+      if (giveUpAt >= 0) {
+        waitLimit = std::min(waitLimit, giveUpAt - now);
+        struct pollfd room {
+          line.outFd, POLLOUT, 0
+        };
+        if (poll(&room, 1, static_cast<int>(std::max<int64_t>(1, waitLimit))) > 0 &&
+            (room.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+          MarkLost();
+          return;
+        }
+        continue;
       }
+      // The sysop's key (fw_node kick among them) goes first: the door acts
+      // on it with the rest still queued.
+      if (KeyPressed() && line.out.size() - sent < kMostQueuedForAKey) break;
+      // Meanwhile the wait serves the node's console (fw_node list, watch,
+      // time) and takes the sysop's keys.
+      WaitForLineRoom(line.outFd, static_cast<int>(std::max<int64_t>(1, waitLimit)));
       continue;
     }
     MarkLost();  // EPIPE, EIO, ECONNRESET, or a write that takes nothing
@@ -294,6 +310,11 @@ void ExitRestore() {
 }  // namespace
 
 LineState& Line() { return g_line; }
+
+void MarkStalled() {
+  g_line.stalled = true;
+  MarkLost();
+}
 
 void MarkLost() {
   g_line.lost = true;
@@ -531,6 +552,13 @@ bool LineCarrier() {
     line_detail::MarkLost();
     return false;
   }
+  // Output that has found no room for the stall limit: the caller is gone,
+  // whatever the door was doing meanwhile.
+  if (g_line.stalledSinceMs >= 0 && !g_line.out.empty() &&
+      line_detail::BatchNow() - g_line.stalledSinceMs >= line_detail::g_stallLimitMs) {
+    line_detail::MarkStalled();
+    return false;
+  }
   int64_t now = line_detail::CoarseMs();
   if (now < g_line.nextCarrierCheck) return true;
   g_line.nextCarrierCheck = now + line_detail::kCarrierCheckMs;
@@ -583,9 +611,14 @@ void LineFlush() {
   if (g_line.driver != nullptr) line_detail::FlushQueued(line_detail::FlushMode::kAll);
 }
 
-void LineBeforeBlock() {
-  if (g_line.driver != nullptr) line_detail::FlushQueued(line_detail::FlushMode::kAllowance);
+int LineBeforeBlock() {
+  if (g_line.driver == nullptr) return -1;
+  line_detail::FlushQueued(line_detail::FlushMode::kAllowance);
+  bool waitsForRoom = !g_line.lost && !g_line.out.empty() && g_line.stalledSinceMs >= 0;
+  return waitsForRoom ? g_line.outFd : -1;
 }
+
+bool LineStalled() { return g_line.stalled; }
 
 void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }
 

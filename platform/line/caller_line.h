@@ -96,15 +96,24 @@ bool LineReadByte(uint8_t& byte);
 // bytes hold (UTF-8 text).
 void LineTransmit(uint8_t byte);
 void LineTransmitBytes(std::string_view bytes, int64_t characters = -1);
-// Sends everything queued now; blocks (in poll, never spinning) while the
-// line takes no more, until it does, hangs up or the process is told to end,
-// and into the next clock seconds when the pacing holds bytes back.
+// Sends everything queued now; blocks (in the wait primitive, never
+// spinning, serving the node's console meanwhile) while the line takes no
+// more, until it does, hangs up, stalls past the stall limit or the
+// process is told to end, and into the next clock seconds when the pacing
+// holds bytes back. A key of the sysop's waiting ends it early, the rest
+// still queued, so that the door can act on the key.
 void LineFlush();
 
 // Run before the program blocks in the wait primitive: sends the queued
 // output (what the pacing allows) so the caller sees it while the program
-// waits.
-void LineBeforeBlock();
+// waits. Never blocks: when the line takes no more, returns the descriptor
+// the wait should watch for room (-1 when nothing waits for room).
+int LineBeforeBlock();
+
+// True when the carrier was lost because the line took no byte of the
+// queued output for the stall limit (a client that stopped reading), not
+// by a hang-up.
+bool LineStalled();
 
 // The most characters the wire may carry in one clock second (0, the
 // start: no limit), as a modem line at that speed would. The door paces its
@@ -112,8 +121,9 @@ void LineBeforeBlock();
 // second had passed) from doubling up with the next second's characters.
 void SetLinePacing(int32_t bytesPerSecond);
 
-// How long a line may take no byte of output before the caller counts as
-// gone (carrier lost); five minutes unless a test shortens it.
+// How long a line may take no byte of queued output before the caller
+// counts as gone (carrier lost, LineStalled); a minute unless a test
+// changes it.
 void SetLineStallLimitMs(int64_t ms);
 
 // Counters for the benchmark and tests: write system calls made for

@@ -76,6 +76,8 @@ struct LineState {
   size_t inPos = 0;
   int64_t nextCarrierCheck = 0;  // monotonic milliseconds
   int64_t lastEmptyReadMs = -1;  // when a read last found nothing (monotonic; -1: none since)
+  int64_t stalledSinceMs = -1;   // when output last found no room (batch time; -1: it went out)
+  bool stalled = false;          // lost because the caller took no output for the stall limit
   bool waitRegistered = false;
   LineStats stats;
 };
@@ -99,6 +101,8 @@ void KeepFromChildren(int fd);
 
 // Marks the carrier lost for good and drops queued output.
 void MarkLost();
+// The same for a caller who took no output for the stall limit.
+void MarkStalled();
 // The same for a line that failed (a protocol error): the reason is kept
 // for the door to report.
 void FailLine(const std::string& reason);

@@ -73,6 +73,44 @@ std::string RunDirectoryPath() {
   return "/tmp/frothwit-" + std::to_string(getuid());
 }
 
+namespace {
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool IsRealDirectory(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultRunDirectoriesOfAllUsers() {
+  std::vector<std::string> dirs;
+  for (const std::string& name : NamesInDirectory("/tmp", "frothwit-", "")) {
+    std::string path = "/tmp/" + name;
+    if (AllDigits(std::string_view(name).substr(9)) && IsRealDirectory(path)) dirs.push_back(path);
+  }
+  for (const std::string& name : NamesInDirectory("/run/user", "", "")) {
+    std::string path = "/run/user/" + name + "/frothwit";
+    if (AllDigits(name) && IsRealDirectory(path)) dirs.push_back(path);
+  }
+  // The one the shipped systemd units give their doors.
+  if (IsRealDirectory("/run/frothwit")) dirs.push_back("/run/frothwit");
+  return dirs;
+}
+
+bool OwnerOf(const std::string& path, unsigned& uid) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return false;
+  uid = info.st_uid;
+  return true;
+}
+
 std::string PrepareRunDirectory(const std::string& dir, bool create) {
   struct stat info {};
   if (lstat(dir.c_str(), &info) != 0) {
@@ -246,6 +284,15 @@ std::vector<std::string> NamesInDirectory(const std::string& dir, std::string_vi
   }
   closedir(listing);
   return names;
+}
+
+std::string DirectoryListError(const std::string& dir) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing != nullptr) {
+    closedir(listing);
+    return std::string();
+  }
+  return errno == ENOENT ? std::string() : Reason(errno);
 }
 
 void CloseDescriptor(int fd) {

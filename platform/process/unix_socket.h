@@ -16,6 +16,17 @@ namespace platform {
 // count as unset).
 std::string RunDirectoryPath();
 
+// The run directories every user's doors use by default, as far as this
+// process may read them (for root: all of them): /tmp/frothwit-<uid> and
+// $XDG_RUNTIME_DIR/frothwit of each logged-in user (/run/user/<uid>), and
+// /run/frothwit, where the shipped systemd units run their doors.
+// Only directories that are there; in no particular order.
+std::vector<std::string> DefaultRunDirectoriesOfAllUsers();
+
+// The owner of a file or directory (links not followed); false when it
+// cannot be looked at.
+bool OwnerOf(const std::string& path, unsigned& uid);
+
 // Makes the run directory (mode 0700) when it is missing, and tightens an
 // own one that others could enter. Returns an empty text when it can be
 // used, else why not: a symbolic link, not a directory, owned by another
@@ -78,6 +89,10 @@ bool WaitReadable(int fd, int timeoutMs);
 // `suffix`, in no particular order; empty when it cannot be read.
 std::vector<std::string> NamesInDirectory(const std::string& dir, std::string_view prefix,
                                           std::string_view suffix);
+
+// Why a directory that is there cannot be listed (the system's reason);
+// empty when it can be, or when it is missing.
+std::string DirectoryListError(const std::string& dir);
 
 // Closes a descriptor; -1 is ignored.
 void CloseDescriptor(int fd);

@@ -7,8 +7,8 @@
 // Input that nobody reads must not end every wait at once (poll() reports
 // a descriptor as long as bytes are waiting), or a loop that only watches
 // the clock (a beep, a pause) would spin. So keyboard input that ends a
-// wait is taken into the keyboard buffer, and caller-line input that was already reported
-// and has not been read since does not end the next wait. The line module
+// wait is taken into the keyboard buffer, and caller-line input that was
+// already reported and has not been read since does not end the next wait. The line module
 // says when it reads (NoteLineInputTaken); until it first does, the line is
 // watched plainly.
 #include "platform/process/wait.h"
@@ -28,13 +28,17 @@ namespace platform {
 
 namespace {
 
+// Under the simulated clock, the real time a wait for room on the line
+// gives the far end before simulated time moves on.
+constexpr int kSimulatedRoomPollMs = 20;
+
 int g_lineFd = -1;
 bool g_lineHungUp = false;      // a hang-up ends one wait; then the line is left alone
 int g_lineReportedBytes = -1;   // bytes waiting when line input last ended a wait
 bool g_lineReadsNoted = false;  // the line module reports its reads
 bool g_lineReadSinceReport = true;
 void (*g_beforeBlock)() = nullptr;
-void (*g_lineBeforeBlock)() = nullptr;
+int (*g_lineBeforeBlock)() = nullptr;
 bool (*g_lineReady)() = nullptr;
 void (*g_mirrorBeforeBlock)() = nullptr;
 
@@ -56,11 +60,13 @@ bool LineInputUntouched() {
   return BytesWaiting(g_lineFd) == g_lineReportedBytes;
 }
 
-// One poll() of everything that ends a wait; true when something did.
-bool PollInputs(int timeoutMs, bool withLine) {
-  struct pollfd watch[3 + kMaxWatchedDescriptors];
+// One poll() of everything that ends a wait, and room for output on
+// `roomFd` (-1: none); true when something did.
+bool PollInputs(int timeoutMs, bool withLine, int roomFd) {
+  struct pollfd watch[4 + kMaxWatchedDescriptors];
   int count = 0;
   int keyboardAt = -1, lineAt = -1, wakeAt = -1;
+  if (roomFd >= 0) watch[count++] = {roomFd, POLLOUT, 0};
   int keyboard = KeyboardDescriptor();
   if (keyboard >= 0 && !KeyboardBufferFull()) {
     keyboardAt = count;
@@ -111,19 +117,23 @@ bool PollInputs(int timeoutMs, bool withLine) {
   return true;
 }
 
-void Wait(int maxMs, bool withLine) {
-  if (g_beforeBlock) g_beforeBlock();
-  if (g_lineBeforeBlock) g_lineBeforeBlock();  // the caller sees queued output while the program waits
-  if (g_mirrorBeforeBlock) g_mirrorBeforeBlock();
-  // Terminal input waiting already ends the poll below at once (and is
-  // taken there); scripted keys fall due by the clock.
-  if (GatherScriptedKeys()) return;
-  int64_t limit = std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond());
+void Block(int64_t limit, bool withLine, int roomFd) {
   int64_t due = NextScriptedKeyDue();
   if (due >= 0) limit = std::clamp<int64_t>(due - ClockMillis(), 0, limit);
   bool simulated = ClockSimulated();
-  bool event = PollInputs(simulated ? 0 : static_cast<int>(limit), withLine);
+  bool event = PollInputs(simulated ? 0 : static_cast<int>(limit), withLine, roomFd);
   if (simulated && !event) AdvanceSimulatedClock(limit);
+}
+
+void Wait(int maxMs, bool withLine) {
+  if (g_beforeBlock) g_beforeBlock();
+  // The caller sees queued output while the program waits.
+  int roomFd = g_lineBeforeBlock ? g_lineBeforeBlock() : -1;
+  if (g_mirrorBeforeBlock) g_mirrorBeforeBlock();
+  // Terminal input waiting already ends the poll at once (and is taken
+  // there); scripted keys fall due by the clock.
+  if (GatherScriptedKeys()) return;
+  Block(std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond()), withLine, roomFd);
 }
 
 }  // namespace
@@ -131,6 +141,19 @@ void Wait(int maxMs, bool withLine) {
 void WaitForEvent(int maxMs) { Wait(maxMs, true); }
 
 void WaitForKeyEvent(int maxMs) { Wait(maxMs, false); }
+
+void WaitForLineRoom(int fd, int maxMs) {
+  if (g_beforeBlock) g_beforeBlock();
+  if (g_mirrorBeforeBlock) g_mirrorBeforeBlock();
+  if (GatherKeys()) return;
+  if (!ClockSimulated()) {
+    Block(std::max(maxMs, 0), false, fd);
+    return;
+  }
+  // The far end is real even when the clock is not: it gets a short real
+  // while to take output before simulated time moves on.
+  if (!PollInputs(kSimulatedRoomPollMs, false, fd)) AdvanceSimulatedClock(std::max(maxMs, 0));
+}
 
 void SetLineWaitDescriptor(int fd) {
   g_lineFd = fd < 0 ? -1 : fd;
@@ -148,7 +171,7 @@ bool LineInputReported() { return !g_lineReadSinceReport || g_lineHungUp; }
 
 void SetBeforeBlockHook(void (*hook)()) { g_beforeBlock = hook; }
 
-void SetLineBeforeBlockHook(void (*hook)()) { g_lineBeforeBlock = hook; }
+void SetLineBeforeBlockHook(int (*hook)()) { g_lineBeforeBlock = hook; }
 
 void SetMirrorBeforeBlockHook(void (*hook)()) { g_mirrorBeforeBlock = hook; }
 

@@ -34,9 +34,20 @@ bool LineInputReported();
 // (the renderer registers its flush here).
 void SetBeforeBlockHook(void (*hook)());
 // Run after that one: the caller's line sends its queued output (what its
-// pacing allows), so the caller sees it while the program waits. The line
+// pacing allows), so the caller sees it while the program waits; it
+// answers the descriptor to watch for room when output is left that the
+// line did not take (-1 otherwise), and room there ends the wait. The line
 // registers it when it first opens; the wait knows nothing else of it.
-void SetLineBeforeBlockHook(void (*hook)());
+void SetLineBeforeBlockHook(int (*hook)());
+
+// The wait of output that finds no room on the caller's line: blocks until
+// `fd` takes output, local key input arrives, a termination signal comes,
+// or at most maxMs, serving the watched descriptors meanwhile (the node's
+// console) and sending the mirror its frame, as every wait does. The
+// caller's input does not end it. Under the simulated clock the far end
+// (real) has a few real milliseconds to take output, then time moves on
+// by maxMs when nothing is ready.
+void WaitForLineRoom(int fd, int maxMs);
 
 // Run when a wait finds input on the caller's line: the line module takes
 // it into its own queue at once and answers true, so it never lies unread

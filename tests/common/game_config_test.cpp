@@ -83,6 +83,43 @@ TEST_F(ConfigFileTest, DoorReadingRules) {
   }
 }
 
+// A file that is not eight lines fails at a number line, but the fault is
+// elsewhere: the sysop is told what it really is and where.
+TEST_F(ConfigFileTest, AFileThatIsNotEightLinesNamesTheRealFault) {
+  const struct {
+    const char* name;
+    std::string file;
+    int problemLine;
+    std::string problem;  // "" when the number line is the fault
+  } cases[] = {
+      {"empty", "", 1, "the file is empty; it must hold eight lines"},
+      {"two lines", "Night Owl BBS\r\nJane Sysop\r\n", 3,
+       "the file ends after line 2; it must hold eight lines"},
+      {"two lines, the last without its end", "Night Owl BBS\r\nJane Sysop", 3,
+       "the file ends after line 2; it must hold eight lines"},
+      {"one line of 100 KB", std::string(102400, 'x') + "\r\n", 1,
+       "line 1 is 102402 bytes long, more than a line holds (255 characters)"},
+      {"a long line 3 in a short file", "a\r\nb\r\n" + std::string(300, 'p') + "\r\nd\r\n", 3,
+       "line 3 is 302 bytes long, more than a line holds (255 characters)"},
+      {"eight lines, line 6 no number", ConfigText(6, "thirty"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("FROTHWIT.CFG", c.file);
+    GameConfig config;
+    GameConfigStatus status = ReadGameConfig(config);
+    EXPECT_NE(status.code, 0);
+    EXPECT_EQ(status.problemLine, c.problemLine);
+    EXPECT_EQ(status.problem, c.problem);
+  }
+  // A good file has no problem at all.
+  Put("FROTHWIT.CFG", ConfigText());
+  GameConfig config;
+  GameConfigStatus status = ReadGameConfig(config);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(status.problem, "");
+}
+
 TEST_F(ConfigFileTest, DoorClampsOutOfRangeMinutesWithANoteNamingTheLine) {
   const struct {
     const char* line6;

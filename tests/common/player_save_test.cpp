@@ -244,4 +244,54 @@ TEST_F(AnswerCountTest, AnswerGoesToTheQuestionAskedWhereverItIsNow) {
   }
 }
 
+// The sysop edits the question while the caller has it on screen: the
+// answer is counted on it where it stands. Only a question that is gone
+// (another question in its place) loses the answer.
+TEST_F(AnswerCountTest, AnswerToAnEditedQuestionIsCountedOnIt) {
+  struct Case {
+    const char* label;
+    void (*edit)(QuestionRec&);
+    bool counted;
+  };
+  const Case cases[] = {
+      {"a typo in an answer", [](QuestionRec& q) { q.Answers[1] = "Answer 2b"; }, true},
+      {"the question reworded", [](QuestionRec& q) { q.QuestionLine1 = "Which is question two?"; }, true},
+      {"a second line added", [](QuestionRec& q) { q.QuestionLine2 = "(think hard)"; }, true},
+      {"the right answer changed", [](QuestionRec& q) { q.CorrectAnswer = 3; }, true},
+      {"every answer rewritten, the text kept",
+       [](QuestionRec& q) {
+         for (std::string& answer : q.Answers) answer += " (new)";
+         q.CorrectAnswer = 4;
+       },
+       true},
+      {"a wholly other question in its place",
+       [](QuestionRec& q) {
+         q.QuestionLine1 = "Another question";
+         for (std::string& answer : q.Answers) answer = "Other " + answer;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Put("QUESTION.DAT", BankOf({1, 2, 3}));
+    QuestionFile door;
+    ASSERT_EQ(OpenQuestionFile(door), 0);
+    QuestionRec asked;
+    ASSERT_EQ(ReadQuestion(door, 2, asked), 0);
+    QuestionRec edited = asked;
+    c.edit(edited);
+    ASSERT_EQ(WriteQuestion(door, edited), 0);
+    int16_t right = 0, wrong = 0;
+    int32_t countedAt = -1;
+    EXPECT_EQ(CountAnswerOn(door, asked, false, right, wrong, countedAt), 0);
+    EXPECT_EQ(countedAt, c.counted ? 2 : 0);
+    QuestionRec after;
+    ASSERT_EQ(ReadQuestion(door, 2, after), 0);
+    EXPECT_EQ(after.TimesWrong, c.counted ? 1 : 0);
+    EXPECT_EQ(after.QuestionLine1, edited.QuestionLine1) << "the edit stays";
+    EXPECT_EQ(after.CorrectAnswer, edited.CorrectAnswer);
+    CloseQuestionFile(door);
+  }
+}
+
 }  // namespace

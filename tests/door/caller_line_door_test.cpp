@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "platform/line/caller_line.h"
+#include "platform/process/wait.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "tests/support/door_fixture.h"
@@ -377,43 +379,80 @@ TEST_F(CallerLineDoor, ADroppedSocketEndsTheSessionAtThePrompt) {
   EXPECT_FALSE(CarrierDetected());
 }
 
-// At 2400 bps no clock second carries more than 241 characters, and each
-// second's characters leave in one write.
-TEST_F(CallerLineDoor, PacedOutputLeavesInOneBatchPerSecond) {
-  WriteDoor32(2, DoorEnd());
-  std::vector<std::string> lines = Door32Lines(2, DoorEnd());
-  lines[2] = "2400";
-  WriteFile("DOOR32.SYS", Join(lines));
-  ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
-  ASSERT_EQ(DoorSession().BaudRate, 2400);
-  Received(Caller());  // the telnet offer
-  platform::LineStats before = platform::CurrentLineStats();
+// What the far end has received by now (the door's writes to a socket
+// pair are there as soon as they return).
+std::string Drain(int fd) {
+  std::string got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) got.append(buffer, static_cast<size_t>(n));
+  return got;
+}
 
-  static std::vector<size_t> perSecond;
-  static int caller;
-  perSecond.clear();
-  caller = Caller();
-  // Each wait of the pacing sends the second's batch; it has arrived by the
-  // next wait.
-  DoorSetIdleObserver([] { perSecond.push_back(Received(caller, 5).size()); });
-  std::string text;
-  for (int i = 0; i < 1000; ++i) text.push_back(static_cast<char>('a' + i % 26));
-  int64_t startMs = platform::ClockMillis();
-  for (size_t at = 0; at < text.size(); at += 200) DoorWrite(text.substr(at, 200));
-  DoorSetIdleObserver(nullptr);
-  perSecond.push_back(Received(caller, 5).size());  // the batch of the last pacing wait
-  DoorIdle();                                       // the rest, of the second now running
-  perSecond.push_back(Received(caller).size());
+// A telnet line is paced only with /PACE. Paced at 2400 bps, each 10 ms
+// slice of the clock carries 2 or 3 characters (241 a second, spread), no
+// clock second more than 241, and 1000 characters take their time on a
+// 2400 bps link (10 bits each) within 3%, with no pause in between.
+TEST_F(CallerLineDoor, PacingSpreadsEachSecondOverSlices) {
+  for (bool pace : {false, true}) {
+    SCOPED_TRACE(pace ? "/PACE" : "no /PACE");
+    NewScene();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::vector<std::string> lines = Door32Lines(2, pair[0]);
+    lines[2] = "2400";
+    WriteFile("DOOR32.SYS", Join(lines));
+    std::vector<std::string> args = {"DOOR32.SYS"};
+    if (pace) args.push_back("/PACE");
+    ASSERT_EQ(Start(args), kDoorContinue);
+    EXPECT_EQ(DoorSession().BaudRate, 2400) << "the status bar's figure either way";
+    Received(pair[1]);  // the telnet offer
 
-  size_t total = 0;
-  for (size_t count : perSecond) {
-    EXPECT_LE(count, 241u);
-    total += count;
+    struct Arrival {
+      int64_t ms;
+      size_t count;
+    };
+    static std::vector<Arrival> arrivals;
+    static int caller;
+    arrivals.clear();
+    caller = pair[1];
+    // Each wait sends what its slice allows; it has arrived by the next.
+    DoorSetIdleObserver([] { arrivals.push_back({platform::ClockMillis(), Drain(caller).size()}); });
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    int64_t startMs = platform::ClockMillis();
+    for (size_t at = 0; at < text.size(); at += 200) DoorWrite(text.substr(at, 200));
+    DoorSetIdleObserver(nullptr);
+    int64_t endMs = platform::ClockMillis();
+    DoorIdle();  // the last slice's characters
+    size_t last = Drain(pair[1]).size();
+
+    if (!pace) {
+      EXPECT_EQ(endMs, startMs) << "no waiting";
+      EXPECT_TRUE(arrivals.empty());
+      EXPECT_EQ(last, 1000u);
+    } else {
+      std::map<int64_t, size_t> perSecond;
+      size_t total = last;
+      int64_t previous = startMs, longestGap = 0;
+      // Sample i holds what the wait that began at sample i-1 sent.
+      for (size_t i = 1; i < arrivals.size(); ++i) {
+        EXPECT_GE(arrivals[i].count, 2u) << "slice at " << arrivals[i - 1].ms - startMs << " ms";
+        EXPECT_LE(arrivals[i].count, 3u) << "slice at " << arrivals[i - 1].ms - startMs << " ms";
+        perSecond[arrivals[i - 1].ms / 1000] += arrivals[i].count;
+        longestGap = std::max(longestGap, arrivals[i].ms - previous);
+        previous = arrivals[i].ms;
+        total += arrivals[i].count;
+      }
+      EXPECT_EQ(total, 1000u);
+      for (const auto& [second, count] : perSecond) EXPECT_LE(count, 241u) << "second " << second;
+      EXPECT_LE(longestGap, 50);
+      double linkMs = 1000 * 10 * 1000.0 / 2400;
+      EXPECT_NEAR(static_cast<double>(endMs - startMs), linkMs, linkMs * 0.03);
+    }
+    FossilDeinit(DoorSession().ComPort);
+    close(pair[1]);
   }
-  EXPECT_EQ(total, 1000u);
-  EXPECT_GE(platform::ClockMillis() - startMs, 4000) << "1000 characters take over four clock seconds";
-  platform::LineStats after = platform::CurrentLineStats();
-  EXPECT_LE(after.writeCalls - before.writeCalls, 6) << "one write per second's batch";
 }
 
 // Standard input and output on pipes for one test: the test holds the
@@ -598,6 +637,65 @@ TEST_F(CallerLineDoor, NoiseBeforeAKeyCostsNoWait) {
     FossilDeinit(DoorSession().ComPort);
     close(pair[1]);
   }
+}
+
+// A caller who stops reading: the door's output finds no room on the
+// line. The wait for room still serves the node's console (a watched
+// descriptor's handler runs) and hands back to the door at the sysop's key
+// with the rest queued; a line that takes nothing for a minute is a lost
+// carrier, logged as a stalled caller.
+TEST_F(CallerLineDoor, ACallerWhoStopsReadingHoldsNothingUp) {
+  WriteDoor32(2, DoorEnd());
+  ASSERT_EQ(Start({"DOOR32.SYS"}), kDoorContinue);
+  std::remove("stall.log");
+  common::StartSysopLog("frothwit", 1, "stall.log");
+  DoorSession().UserName = "Slow Reader";
+  int console[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, console), 0);
+  static int served;
+  served = 0;
+  platform::WatchDescriptor(console[0], [](int fd) {
+    char byte;
+    served += static_cast<int>(read(fd, &byte, 1));
+  });
+  ASSERT_EQ(write(console[1], "?", 1), 1);  // a request that comes while the door is stuck
+
+  // The sysop's key, five seconds into the wait: the door gets it back with
+  // its output still queued.
+  int64_t startMs = platform::ClockMillis();
+  platform::PushKeysAt(startMs + 5000, "k");
+  // Screens of lines, a key looked for after each as the door's displays do,
+  // far more than the socket holds.
+  std::string screen(4096, 'z');
+  for (int lines = 0; lines < 2048 && !platform::KeyPressed(); ++lines) DoorWrite(screen);
+  EXPECT_GE(platform::ClockMillis() - startMs, 5000);
+  EXPECT_LT(platform::ClockMillis() - startMs, 7000);
+  EXPECT_TRUE(CarrierDetected());
+  EXPECT_EQ(served, 1) << "the console was served during the wait for room";
+  uint8_t key = 1;
+  DoorReadKey(key);
+  EXPECT_EQ(key, 'k');
+
+  // Nothing taken for a minute: the caller is gone.
+  DoorSession().TimeLeft = 30;
+  DoorWrite(std::string(8 << 20, 'z'));
+  std::string line;
+  CONTROL_INPUT(line, 1);
+  EXPECT_TRUE(DoorSession().EndRequest);
+  EXPECT_FALSE(CarrierDetected());
+  EXPECT_TRUE(FossilLineStalled());
+  int64_t waited = platform::ClockMillis() - startMs;
+  EXPECT_GE(waited, 60000);
+  EXPECT_LT(waited, 64000);
+  EXPECT_EQ(DoorEndCode(), kExitCarrierLost);
+  std::string log = ReadLog("stall.log");
+  EXPECT_NE(log.find("carrier lost: Slow Reader took no output for a minute (a stalled caller)"),
+            std::string::npos)
+      << log;
+  common::ResetSysopLog();
+  platform::UnwatchDescriptor(console[0]);
+  close(console[0]);
+  close(console[1]);
 }
 
 }  // namespace

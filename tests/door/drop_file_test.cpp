@@ -13,6 +13,7 @@
 #include "door/command_line.h"
 #include "door/door_exit.h"
 #include "door/door_start.h"
+#include "door/drop_layouts.h"
 #include "door/fossil_link.h"
 #include "door/startup_log.h"
 #include "door/status_bar.h"
@@ -76,7 +77,15 @@ std::vector<DropCase> DropCases() {
                    "John Q Public", 1, 45, 24});
   cases.push_back({"COM0: is local", "DOOR.SYS", doorSys(1, "COM0:"), 0, kDoorContinue, 0, true, 2400,
                    "John Q Public", 1, 45, 24});
-  cases.push_back({"COM1 without colon", "DOOR.SYS", doorSys(1, "COM1"), 0, kExitStartupError});
+  // WWIV writes the port without its colon.
+  cases.push_back({"COM1 without colon", "DOOR.SYS", doorSys(1, "COM1"), 0, kDoorContinue, 1, false, 2400,
+                   "John Q Public", 1, 45, 24});
+  cases.push_back({"COM10 is port 10", "DOOR.SYS", doorSys(1, "COM10:"), 0, kDoorContinue, 10, false, 2400,
+                   "John Q Public", 1, 45, 24});
+  cases.push_back({"line 5 N: the speed of line 2", "DOOR.SYS", doorSys(5, "N"), 0, kDoorContinue, 1, false,
+                   19200, "John Q Public", 1, 45, 24});
+  cases.push_back({"line 5 Y: locked at 19200", "DOOR.SYS", doorSys(5, "Y"), 0, kDoorContinue, 1, false,
+                   19200, "John Q Public", 1, 45, 24});
   cases.push_back({"port line of one character", "DOOR.SYS", doorSys(1, "1"), 0, kExitStartupError});
   cases.push_back({"NG is plain", "DOOR.SYS", doorSys(20, "NG"), 0, kDoorContinue, 1, false, 2400,
                    "John Q Public", 0, 45, 24});
@@ -129,8 +138,6 @@ std::vector<DropCase> DropCases() {
                    false, 9600, "Jane Doe", 0, 30, 24});
   cases.push_back({"dorinfo long name", "DORINFO1.DEF", dorInfo(8, std::string(40, 'z')), 0, kDoorContinue, 2,
                    false, 9600, "Jane Z" + std::string(27, 'z'), 1, 30, 24});
-  cases.push_back({"chain.txt reads as dorinfo", "CHAIN.TXT", Join(DorInfoLines()), 0, kDoorContinue, 2,
-                   false, 9600, "Jane Doe", 1, 30, 24});
   cases.push_back({"dorinfo minutes missing", "DORINFO1.DEF", Join({"a", "b", "c", "COM1", "2400 BAUD"}), 0,
                    kExitStartupError});
   return cases;
@@ -250,23 +257,40 @@ TEST_F(DropFileTest, NoiseNeverCrashes) {
   }
 }
 
-TEST(DropLayout, ChosenByTheBaseName) {
+TEST(DropLayout, TheKindIsChosenByTheFileName) {
   struct {
     const char* path;
-    DropLayout layout;
+    const char* kind;  // nullptr: no kind has the name
   } cases[] = {
-      {"DOOR.SYS", DropLayout::kDoorSys},
-      {"door.sys", DropLayout::kDoorSys},
-      {"/bbs/node1/DOOR.SYS", DropLayout::kDoorSys},
-      {"C:\\BBS\\DOOR.SYS", DropLayout::kDoorSys},
-      {"DOOR32.SYS", DropLayout::kDoor32},
-      {"DORINFO1.DEF", DropLayout::kDorInfo},
-      {"dorinfo3.def", DropLayout::kDorInfo},
-      {"DOR.SYS", DropLayout::kDorInfo},
-      {"CHAIN.TXT", DropLayout::kDorInfo},
-      {"/bbs/door.d/CALLINFO.BBS", DropLayout::kDorInfo},
+      {"DOOR.SYS", "DOOR.SYS"},
+      {"door.sys", "DOOR.SYS"},
+      {"/bbs/node1/Door.Sys", "DOOR.SYS"},
+      {"C:\\BBS\\NODE1\\DOOR.SYS", "DOOR.SYS"},
+      {"door32.sys", "DOOR32.SYS"},
+      {"DORINFO1.DEF", "DORINFO"},
+      {"/bbs/temp/dorinfoA.def", "DORINFO"},
+      {"Dorinfo10.Def", "DORINFO"},
+      {"chain.txt", "CHAIN.TXT"},
+      {"/bbs/door.d/CALLINFO.BBS", "CALLINFO.BBS"},
+      {"pcboard.sys", "PCBOARD.SYS"},
+      {"SFDOORS.DAT", "SFDOORS.DAT"},
+      {"ExitInfo.Bbs", "EXITINFO.BBS"},
+      {"doorfile.sr", "DOORFILE.SR"},
+      {"tribbs.sys", "TRIBBS.SYS"},
+      {"info.bbs", "INFO.BBS"},
+      {"Jumper.Dat", "JUMPER.DAT"},
+      {"DOR.SYS", nullptr},
+      {"DOOR.SYS.BAK", nullptr},
+      {"DOORS.SYS", nullptr},
+      {"/bbs/DOOR.SYS/notes.txt", nullptr},
+      {"", nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChooseDropLayout(c.path), c.layout) << c.path;
+  for (const auto& c : cases) {
+    const char* kind = DropKindOfName(c.path);
+    EXPECT_EQ(kind == nullptr ? std::string("none") : std::string(kind),
+              c.kind == nullptr ? std::string("none") : std::string(c.kind))
+        << c.path;
+  }
 }
 
 // DoorStart: the command line, the switches and the line.
@@ -350,7 +374,7 @@ TEST_F(DoorStartTest, FailuresGoToTheSysopsLogWithTheNodeAndTheReason) {
   unsetenv("FROTHWIT_LOG");
   std::string here = std::filesystem::current_path().string();
   std::vector<std::string> noPort = DoorSysLines();
-  noPort[0] = "COM1";  // no colon: M is the port character
+  noPort[0] = "PORT1";  // no COM before the port
   struct Case {
     const char* label;
     std::vector<std::string> args;

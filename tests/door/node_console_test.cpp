@@ -98,6 +98,45 @@ TEST(ConsoleProtocol, KeysMustBeWholeKeys) {
   }
 }
 
+// Socket names: one per node and door directory; fw_node reads the node
+// and the tag back, and takes nothing else for a door's socket.
+TEST(ConsoleProtocol, SocketNamesCarryTheNodeAndTheDoorDirectory) {
+  const std::string a = DirectoryTag("/srv/bbs1/doors/frothwit");
+  const std::string b = DirectoryTag("/srv/bbs2/doors/frothwit");
+  EXPECT_EQ(a.size(), 8u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(DirectoryTag("/srv/bbs1/doors/frothwit"), a) << "the same directory, the same tag";
+  EXPECT_EQ(NodeSocketName(1, "/srv/bbs1/doors/frothwit"), "node1." + a + ".sock");
+  const struct {
+    std::string name;
+    bool valid;
+    int32_t node;
+    const char* tag;
+  } cases[] = {
+      {"node1." + a + ".sock", true, 1, a.c_str()},
+      {"node32767.0123abcd.sock", true, 32767, "0123abcd"},
+      {"node4194304.0123abcd.sock", true, 4194304, "0123abcd"},  // a process id
+      {"node-3.0123abcd.sock", true, -3, "0123abcd"},
+      {"node1.sock", false, 0, ""},
+      {"node01.0123abcd.sock", false, 0, ""},
+      {"node1.0123ABCD.sock", false, 0, ""},
+      {"node1.0123abc.sock", false, 0, ""},
+      {"node.0123abcd.sock", false, 0, ""},
+      {"nodex.0123abcd.sock", false, 0, ""},
+      {"node99999999999.0123abcd.sock", false, 0, ""},
+      {"node1.0123abcd.sock.old", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    int32_t node = 0;
+    std::string tag;
+    EXPECT_EQ(ParseNodeSocketName(c.name, node, tag), c.valid) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(node, c.node) << c.name;
+      EXPECT_EQ(tag, c.tag) << c.name;
+    }
+  }
+}
+
 TEST(ConsoleProtocol, NodeInfoRoundTripsAndCutOnesAreRefused) {
   NodeInfo info;
   info.node = 3;
@@ -108,6 +147,7 @@ TEST(ConsoleProtocol, NodeInfoRoundTripsAndCutOnesAreRefused) {
   info.name = "Ann \x8E";
   info.line = "telnet";
   info.activity = "question";
+  info.doorDirectory = "/srv/bbs/doors/frothwit";
   std::string bytes = EncodeNodeInfo(info);
   NodeInfo back;
   ASSERT_TRUE(DecodeNodeInfo(bytes, back));
@@ -117,6 +157,7 @@ TEST(ConsoleProtocol, NodeInfoRoundTripsAndCutOnesAreRefused) {
   EXPECT_TRUE(back.local);
   EXPECT_EQ(back.name, info.name);
   EXPECT_EQ(back.activity, "question");
+  EXPECT_EQ(back.doorDirectory, "/srv/bbs/doors/frothwit");
   for (size_t length = 0; length < bytes.size(); ++length)
     EXPECT_FALSE(DecodeNodeInfo(std::string_view(bytes).substr(0, length), back)) << length;
   std::string lying = bytes;
@@ -138,7 +179,8 @@ class NodeConsoleTest : public DoorFixture {
     DoorSession().StatusBarType = 1;
     DoorSession().LocalMode = false;
     OpenNodeConsole(7);
-    ASSERT_EQ(NodeConsolePath(), (runDir_ / "node7.sock").string());
+    // Named for the node and the door's directory (the fixture's).
+    ASSERT_EQ(NodeConsolePath(), (runDir_ / ("node7." + DirectoryTag(here_.string()) + ".sock")).string());
   }
   void TearDown() override {
     for (int fd : clients_) platform::CloseDescriptor(fd);

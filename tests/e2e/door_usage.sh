@@ -22,8 +22,10 @@ usage_lines=(
   "                  /STDIO       Caller on standard input and output"
   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n"
   "                  /RAW         Socket passes the caller's bytes on (no telnet)"
+  "                  /DROP:<kind> The drop file's kind, whatever its name"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"
+  "                  /PACE        Pace any line to the drop file's speed"
 )
 
 # Redirected: the exact bytes.
@@ -57,12 +59,11 @@ start_pane "$dir" "'$door' /H"
 for i in "${!usage_lines[@]}"; do expect_row $((i + 2)) "${usage_lines[$i]}"; done
 expect_terminal_restored "$dir"
 
-# No FROTHWIT.CFG: the messages, the beep, exit code 1, no lock left.
+# No FROTHWIT.CFG: the messages, exit code 1, no lock left. (The beep is
+# the terminal's bell and holds nothing up.)
 dir="$work/noconfig"
 mkdir -p "$dir"
-start=$(date +%s)
 (cd "$dir" && "$door" /L > "$work/noconfig-out" < /dev/null) && fail "a missing configuration ended with 0"
-[ $(($(date +%s) - start)) -ge 2 ] || fail "no beep (it takes two to three seconds)"
 printf '\033[0;37m\033[40m\033[2J\r\n \026 Frothwit Door Ver 1.10 loaded.\r\n \026 Reading configuration file.\r\n \026 Error #2 reading configuration file.\r\n   Check for correct name.  Must be in the Frothwit directory.\r\n' \
   > "$work/noconfig-expected"
 cmp "$work/noconfig-expected" "$work/noconfig-out" || fail "redirected configuration error differs"

@@ -92,10 +92,13 @@ kill -9 "$(tmux -L "$socket" display -p -t caller '#{pane_pid}')"
 expect_session_ended_cleanly "$dir" "Socket Player" 1
 expect_no_door_left "$dir"
 
-# 2400 bps, measured by a caller that times every byte it receives.
+# 2400 bps with /PACE, measured by a caller that times every byte it
+# receives. (Without /PACE a telnet line is not paced: the first call's
+# 38400 above is only the BBS's figure.)
 dir="$work/paced"
 make_door_dir "$dir"
 write_door32 "$dir" 2 3 2400 "SLOW CALLER"
+echo "DOOR32.SYS /PACE" > "$dir/door-args"
 port=$(free_port)
 bbs "$dir" "$port"
 python3 "$caller" --tcp "127.0.0.1:$port" --pace "$dir/pace" --script \

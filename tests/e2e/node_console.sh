@@ -55,6 +55,9 @@ exit_of() {  # NAME DIR
   done
   fail "$1 did not end"
 }
+# The console socket of node N (named node<N>.<tag>.sock, the tag for the
+# door's directory).
+sock_of() { compgen -G "$FROTHWIT_RUN_DIR/node$1.*.sock" | head -n 1; }
 bar_minutes() { shows sysop | sed -n 25p | sed -n 's/.*Timeleft: \([0-9]*\).*/\1/p'; }
 
 dir="$work/node1"
@@ -62,15 +65,16 @@ make_door_dir "$dir"
 write_door_sys "$dir" 38400 "QUIZ PLAYER"
 start_in caller "$dir" "'$door' DOOR.SYS 1 /STDIO /UTF8"
 wait_in caller "Press Any Key to Continue:"
-[ -S "$FROTHWIT_RUN_DIR/node1.sock" ] || fail "no console socket"
+[ -S "$(sock_of 1)" ] || fail "no console socket"
 [ "$(stat -c %a "$FROTHWIT_RUN_DIR")" = 700 ] || fail "the run directory is not 0700"
-[ "$(stat -c %a "$FROTHWIT_RUN_DIR/node1.sock")" = 600 ] || fail "the socket is not 0600"
+[ "$(stat -c %a "$(sock_of 1)")" = 600 ] || fail "the socket is not 0600"
 
 # The watcher sees the caller's screen and the bar the caller never gets.
 start_in sysop "$dir" "'$fw_node' watch 1"
 wait_in sysop "Press Any Key to Continue:"
 wait_in sysop "ALT-F1 for HELP"
 shows sysop | sed -n 25p | grep -qF " Quiz Player" || fail "no status bar with the caller's name"
+shows sysop | sed -n 25p | grep -qF "ALT-F1 for HELP  Ctrl-] leaves" || fail "the watch's status line does not say how to leave"
 shows caller | grep -qF "ALT-F1 for HELP" && fail "the caller got the sysop's status bar"
 send caller " "
 wait_in caller "Are you sure that you wish to play? (y/N):"
@@ -152,7 +156,7 @@ send sysop M-t
 [ "$(exit_of sysop "$dir")" = 0 ] || fail "fw_node did not end with the call"
 shows sysop | grep -qF "the call on node 1 is over." || fail "the watcher was not told the call ended"
 [ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "Quiz Player" ] || fail "the player was not saved"
-[ ! -e "$FROTHWIT_RUN_DIR/node1.sock" ] || fail "the socket was left behind"
+[ -z "$(sock_of 1)" ] || fail "the socket was left behind"
 
 # Three doors, one killed -9: the list skips its stale socket and removes it.
 for n in 1 2 3; do
@@ -164,12 +168,12 @@ for n in 1 2 3; do wait_in "door$n" "Press Any Key to Continue:"; done
 pid2=$(pgrep -P "$(tmux -L "$socket" display -p -t door2 '#{pane_pid}')" -x frothwit)
 kill -9 "$pid2"
 [ "$(exit_of door2 "$work/door2")" = 137 ] || fail "door 2 was not killed"
-[ -S "$FROTHWIT_RUN_DIR/node2.sock" ] || fail "the killed door's socket is not there to be stale"
+[ -S "$(sock_of 2)" ] || fail "the killed door's socket is not there to be stale"
 "$fw_node" list > "$work/list"
 grep -qE "^ +1  Player Number1 " "$work/list" || fail "node 1 missing: $(cat "$work/list")"
 grep -qE "^ +3  Player Number3 .* remote +stdio +intro$" "$work/list" || fail "node 3 missing: $(cat "$work/list")"
 grep -q "Number2" "$work/list" && fail "the dead door is listed"
-[ ! -e "$FROTHWIT_RUN_DIR/node2.sock" ] || fail "the stale socket was not removed"
+[ -z "$(sock_of 2)" ] || fail "the stale socket was not removed"
 
 set +e
 "$fw_node" kick 2 2> "$work/kick2"
@@ -182,4 +186,59 @@ set -e
 "$fw_node" kick 3 > /dev/null
 [ "$(exit_of door3 "$work/door3")" = 0 ] || fail "door 3 did not end after the kick"
 expect_no_door_left "$work/door1"
+
+# Two door directories of one user (two BBSes, or two games), each with a
+# node 1 at once: two sockets, both listed with their directory, each
+# reached by the node as listed; the bare number is refused as ambiguous.
+for bbs in bbsA bbsB; do
+  make_door_dir "$work/$bbs"
+  write_door_sys "$work/$bbs" 38400 "PLAYER $bbs"
+  start_in "$bbs" "$work/$bbs" "'$door' DOOR.SYS 1 /STDIO /UTF8"
+done
+for bbs in bbsA bbsB; do wait_in "$bbs" "Press Any Key to Continue:"; done
+[ "$(compgen -G "$FROTHWIT_RUN_DIR/node1.*.sock" | wc -l)" = 2 ] || fail "not two sockets for node 1: $(ls "$FROTHWIT_RUN_DIR")"
+"$fw_node" list > "$work/list"
+for bbs in bbsA bbsB; do
+  letter=${bbs#bbs}
+  grep -A1 -E "^ *1\.[0-9a-f]{8}  Player Bbs${letter,,}" "$work/list" | grep -qxF "        in $work/$bbs" ||
+    fail "$bbs is not listed with its directory: $(cat "$work/list")"
+done
+label_b=$(grep -E "^ *1\.[0-9a-f]{8}  Player Bbsb" "$work/list" | awk '{print $1}')
+set +e
+"$fw_node" kick 1 2> "$work/ambiguous"
+code=$?
+set -e
+[ "$code" = 2 ] || fail "kick 1 with two nodes 1 ended with $code"
+grep -qF "2 doors run a node 1" "$work/ambiguous" || fail "no word on the two nodes: $(cat "$work/ambiguous")"
+grep -qF "$label_b  in $work/bbsB" "$work/ambiguous" || fail "the choices are not named: $(cat "$work/ambiguous")"
+start_in sysop "$work/bbsB" "'$fw_node' watch $label_b"
+wait_in sysop " Player Bbsb"
+shows sysop | grep -qF "Player Bbsa" && fail "the watch shows the other door"
+send sysop C-]
+[ "$(exit_of sysop "$work/bbsB")" = 0 ] || fail "the watch of $label_b did not end well"
+"$fw_node" time "$label_b" +5 | grep -qE "^Node $label_b: \+5 minutes, [0-9]+ left\.$" || fail "time on $label_b did not answer"
+"$fw_node" kick "$label_b" > /dev/null
+[ "$(exit_of bbsB "$work/bbsB")" = 0 ] || fail "the door of bbsB did not end after its kick"
+shows bbsA | grep -qF "Press Any Key to Continue:" || fail "the door of bbsA went too"
+"$fw_node" kick 1 | grep -qF "Node 1: the caller is put out." || fail "node 1 alone was not reached by its number"
+[ "$(exit_of bbsA "$work/bbsA")" = 0 ] || fail "the door of bbsA did not end after its kick"
+
+# Root's list reaches the door another user runs in that user's default
+# run directory, names the user, and root can kick it by the node listed.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$work"
+  dir="$work/nobody-door"
+  make_door_dir "$dir"
+  write_door_sys "$dir" 38400 "OTHER USER"
+  chown -R nobody:nogroup "$dir"
+  node=$((20000 + $$ % 10000))  # not a node another run on this machine uses
+  start_in other "$dir" "setpriv --reuid=nobody --regid=nogroup --clear-groups env -u FROTHWIT_RUN_DIR -u XDG_RUNTIME_DIR '$door' DOOR.SYS $node /STDIO /UTF8"
+  wait_in other "Press Any Key to Continue:"
+  compgen -G "/tmp/frothwit-$(id -u nobody)/node$node.*.sock" > /dev/null || fail "the other user's door has no socket in its run directory"
+  "$fw_node" list > "$work/list"
+  grep -A1 -E "^ *$node  Other User " "$work/list" | grep -qxF "        in $dir (user nobody)" ||
+    fail "root's list does not show the other user's door: $(cat "$work/list")"
+  "$fw_node" kick "$node" | grep -qF "Node $node: the caller is put out." || fail "root could not kick the other user's door"
+  [ "$(exit_of other "$dir")" = 0 ] || fail "the other user's door did not end after the kick"
+fi
 echo "node console: ok"

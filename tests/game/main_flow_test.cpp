@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <random>
 
+#include "common/league_bulletins.h"
+#include "common/league_config.h"
+#include "common/league_keys.h"
+#include "common/league_packet.h"
 #include "common/record_file.h"
 #include "common/records.h"
 #include "common/sysop_log.h"
@@ -338,6 +342,103 @@ TEST_F(SessionTest, MenuChoices) {
                        "\260\bi\r\nline one\n\rline two\n\r" + menu + "\260\bS\r\n"}));
 }
 
+// The door directory as a board of a league: LEAGUE.CFG, its key, and the
+// league bulletins holding `table`.
+void JoinLeague(const common::LeagueTable& table) {
+  common::LeagueConfig config;
+  config.name = "Moon BBS";
+  ASSERT_TRUE(common::ParseFtnAddress("21:1/101", config.address));
+  ASSERT_TRUE(common::ParseFtnAddress("21:1/100", config.hubAddress));
+  config.outbound = std::filesystem::absolute("outbound").string();
+  config.inbound = std::filesystem::absolute("inbound").string();
+  ASSERT_EQ(common::WriteLeagueConfig(".", config), 0);
+  common::LeagueKeyPair keys;
+  ASSERT_EQ(common::MakeLeagueKeyFile(common::kLeagueKeyFileName, keys), 0);
+  std::string problem;
+  ASSERT_TRUE(common::WriteLeagueBulletins(".", table, config.address, false, problem)) << problem;
+}
+
+std::string PlainLeagueMenu(const std::string& word, const std::string& stop) {
+  return "You are " + word +
+         "\r\n\r\nFrothwit Menu:\r\n\r\n"
+         "Gimmie another [Q]uestion\r\n"
+         "See the player rankings [L]ist.\r\n"
+         "Read Last [M]onth's player rankings\r\n"
+         "See the [G]lobal league rankings\r\n"
+         "Read the [I]nstructions.\r\n"
+         "Lemme [S" +
+         stop + "\r\nYour Choice (Q, L, I, S) [Q]: ";
+}
+
+TEST_F(SessionTest, WithALeagueTheMenuShowsTheLeagueAndTheCallSendsTheStandings) {
+  common::LeagueTable table;
+  table.league = "The Trivia League";
+  table.month = "2024-03";
+  ASSERT_TRUE(common::ParseFtnAddress("21:1/102", table.from));
+  common::TableBoard cave{table.from, "Cave BBS", 50, 1};
+  table.boards = {cave};
+  // A name another board let through with escapes in it.
+  table.players = {{{"\033[2J\033[5mMallory\007", 50, 0}, table.from}};
+  JoinLeague(table);
+  LogIn(false);
+  At("(y/N): ", "y\r");
+  At("[Q]: ", "g\r");
+  At("Press Any Key to Continue: ", " ");
+  At("[Q]: ", "s\r");
+  At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
+  EXPECT_EQ(Run({"/L"}), 0);
+  EXPECT_TRUE(InOrder(
+      {PlainLeagueMenu("completely sober.", "]top.") + "\260\bg\r\n", "Global League Rankings for March 2024",
+       "  1 " + PadRight("[2J[5mMallory", 26) + PadRight("Cave BBS", 22) + "       50       0    100%",
+       PlainLeagueMenu("completely sober.", "]top.") + "\260\bs\r\n"}));
+  EXPECT_EQ(console.find("\033[2J\033[5m"), std::string::npos);
+  EXPECT_EQ(console.find('\007'), std::string::npos);
+  // After the save the standings wait in the outbound for the hub.
+  std::string list = ReadFile("outbound/00010064.flo");
+  ASSERT_EQ(list.substr(0, 1), "^") << list;
+  std::string packet = ReadFile(list.substr(1, list.size() - 2));
+  EXPECT_EQ(packet.substr(0, 30), "FWLEAGUE 1 standings 21:1/101 ");
+  EXPECT_NE(packet.find("\"month\":\"2024-03\""), std::string::npos) << packet;
+}
+
+TEST_F(SessionTest, WithALeagueTheAnsiMenuHasItsLineAndGShowsTheAnsiBulletin) {
+  JoinLeague(common::LeagueTable{});
+  LogIn(true);
+  At("(y/N): ", "y\r");
+  At("[\033[1;33mQ\033[0;34m]: ", "G\r");
+  At("Press Any Key to Continue: ", " ");
+  At("[\033[1;33mQ\033[0;34m]: ", "s\r");
+  At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
+  EXPECT_EQ(Run({"/L"}), 0);
+  const platform::ScreenState& menu = snapshots[4];
+  EXPECT_EQ(Row(menu, 19).substr(0, 35), "Read Last [M]onth's player rankings");
+  EXPECT_EQ(Row(menu, 20).substr(0, 32), "See the [G]lobal league rankings");
+  EXPECT_EQ(Attr(menu, 1, 20), 0x02);
+  EXPECT_EQ(Attr(menu, 10, 20), 0x0F);
+  EXPECT_EQ(Row(menu, 22).substr(0, 13), "Lemme [S]top.");
+  EXPECT_EQ(Row(menu, 23).substr(0, 31), "Your Choice (Q, L, I, S) [Q]: \260");
+  // G: the ANSI bulletin on a cleared screen.
+  const platform::ScreenState& league = snapshots[5];
+  EXPECT_NE(Row(league, 3).find("Global League Rankings"), std::string::npos);
+  EXPECT_NE(Row(league, 5).find("The league table has not arrived yet."), std::string::npos);
+  EXPECT_EQ(Attr(league, 1, 2), 0x1F);
+}
+
+TEST_F(SessionTest, WithoutALeagueGIsNoChoice) {
+  LogIn(false);
+  At("(y/N): ", "y\r");
+  At("[Q]: ", "g\r");
+  At("[Q]: ", "s\r");
+  At("Press Any Key to Continue: ", " ");
+  At("Press Any Key to Continue: ", " ");
+  EXPECT_EQ(Run({"/L"}), 0);
+  std::string menu = PlainMenu(0, 0, 0, "completely sober.", "]top.");
+  EXPECT_TRUE(InOrder({menu + "\260\bg\r\n" + menu + "\260\bs\r\n"}));
+  EXPECT_EQ(console.find("league"), std::string::npos);
+}
+
 TEST_F(SessionTest, EmptyChoiceAsksAQuestion) {
   LogIn(false);
   At("(y/N): ", "y\r");
@@ -508,8 +609,10 @@ TEST_F(SessionTest, UsageText) {
                   "                  /STDIO       Caller on standard input and output\r\n"
                   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
                   "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
+                  "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
-                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n");
+                  "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n"
+                  "                  /PACE        Pace any line to the drop file's speed\r\n");
     EXPECT_FALSE(FileExists("LOCK.FW"));
   }
 }

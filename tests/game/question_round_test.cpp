@@ -121,6 +121,61 @@ TEST_F(QuestionRoundTest, SoberedUpReplyAndTheMenuAfterItOnTheScreen) {
   }
 }
 
+// The sysop rewords the question in the utility while the caller reads it:
+// the caller's answer is counted on it, and the log has nothing to say.
+// Deleted instead, the answer is dropped and the log names the question.
+TEST_F(QuestionRoundTest, AnswerToAQuestionEditedOnScreenIsCounted) {
+  struct Case {
+    const char* label;
+    void (*change)();
+    int timesRight;  // on record 1 afterwards
+    const char* log;
+  } cases[] = {
+      {"edited",
+       [] {
+         QuestionFile file;
+         ASSERT_EQ(OpenQuestionFile(file), 0);
+         QuestionRec q = StoredQuestion(1);
+         q.QuestionLine1 = "Question 1, reworded by the sysop";
+         ASSERT_EQ(WriteQuestion(file, q), 0);
+         CloseQuestionFile(file);
+       },
+       1, ""},
+      {"deleted",
+       [] {  // as the utility's delete leaves it: question 2 moved up into its place
+         QuestionFile file;
+         ASSERT_EQ(OpenQuestionFile(file), 0);
+         QuestionRec q = Question(2, 1);
+         q.RecordNo = 1;
+         ASSERT_EQ(WriteQuestion(file, q), 0);
+         ASSERT_EQ(TruncateQuestions(file, 2), 0);
+         CloseQuestionFile(file);
+       },
+       0, "QUESTION.DAT: question 1 (\"Question 1 line one\") was deleted while the caller had it on screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    NewScene();
+    std::filesystem::remove("FROTHWIT.LOG");
+    MakeBankRightAnswers({1, 1});
+    MakePlayers({Known(1, "Eddie Edit")});
+    Login("Eddie Edit", true);
+    At(kMenuPrompt, "q\r");
+    At("D: ", "a\r", c.change);
+    At(kRevealOffer, "\r");
+    Stop();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(StoredQuestion(1).TimesRight, c.timesRight);
+    EXPECT_EQ(Players().at(0).Score, 1);
+    const std::string log = FileExists("FROTHWIT.LOG") ? ReadFile("FROTHWIT.LOG") : "";
+    if (*c.log == '\0') {
+      EXPECT_EQ(log.find("QUESTION.DAT"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    }
+  }
+}
+
 TEST_F(QuestionRoundTest, WrongAnswerResetsTheStreakAndCountsABeer) {
   MakeBankRightAnswers({1, 1});
   PlayerRec start = Known(1, "Wanda Wrong");

@@ -1,0 +1,452 @@
+#include "common/league_toss.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "common/league_bulletins.h"
+#include "common/league_config.h"
+#include "common/league_keys.h"
+#include "common/league_outbound.h"
+#include "common/league_packet.h"
+#include "common/league_table.h"
+#include "common/sysop_log.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/host_files.h"
+#include "platform/process/clock.h"
+
+namespace common {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kLockWaitMs = 60000;
+constexpr size_t kMostCheckers = 16;       // threads checking packets at once
+constexpr size_t kPacketsPerChecker = 16;  // fewer packets are checked by one
+
+// What became of one packet.
+struct Verdict {
+  std::string path;
+  std::string refusal;        // why it goes to league/bad; empty when it is genuine
+  StandingsPacket standings;  // a hub's packet without its players:
+  BoardMonth summary;         // what the hub keeps of them
+  LeagueTable table;
+};
+
+struct TossContext {
+  std::string dir;
+  LeagueConfig config;
+  LeagueKeyPair keys;
+  TossResult* result = nullptr;
+  // Read from the clock once, before the checks run side by side.
+  std::string latestMonth;
+};
+
+bool EndsWithPacketExtension(const std::string& path) {
+  std::string name = platform::FileNameOf(path);
+  std::string extension = kLeaguePacketExtension;
+  if (name.size() <= extension.size()) return false;
+  for (size_t i = 0; i < extension.size(); ++i) {
+    char c = name[name.size() - extension.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> InboundPackets(const LeagueConfig& config) {
+  std::vector<std::string> packets;
+  for (const std::string& path : platform::RegularFilesIn(config.inbound)) {
+    if (EndsWithPacketExtension(path) && platform::FileNameOf(path)[0] != '.') packets.push_back(path);
+  }
+  std::sort(packets.begin(), packets.end());
+  return packets;
+}
+
+// The packet's bytes, at most the limit; a refusal when it is larger or
+// cannot be read.
+bool ReadPacket(const std::string& path, std::string& bytes, std::string& refusal) {
+  int64_t size = 0;
+  if (int err = platform::FileSizeOf(path, size); err != 0) {
+    refusal = "cannot be read: " + platform::SystemErrorText(err);
+    return false;
+  }
+  if (size > kLeaguePacketLimit) {
+    refusal = "too large (" + std::to_string(size) + " bytes; a packet is at most " +
+              std::to_string(kLeaguePacketLimit) + ")";
+    return false;
+  }
+  if (int err = platform::ReadWholeFile(path, bytes); err != 0) {
+    refusal = "cannot be read: " + platform::SystemErrorText(err);
+    return false;
+  }
+  if (static_cast<int64_t>(bytes.size()) > kLeaguePacketLimit) {
+    refusal = "too large (it grew while it was read)";
+    return false;
+  }
+  return true;
+}
+
+std::string FutureRefusal(const TossContext& context, const std::string& month) {
+  if (month <= context.latestMonth) return "";
+  return "the month " + month + " is in the future";
+}
+
+// A hub's check of one member's standings.
+void ExamineStandings(const TossContext& context, Verdict& verdict) {
+  std::string bytes;
+  if (!ReadPacket(verdict.path, bytes, verdict.refusal)) return;
+  PacketEnvelope envelope;
+  std::string problem;
+  if (!OpenPacket(bytes, envelope, problem)) {
+    verdict.refusal = "malformed: " + problem;
+    return;
+  }
+  if (envelope.kind != PacketKind::kStandings) {
+    verdict.refusal = "malformed: a hub takes standings, not a table";
+    return;
+  }
+  const LeagueMember* member = FindMember(context.config, envelope.from);
+  if (member == nullptr) {
+    verdict.refusal = "unknown board " + FtnAddressText(envelope.from) + " (not a member of this league)";
+    return;
+  }
+  if (!LeagueSignatureValid(member->publicKey, envelope.body, envelope.signature)) {
+    for (const LeagueMember& other : context.config.members) {
+      if (&other != member && LeagueSignatureValid(other.publicKey, envelope.body, envelope.signature)) {
+        verdict.refusal = "the board " + FtnAddressText(other.address) + " (" + other.name +
+                          ") claims the address of " + FtnAddressText(member->address) + " (" + member->name +
+                          ")";
+        return;
+      }
+    }
+    verdict.refusal = "bad signature: not signed by the key of " + FtnAddressText(member->address) + " (" +
+                      member->name + ")";
+    return;
+  }
+  if (!ParseStandings(envelope, verdict.standings, problem)) {
+    verdict.refusal = "malformed: " + problem;
+    return;
+  }
+  verdict.summary = SummariseStandings(verdict.standings);
+  verdict.standings.players.clear();
+  verdict.standings.players.shrink_to_fit();
+  if (!(verdict.standings.to == context.config.address)) {
+    verdict.refusal = "addressed to " + FtnAddressText(verdict.standings.to) + ", not to this hub";
+    return;
+  }
+  verdict.refusal = FutureRefusal(context, verdict.standings.month);
+}
+
+// A board's check of its hub's table.
+void ExamineTable(const TossContext& context, Verdict& verdict) {
+  std::string bytes;
+  if (!ReadPacket(verdict.path, bytes, verdict.refusal)) return;
+  PacketEnvelope envelope;
+  std::string problem;
+  if (!OpenPacket(bytes, envelope, problem)) {
+    verdict.refusal = "malformed: " + problem;
+    return;
+  }
+  if (envelope.kind != PacketKind::kTable) {
+    verdict.refusal = "malformed: a board takes its hub's table, not standings";
+    return;
+  }
+  if (!(envelope.from == context.config.hubAddress)) {
+    verdict.refusal = "from " + FtnAddressText(envelope.from) + ", not from this board's hub " +
+                      FtnAddressText(context.config.hubAddress);
+    return;
+  }
+  if (!LeagueSignatureValid(context.config.hubKey, envelope.body, envelope.signature)) {
+    verdict.refusal = "bad signature: not signed by the hub's key";
+    return;
+  }
+  if (!ParseTable(envelope, verdict.table, problem)) {
+    verdict.refusal = "malformed: " + problem;
+    return;
+  }
+  verdict.refusal = FutureRefusal(context, verdict.table.month);
+}
+
+// Each packet is checked on its own (read, signature, every field), so
+// the checks of a night's packets share the machine's cores; what they
+// found is then taken in file order, one at a time.
+void ExamineAll(const TossContext& context, std::vector<Verdict>& verdicts) {
+  size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMostCheckers);
+  workers = std::min(workers, (verdicts.size() + kPacketsPerChecker - 1) / kPacketsPerChecker);
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t i = next++; i < verdicts.size(); i = next++) ExamineStandings(context, verdicts[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < workers; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// The packet moved to league/done or league/bad under its own name (with
+// a number added when that is taken).
+std::string FileAway(const TossContext& context, const std::string& path, bool bad) {
+  std::string dir = LeagueWorkPath(context.dir, bad ? "bad" : "done");
+  bool& made = bad ? context.result->badMade : context.result->doneMade;
+  if (!made) made = platform::MakeDirectories(dir) == 0;
+  std::string name = platform::FileNameOf(path);
+  std::string target = platform::JoinPath(dir, name);
+  for (int n = 1; platform::PathExists(target); ++n)
+    target = platform::JoinPath(dir, name + "." + std::to_string(n));
+  if (int err = platform::MoveFile(path, target); err != 0) {
+    // Left in the inbound it would be tossed again; removed, it cannot be.
+    LogSysop("league packet " + path + " not moved to " + dir + ": " + platform::SystemErrorText(err) +
+             "; removed");
+    platform::RemoveFile(path);
+    return "removed";
+  }
+  return target;
+}
+
+void Refuse(const TossContext& context, const Verdict& verdict) {
+  std::string where = FileAway(context, verdict.path, true);
+  LogSysop("league packet " + verdict.path + " refused: " + verdict.refusal + "; moved to " + where);
+  ++context.result->refused;
+}
+
+void NotNewer(const TossContext& context, const std::string& path, const std::string& why) {
+  FileAway(context, path, false);
+  LogSysop("league packet " + path + " not counted: " + why);
+  ++context.result->notNewer;
+}
+
+// The hub's signed table for `month`, a copy for every member in the
+// spool, each listed in the member's outbound file list.
+void SendTable(const TossContext& context, const HubRecord& record, const std::string& month) {
+  std::string problem;
+  int64_t serial = NextLeagueSerial(context.dir, problem);
+  if (serial == 0) {
+    LogSysop("league table for " + month + " not sent: " + problem);
+    return;
+  }
+  LeagueTable table = BuildLeagueTable(record, context.config, month, serial);
+  std::string spool = platform::AbsolutePath(LeagueWorkPath(context.dir, "out"));
+  platform::MakeDirectories(spool);
+  std::string original = platform::JoinPath(spool, "table-" + month + "-" + RandomHexName(4) + ".tmp");
+  if (int err = platform::WriteWholeFile(original, MakeTablePacket(table, context.keys)); err != 0) {
+    LogSysop("league table for " + month + " not sent: " + original + ": " + platform::SystemErrorText(err));
+    platform::RemoveFile(original);
+    return;
+  }
+  for (const LeagueMember& member : context.config.members) {
+    std::string prefix = platform::JoinPath(spool, "t" + month + "-");
+    std::string copy = prefix + RandomHexName(4) + kLeaguePacketExtension;
+    int err = platform::LinkOrCopyFile(original, copy);
+    if (err == 0 && !QueueForMailer(context.config, member.address, copy, prefix, problem)) {
+      platform::RemoveFile(copy);
+    } else if (err == 0) {
+      ++context.result->tablesSent;
+      continue;
+    } else {
+      problem = copy + ": " + platform::SystemErrorText(err);
+    }
+    LogSysop("league table for " + month + " not sent to " + FtnAddressText(member.address) + ": " + problem);
+  }
+  platform::RemoveFile(original);
+}
+
+bool TossAtHub(TossContext& context, std::string& problem) {
+  HubRecord record;
+  if (!ReadHubRecord(context.dir, record, problem)) return false;
+  std::vector<Verdict> verdicts;
+  for (const std::string& path : InboundPackets(context.config))
+    verdicts.push_back(Verdict{path, "", {}, {}, {}});
+  ExamineAll(context, verdicts);
+  std::set<std::string> changed;
+  // Months before last month no longer change.
+  std::string closedBefore = PreviousLeagueMonth(LeagueMonthNow());
+  for (Verdict& verdict : verdicts) {
+    if (!verdict.refusal.empty()) {
+      Refuse(context, verdict);
+      continue;
+    }
+    const StandingsPacket& packet = verdict.standings;
+    if (packet.month < closedBefore) {
+      NotNewer(context, verdict.path, "the month " + packet.month + " is closed");
+    } else if (OfferStandings(record, packet.month, packet.from, std::move(verdict.summary)) ==
+               Offered::kNotNewer) {
+      NotNewer(context, verdict.path,
+               "the standings of " + FtnAddressText(packet.from) + " for " + packet.month +
+                   " kept already are as new or newer");
+    } else {
+      FileAway(context, verdict.path, false);
+      changed.insert(packet.month);
+      ++context.result->counted;
+    }
+  }
+  if (changed.empty()) return true;
+  if (int code = WriteHubRecord(context.dir, record, closedBefore); code != 0) {
+    problem = "the league's standings not kept: " + FileCodeReason(HubRecordPath(context.dir), code);
+    return false;
+  }
+  for (const std::string& month : changed) SendTable(context, record, month);
+  return true;
+}
+
+// What a board remembers of the tables it has shown: the month and serial
+// of the current and of last month's.
+struct BoardRecord {
+  std::string month;
+  int64_t serial = 0;
+  std::string lastMonth;
+  int64_t lastSerial = 0;
+};
+
+std::string BoardRecordPath(std::string_view dir) { return LeagueWorkPath(dir, "tables.json"); }
+
+void ReadBoardRecord(std::string_view dir, BoardRecord& record) {
+  std::string text;
+  if (platform::ReadWholeFile(BoardRecordPath(dir), text) != 0) return;
+  json root = json::parse(text, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) return;
+  auto take = [&root](const char* field, std::string& month, int64_t& serial) {
+    if (!root.contains(field) || !root[field].is_object()) return;
+    const json& entry = root[field];
+    if (entry.contains("month") && entry["month"].is_string() &&
+        ValidLeagueMonth(entry["month"].get<std::string>()) && entry.contains("serial") &&
+        entry["serial"].is_number_integer()) {
+      month = entry["month"].get<std::string>();
+      serial = entry["serial"].get<int64_t>();
+    }
+  };
+  take("current", record.month, record.serial);
+  take("last", record.lastMonth, record.lastSerial);
+}
+
+int WriteBoardRecord(std::string_view dir, const BoardRecord& record) {
+  json root = json::object();
+  if (!record.month.empty()) root["current"] = {{"month", record.month}, {"serial", record.serial}};
+  if (!record.lastMonth.empty()) root["last"] = {{"month", record.lastMonth}, {"serial", record.lastSerial}};
+  platform::TextWriter writer;
+  int code = platform::TextCreate(writer, BoardRecordPath(dir));
+  if (code != 0) return code;
+  int written = platform::TextWrite(writer, root.dump(1) + "\n");
+  code = platform::TextCommit(writer);
+  return written != 0 ? written : code;
+}
+
+// Keeps LEAGUE.* as LEAGUE-LAST.* (the month has turned).
+void KeepLastMonth(const TossContext& context) {
+  const std::pair<const char*, const char*> pairs[] = {{kLeagueAsciiBulletin, kLeagueLastAsciiBulletin},
+                                                       {kLeagueAnsiBulletin, kLeagueLastAnsiBulletin}};
+  for (const auto& [current, last] : pairs) {
+    std::string from = platform::JoinPath(context.dir, current);
+    if (!platform::PathExists(from)) continue;
+    int code = platform::CopyFileKeepTime(from, platform::JoinPath(context.dir, last));
+    if (code != 0) LogSysop("last month's league not kept: " + FileCodeReason(from, code));
+  }
+}
+
+bool ShowTable(TossContext& context, BoardRecord& record, const Verdict& verdict) {
+  const LeagueTable& table = verdict.table;
+  bool last = false;
+  if (record.month.empty() || table.month > record.month) {
+    if (!record.month.empty()) {
+      KeepLastMonth(context);
+      record.lastMonth = record.month;
+      record.lastSerial = record.serial;
+    }
+    record.month = table.month;
+    record.serial = table.serial;
+  } else if (table.month == record.month && table.serial > record.serial) {
+    record.serial = table.serial;
+  } else if (table.month < record.month &&
+             (record.lastMonth.empty() || table.month > record.lastMonth ||
+              (table.month == record.lastMonth && table.serial > record.lastSerial))) {
+    record.lastMonth = table.month;
+    record.lastSerial = table.serial;
+    last = true;
+  } else {
+    NotNewer(context, verdict.path,
+             "the league table for " + table.month + " shown already is as new or newer");
+    return true;
+  }
+  std::string problem;
+  if (!WriteLeagueBulletins(context.dir, table, context.config.address, last, problem)) {
+    LogSysop("league bulletins not written: " + problem);
+    return false;
+  }
+  FileAway(context, verdict.path, false);
+  ++context.result->counted;
+  return true;
+}
+
+bool TossAtBoard(TossContext& context, std::string& problem) {
+  if (context.config.hubKey.empty()) {
+    problem = "the hub's key is not known yet (fw_league trust-hub KEY records it)";
+    return false;
+  }
+  BoardRecord record;
+  ReadBoardRecord(context.dir, record);
+  BoardRecord before = record;
+  for (const std::string& path : InboundPackets(context.config)) {
+    Verdict verdict{path, "", {}, {}, {}};
+    ExamineTable(context, verdict);
+    if (!verdict.refusal.empty()) {
+      Refuse(context, verdict);
+    } else if (!ShowTable(context, record, verdict)) {
+      record = before;  // the packet stays in the inbound for the next toss
+    } else {
+      before = record;
+    }
+  }
+  if (int code = WriteBoardRecord(context.dir, record); code != 0) {
+    problem = "the league's tables not recorded: " + FileCodeReason(BoardRecordPath(context.dir), code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LeagueMonthNow() {
+  platform::ClockReading now = platform::ReadClock();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d", now.year, now.month);
+  return text;
+}
+
+std::string LatestLeagueMonth() {
+  platform::ClockReading now = platform::ReadClock();
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int days = kDays[now.month - 1];
+  if (now.month == 2 && ((now.year % 4 == 0 && now.year % 100 != 0) || now.year % 400 == 0)) days = 29;
+  std::string month = LeagueMonthNow();
+  return now.day == days ? NextLeagueMonth(month) : month;
+}
+
+bool TossLeague(std::string_view dir, TossResult& result, std::string& problem) {
+  TossContext context;
+  context.dir = std::string(dir);
+  context.result = &result;
+  context.latestMonth = LatestLeagueMonth();
+  if (!ReadLeagueConfig(dir, context.config, problem)) return false;
+  if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
+    problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);
+    return false;
+  }
+  platform::HeldLock lock;
+  if (int err = platform::LockExclusive(lock, LeagueWorkPath(dir, "LOCK"), kLockWaitMs); err != 0) {
+    problem = "the league lock " + LeagueWorkPath(dir, "LOCK") + ": " + platform::SystemErrorText(err);
+    return false;
+  }
+  std::string keyPath = LeagueFile(dir, kLeagueKeyFileName);
+  if (!ReadLeagueKeyFile(keyPath, context.keys, problem)) {
+    problem = keyPath + ": " + problem;
+    return false;
+  }
+  return context.config.hub ? TossAtHub(context, problem) : TossAtBoard(context, problem);
+}
+
+}  // namespace common
