@@ -97,14 +97,20 @@ HubDir& Hub() {
 }
 
 // The inbound as the mailer leaves it, and the hub as before its first
-// toss of the month (nothing kept, nothing sent, nothing tossed).
+// toss of the month (nothing kept, nothing sent, nothing tossed). What the
+// last run left is moved aside, not removed: a file system that has just
+// freed thousands of files is slower at making new ones for a minute or
+// so, which no nightly toss meets, and it would be charged to the toss.
 void FreshInbound() {
   HubDir& dir = Hub();
-  for (const char* leftover : {"league", "outbound"}) fs::remove_all(dir.hub / leftover);
-  fs::remove_all(dir.root / "outbound");
-  fs::remove_all(dir.root / "inbound");
+  static int run = 0;
+  fs::path aside = dir.root / "aside" / std::to_string(++run);
+  fs::create_directories(aside);
+  for (const char* leftover : {"outbound", "outbound.000", "inbound"}) {
+    if (fs::exists(dir.root / leftover)) fs::rename(dir.root / leftover, aside / leftover);
+  }
+  if (fs::exists(dir.hub / "league")) fs::rename(dir.hub / "league", aside / "league");
   fs::create_directories(dir.root / "inbound");
-  fs::remove_all(dir.hub / "league");
   for (const auto& entry : fs::directory_iterator(dir.store))
     fs::create_hard_link(entry.path(), dir.root / "inbound" / entry.path().filename());
 }

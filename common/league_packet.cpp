@@ -1,5 +1,6 @@
 #include "common/league_packet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,10 @@ std::string BytesAsJsonText(std::string_view bytes) {
 // The other way (the parser has checked that the text is UTF-8); false
 // for a character above U+00FF.
 bool JsonTextAsBytes(const std::string& text, std::string& bytes) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    bytes = text;
+    return true;
+  }
   bytes.clear();
   bytes.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -52,6 +57,160 @@ bool JsonTextAsBytes(const std::string& text, std::string& bytes) {
   }
   return true;
 }
+
+// A player entry of the standings as the reader met it: up to four values
+// (a fifth and more are only counted), or not an array at all. Only the
+// first value, the name, keeps its text.
+struct RawField {
+  enum class Kind : uint8_t { kOther, kString, kInteger, kUnsigned } kind = Kind::kOther;
+  int64_t integer = 0;
+  uint64_t unsignedValue = 0;
+};
+
+struct RawEntry {
+  RawField fields[4];
+  std::string name;
+  uint32_t count = 0;
+  bool array = true;
+};
+
+// Standings are nearly all players, so their body is read in one pass of
+// the library's event parser instead of as a document: the top fields go
+// into a small document, each player entry straight into a RawEntry. Any
+// other structure is kept as an empty placeholder, for the checks to name.
+class StandingsReader {
+ public:
+  json top = json::object();
+  std::vector<RawEntry> players;
+  bool notJson = false;
+
+  bool null() { return Scalar(json()); }
+  bool boolean(bool value) { return Scalar(json(value)); }
+  bool number_integer(int64_t value) {
+    if (InEntry()) {
+      RawField* field = NextField();
+      if (field != nullptr) {
+        field->kind = RawField::Kind::kInteger;
+        field->integer = value;
+      }
+      return true;
+    }
+    return Scalar(json(value));
+  }
+  bool number_unsigned(uint64_t value) {
+    if (InEntry()) {
+      RawField* field = NextField();
+      if (field != nullptr) {
+        field->kind = RawField::Kind::kUnsigned;
+        field->unsignedValue = value;
+      }
+      return true;
+    }
+    return Scalar(json(value));
+  }
+  bool number_float(double value, const std::string&) { return Scalar(json(value)); }
+  bool string(std::string& value) {
+    if (InEntry()) {
+      RawField* field = NextField();
+      if (field != nullptr) {
+        field->kind = RawField::Kind::kString;
+        // (a copy: the parser keeps its buffer for the next string)
+        if (field == &players.back().fields[0]) players.back().name = value;
+      }
+      return true;
+    }
+    return Scalar(json(std::move(value)));
+  }
+  bool binary(json::binary_t&) { return Scalar(json()); }
+  bool key(std::string& name) {
+    if (skip_ == 0 && depth_ == 1) key_ = std::move(name);
+    return true;
+  }
+  bool start_object(size_t) {
+    if (skip_ > 0 || depth_ != 0) return Skip(json::object());
+    depth_ = 1;
+    return true;
+  }
+  bool end_object() {
+    if (skip_ > 0) {
+      --skip_;
+    } else {
+      --depth_;
+    }
+    return true;
+  }
+  bool start_array(size_t) {
+    if (skip_ == 0 && depth_ == 1 && key_ == "players") {
+      top["players"] = json::array();
+      players.clear();
+      depth_ = 2;
+      return true;
+    }
+    if (skip_ == 0 && depth_ == 2) {
+      players.emplace_back();
+      depth_ = 3;
+      return true;
+    }
+    return Skip(json::array());
+  }
+  bool end_array() {
+    if (skip_ > 0) {
+      --skip_;
+    } else {
+      --depth_;
+    }
+    return true;
+  }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) {
+    notJson = true;
+    return false;
+  }
+
+ private:
+  bool InEntry() const { return skip_ == 0 && depth_ == 3; }
+
+  RawField* NextField() {
+    RawEntry& entry = players.back();
+    return entry.count++ < 4 ? &entry.fields[entry.count - 1] : nullptr;
+  }
+
+  // A value where the top fields are, or a stray one in the players list.
+  bool Scalar(json value) {
+    if (skip_ > 0) return true;
+    if (depth_ == 1) {
+      top[key_] = std::move(value);
+    } else if (depth_ == 2) {
+      players.emplace_back().array = false;
+    } else if (depth_ == 3) {
+      RawField* field = NextField();
+      if (field != nullptr) field->kind = RawField::Kind::kOther;
+    }
+    return true;
+  }
+
+  // A container where none belongs: its placeholder, and its contents
+  // passed over.
+  bool Skip(json placeholder) {
+    if (skip_ == 0) {
+      if (depth_ == 0) {
+        notJson = true;  // not an object at the top: no body of ours
+      } else if (depth_ == 1) {
+        top[key_] = std::move(placeholder);
+      } else if (depth_ == 2) {
+        players.emplace_back().array = false;
+      } else if (depth_ == 3) {
+        RawField* field = NextField();
+        if (field != nullptr) field->kind = RawField::Kind::kOther;
+      }
+    }
+    ++skip_;
+    return true;
+  }
+
+  int depth_ = 0;  // 1 in the top object, 2 in the players, 3 in an entry
+  int skip_ = 0;
+  std::string key_;
+};
 
 // Reading a body: each Take names the field it failed on.
 struct BodyReader {
@@ -73,9 +232,12 @@ struct BodyReader {
   }
 
   bool Name(const json& value, const std::string& field, size_t limit, std::string& out) {
-    if (!value.is_string()) return Fail(field + " is not text");
-    if (!JsonTextAsBytes(value.get_ref<const std::string&>(), out))
-      return Fail(field + " holds a character outside code page 437's 256");
+    return Text(value.is_string() ? &value.get_ref<const std::string&>() : nullptr, field, limit, out);
+  }
+
+  bool Text(const std::string* value, const std::string& field, size_t limit, std::string& out) {
+    if (value == nullptr) return Fail(field + " is not text");
+    if (!JsonTextAsBytes(*value, out)) return Fail(field + " holds a character outside code page 437's 256");
     if (out.empty()) return Fail(field + " is empty");
     if (out.size() > limit) return Fail(field + " is longer than " + std::to_string(limit) + " bytes");
     return true;
@@ -113,6 +275,9 @@ struct BodyReader {
     return true;
   }
 
+  // The same for an entry the standings reader took in without a document.
+  bool Player(const RawEntry& entry, size_t index, LeaguePlayer& player);
+
   // The object has exactly these fields.
   bool Fields(const json& body, std::initializer_list<const char*> names) {
     if (!body.is_object()) return Fail("the body is not an object");
@@ -140,6 +305,45 @@ struct BodyReader {
     return true;
   }
 };
+
+// A whole number within [low, high]; false when it is none or out of it.
+bool RawInteger(const RawField& field, int64_t low, int64_t high, int64_t& out, bool& whole) {
+  whole = field.kind == RawField::Kind::kInteger || field.kind == RawField::Kind::kUnsigned;
+  if (!whole) return false;
+  if (field.kind == RawField::Kind::kUnsigned && field.unsignedValue > static_cast<uint64_t>(high))
+    return false;
+  out = field.kind == RawField::Kind::kUnsigned ? static_cast<int64_t>(field.unsignedValue) : field.integer;
+  return out >= low && out <= high;
+}
+
+// The checks of each field as BodyReader makes them, with the message made
+// only for a field that fails: a packet holds thousands of entries.
+bool BodyReader::Player(const RawEntry& entry, size_t index, LeaguePlayer& player) {
+  auto fail = [&](const char* what) { return Fail("player " + std::to_string(index + 1) + what); };
+  if (!entry.array || entry.count != 4) return fail(" is not a player entry");
+  const RawField& name = entry.fields[0];
+  if (name.kind != RawField::Kind::kString) return fail(" name is not text");
+  if (!JsonTextAsBytes(entry.name, player.name))
+    return fail(" name holds a character outside code page 437's 256");
+  if (player.name.empty()) return fail(" name is empty");
+  if (player.name.size() > kPlayerNameCapacity)
+    return fail((" name is longer than " + std::to_string(kPlayerNameCapacity) + " bytes").c_str());
+  int64_t score = 0;
+  int64_t beers = 0;
+  int64_t percent = 0;
+  bool whole = false;
+  if (!RawInteger(entry.fields[1], INT32_MIN, INT32_MAX, score, whole))
+    return fail(whole ? " score is out of range" : " score is not a whole number");
+  if (!RawInteger(entry.fields[2], INT16_MIN, INT16_MAX, beers, whole))
+    return fail(whole ? " beers is out of range" : " beers is not a whole number");
+  if (!RawInteger(entry.fields[3], INT64_MIN, INT64_MAX, percent, whole))
+    return fail(whole ? " percent is out of range" : " percent is not a whole number");
+  player.score = static_cast<int32_t>(score);
+  player.beers = static_cast<int16_t>(beers);
+  if (percent != RankPercent(player.score, player.beers))
+    return fail(" percent does not follow from its score and beers");
+  return true;
+}
 
 bool ParseBody(const PacketEnvelope& envelope, json& body, std::string& problem) {
   body = json::parse(envelope.body.begin(), envelope.body.end(), nullptr, false);
@@ -243,27 +447,31 @@ bool OpenPacket(std::string_view bytes, PacketEnvelope& envelope, std::string& p
 }
 
 bool ParseStandings(const PacketEnvelope& envelope, StandingsPacket& packet, std::string& problem) {
-  json body;
-  if (!ParseBody(envelope, body, problem)) return false;
+  StandingsReader reader;
+  bool parsed = json::sax_parse(envelope.body.begin(), envelope.body.end(), &reader);
+  if (!parsed || reader.notJson) {
+    problem = "the body is not JSON";
+    return false;
+  }
+  const json& body = reader.top;
   BodyReader read;
-  StandingsPacket parsed;
+  StandingsPacket result;
   bool good = read.Fields(body, {"version", "kind", "from", "to", "month", "serial", "players"}) &&
-              read.Heading(body, envelope, parsed.from) && read.Address(body["to"], "to", parsed.to) &&
-              read.Month(body["month"], parsed.month) &&
-              read.Integer(body["serial"], "serial", 1, kSerialLimit, parsed.serial);
-  if (good && (!body["players"].is_array() || body["players"].size() > kLeaguePlayerLimit))
+              read.Heading(body, envelope, result.from) && read.Address(body["to"], "to", result.to) &&
+              read.Month(body["month"], result.month) &&
+              read.Integer(body["serial"], "serial", 1, kSerialLimit, result.serial);
+  if (good && (!body["players"].is_array() || reader.players.size() > kLeaguePlayerLimit))
     good = read.Fail("players is not a list of at most " + std::to_string(kLeaguePlayerLimit));
   if (good) {
-    const json& players = body["players"];
-    parsed.players.resize(players.size());
-    for (size_t i = 0; good && i < players.size(); ++i)
-      good = read.Player(players[i], "player " + std::to_string(i + 1), parsed.players[i], 0);
+    result.players.resize(reader.players.size());
+    for (size_t i = 0; good && i < reader.players.size(); ++i)
+      good = read.Player(reader.players[i], i, result.players[i]);
   }
   if (!good) {
     problem = read.problem;
     return false;
   }
-  packet = std::move(parsed);
+  packet = std::move(result);
   return true;
 }
 

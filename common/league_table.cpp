@@ -125,7 +125,7 @@ int WriteHubRecord(std::string_view dir, const HubRecord& record, std::string_vi
   platform::TextWriter writer;
   int result = platform::TextCreate(writer, HubRecordPath(dir));
   if (result != 0) return result;
-  int written = platform::TextWrite(writer, root.dump(1) + "\n");
+  int written = platform::TextWrite(writer, root.dump() + "\n");
   result = platform::TextCommit(writer);
   return written != 0 ? written : result;
 }

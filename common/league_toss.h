@@ -15,10 +15,12 @@
 namespace common {
 
 struct TossResult {
-  int counted = 0;     // packets that changed the league
-  int notNewer = 0;    // genuine, but what is kept is as new or newer
-  int refused = 0;     // moved to league/bad
-  int tablesSent = 0;  // a hub's tables queued for members
+  int counted = 0;        // packets that changed the league
+  int notNewer = 0;       // genuine, but what is kept is as new or newer
+  int refused = 0;        // moved to league/bad
+  int tablesSent = 0;     // a hub's tables queued for members
+  bool doneMade = false;  // league/done and league/bad are there
+  bool badMade = false;
 };
 
 // Tosses the inbound of the league in `dir`. False with `problem` when it

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares a demo door directory
-# (build/demo) from the shipped content and starts a local game in it
-# (frothwit /L) on this terminal.
+# Installs what is missing, builds what the demo runs (the door and
+# fw_bank), prepares a demo door directory (build/demo) from the shipped
+# content and starts a local game in it (frothwit /L) on this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${FW_BUILD_DIR:-$root/build}
 bash scripts/install-deps.sh
-bash scripts/build.sh "$build"
+# Only what the demo runs: the door, and fw_bank for its question bank.
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target frothwit fw_bank
 demo=${FW_DEMO_DIR:-$build/demo}
 mkdir -p "$demo"
 [ -f "$demo/FROTHWIT.CFG" ] || cp "$root/demo/FROTHWIT.CFG" "$demo/"

@@ -3,12 +3,14 @@
 # with warnings as errors, and runs every test: the normal build (unit tests
 # and the end-to-end checks of the programs, then each unit test program
 # whole and shuffled under a few printed seeds) and the unit tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer; then, as root, the
-# Debian package is built, installed, run and removed.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; a Release build
+# with clang 14; the Raspberry Pi builds (arm64 and armhf, cross-compiled
+# at Release) with their unit tests and a whole game under qemu-user; then,
+# as root, the Debian packages of all three architectures are built and
+# checked with lintian, and this machine's is installed, run and removed.
 #
-# It builds in directories of its own (build-test, build-test-sanitize), so
-# a `build` tree configured by hand, say for a Release install, is left as
-# it was.
+# It builds in directories of its own (build-test*), so a `build` tree
+# configured by hand, say for a Release install, is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,9 +22,26 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-test && ctest --output-on-failure -j"$(nproc)")
 bash scripts/test-order.sh build-test
 (cd build-test-sanitize && ctest --output-on-failure -j"$(nproc)" -L unit)
-# The Debian package: built, installed, run and removed (as root only).
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# The other compiler, at the build type a sysop installs.
+CXX=clang++-14 bash scripts/build.sh build-test-clang -DCMAKE_BUILD_TYPE=Release -DFW_WERROR=ON
+
+# The Raspberry Pi builds: Debian's cross compilers and the target's
+# libraries from Debian's multiarch packages; the programs and tests run
+# under qemu-user.
+for target in aarch64-linux-gnu:arm64:qemu-aarch64 arm-linux-gnueabihf:armhf:qemu-arm; do
+  IFS=: read -r triplet arch emulator <<< "$target"
+  bash scripts/build.sh "build-test-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/$triplet.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DFW_BENCH=OFF -DFW_WERROR=ON
+  (cd "build-test-$arch" && ctest --output-on-failure -j"$(nproc)" -L unit)
+  bash tests/cross/game.sh "build-test-$arch" . build-test "$emulator"
+done
+
+# The Debian packages: built, checked with lintian; this machine's
+# installed, run and removed (as root only).
 if [ "$(id -u)" = 0 ]; then
-  bash scripts/package-check.sh build-test
+  bash scripts/package-check.sh "$(dpkg --print-architecture)" arm64 armhf
 else
   echo "Package check skipped: it installs a package, so it runs as root only."
 fi

@@ -4,14 +4,26 @@
 # the manual pages through man -l, a door directory made by fw_util --init
 # (and not made twice), then a whole local call in tmux and a stand-alone
 # telnet call under the installed systemd service's command line, both from
-# the installed files only (PATH holds nothing of the build or the source).
+# the installed files only (PATH holds nothing of the build or the source);
+# at the end the uninstall target leaves each prefix as empty as it was.
 # Usage: install_prefix.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/game_e2e_lib.bash"
 . "$(dirname "$0")/support/line_e2e.bash"
 require_tools man telnet systemd-socket-activate
 
+# DESTDIR: the files under the staging root, the paths inside them without
+# it; then the uninstall target takes them away, staging directories and all.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null || fail "DESTDIR install failed"
+[ -x "$work/stage/usr/bin/frothwit" ] || fail "DESTDIR: no usr/bin/frothwit under the staging root"
+grep -qx "ExecStart=/usr/libexec/frothwit/telnet-door %i" "$work/stage/usr/lib/systemd/system/frothwit-telnet@.service" ||
+  fail "DESTDIR leaked into the service unit"
+cmake --build "$build" --target uninstall >/dev/null || fail "the uninstall target failed"
+[ ! -e "$work/stage" ] || fail "uninstall left the staging root: $(find "$work/stage" | head -5)"
+
 prefix="$work/prefix"
+mkdir -p "$prefix/share"
+touch "$prefix/share/sysop-notes"  # someone else's file: it and its directory stay
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in the build"
@@ -19,8 +31,10 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 # What goes where.
 for file in bin/frothwit bin/fw_util bin/fw_bank share/frothwit/questions.txt share/frothwit/INSTRUCT.FW \
   share/frothwit/PASSOUT.ANS share/frothwit/PASSOUT.ASC share/frothwit/help/MAIN.HLP \
-  share/man/man6/frothwit.6 share/man/man8/fw_util.8 share/man/man1/fw_bank.1 \
-  share/doc/frothwit/README.md share/doc/frothwit/sysop-guide.md libexec/frothwit/telnet-door \
+  share/man/man6/frothwit.6.gz share/man/man8/fw_util.8.gz share/man/man1/fw_bank.1.gz \
+  share/doc/frothwit/README.md share/doc/frothwit/sysop-guide.md share/doc/frothwit/copyright \
+  share/doc/frothwit/changelog.gz libexec/frothwit/telnet-door lib/sysusers.d/frothwit.conf \
+  lib/tmpfiles.d/frothwit.conf etc/logrotate.d/frothwit \
   lib/systemd/system/frothwit-telnet.socket lib/systemd/system/frothwit-telnet@.service; do
   [ -e "$prefix/$file" ] || fail "the install has no $file"
 done
@@ -28,15 +42,10 @@ grep -qx "Accept=yes" "$prefix/lib/systemd/system/frothwit-telnet.socket" || fai
 grep -qx "ExecStart=$prefix/libexec/frothwit/telnet-door %i" "$prefix/lib/systemd/system/frothwit-telnet@.service" ||
   fail "the service does not run the installed script"
 if command -v systemd-analyze >/dev/null; then
-  systemd-analyze verify "$prefix"/lib/systemd/system/frothwit-telnet.socket \
+  # (Documentation= names the installed manual page: man finds it in the prefix.)
+  MANPATH="$prefix/share/man" systemd-analyze verify "$prefix"/lib/systemd/system/frothwit-telnet.socket \
     "$prefix"/lib/systemd/system/frothwit-telnet@.service 2>"$work/verify" || fail "systemd-analyze: $(cat "$work/verify")"
 fi
-
-# DESTDIR: the files under the staging root, the paths inside them without it.
-DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null || fail "DESTDIR install failed"
-[ -x "$work/stage/usr/bin/frothwit" ] || fail "DESTDIR: no usr/bin/frothwit under the staging root"
-grep -qx "ExecStart=/usr/libexec/frothwit/telnet-door %i" "$work/stage/usr/lib/systemd/system/frothwit-telnet@.service" ||
-  fail "DESTDIR leaked into the service unit"
 
 # From here on only the installed programs are found.
 export PATH="$prefix/bin:/usr/bin:/bin"
@@ -51,8 +60,8 @@ for program in "${programs[@]}"; do
 done
 
 # The manual pages render without a warning and list what the door takes.
-pages=(man6/frothwit.6 man8/fw_util.8 man1/fw_bank.1)
-if [ -x "$build/fw_node" ]; then pages+=(man8/fw_node.8); fi
+pages=(man6/frothwit.6.gz man8/fw_util.8.gz man1/fw_bank.1.gz)
+if [ -x "$build/fw_node" ]; then pages+=(man8/fw_node.8.gz); fi
 for page in "${pages[@]}"; do
   [ -f "$prefix/share/man/$page" ] || fail "the install has no $page"
   MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" > "$work/page" 2> "$work/page-warnings" ||
@@ -61,7 +70,7 @@ for page in "${pages[@]}"; do
   grep -q "^NAME" "$work/page" || fail "$page has no NAME"
   grep -q "^EXIT STATUS" "$work/page" || fail "$page has no EXIT STATUS"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man6/frothwit.6" > "$work/page" 2>/dev/null
+MANWIDTH=80 man -l "$prefix/share/man/man6/frothwit.6.gz" > "$work/page" 2>/dev/null
 for switch in /L /F /NS /NB /H /STDIO /SOCKET: /UTF8 /CP437 --help --version FROTHWIT_LOG FROTHWIT_DRIVE_ \
   FROTHWIT.CFG QUESTION.DAT PLAYERS.DAT GAMEINFO.FW FROTHWIT.LOG; do
   grep -qF -- "$switch" "$work/page" || fail "frothwit(6) does not mention $switch"
@@ -69,7 +78,7 @@ done
 for code in 0 1 2 3 4; do
   grep -qE "^       $code  " "$work/page" || fail "frothwit(6) does not list exit code $code"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man8/fw_util.8" > "$work/page" 2>/dev/null
+MANWIDTH=80 man -l "$prefix/share/man/man8/fw_util.8.gz" > "$work/page" 2>/dev/null
 grep -qF -- "--force" "$work/page" || fail "fw_util(8) does not list --force"
 
 # A door directory from the installed share/ files, and no second one over it.
@@ -171,4 +180,10 @@ wait_for "Connection closed by foreign host."
 [ "$(player_field "$door_dir/PLAYERS.DAT" 2 name)" = "Guest 127.0.0.1" ] ||
   fail "the telnet caller was not saved as Guest 127.0.0.1"
 [ ! -s "$door_dir/FROTHWIT.LOG" ] || fail "the telnet call logged faults: $(cat "$door_dir/FROTHWIT.LOG")"
-echo "PASS: installed programs, manual pages, fw_util --init, a local and a stand-alone telnet call"
+
+# The uninstall target: every installed file and directory gone, the
+# sysop's own file and the directory holding it left.
+cmake --build "$build" --target uninstall >/dev/null || fail "the uninstall target failed"
+left=$(cd "$prefix" && find . -mindepth 1 | sort | paste -sd' ')
+[ "$left" = "./share ./share/sysop-notes" ] || fail "uninstall left behind: $left"
+echo "PASS: installed programs, manual pages, fw_util --init, a local and a stand-alone telnet call, uninstall"

@@ -68,7 +68,9 @@ make_demo_dir "$moon"
 binkd_conf "$hub" "Trivia Hub" 21:1/100 21 "$hub_port" \
   "node 21:1/101@fidonet - moonpass
 node 2:5/7@fidonet - starpass"
-binkd_conf "$moon/mail" "Moon BBS" 21:1/101 21 "$(free_port)" "node 21:1/100@fidonet 127.0.0.1:$hub_port moonpass"
+# Moon tosses from binkd's hook for received files; Star by hand.
+binkd_conf "$moon/mail" "Moon BBS" 21:1/101 21 "$(free_port)" "node 21:1/100@fidonet 127.0.0.1:$hub_port moonpass
+exec \"/bin/sh -c 'cd $moon && $league toss > $moon/hook.out 2>&1'\" *.fwl"
 binkd_conf "$star/mail" "Star Base" 2:5/7 2 "$(free_port)" "node 21:1/100@fidonet 127.0.0.1:$hub_port starpass"
 
 in_dir "$hub" init --hub --name "The Trivia League" --address 21:1/100 --outbound "$hub/ob" --inbound "$hub/in"
@@ -160,10 +162,10 @@ in_dir "$hub" toss
 
 poll_hub "$moon"
 poll_hub "$star"
-for board in "$moon" "$star"; do
-  in_dir "$board" toss
-  [ "$out" = "1 counted, 0 not newer, 0 refused." ] || fail "toss in $board: $out"
-done
+[ "$(cat "$moon/hook.out" 2>&1)" = "1 counted, 0 not newer, 0 refused." ] ||
+  fail "binkd's hook did not toss on moon: $(cat "$moon/hook.out" "$moon/mail/binkd.log" 2>&1)"
+in_dir "$star" toss
+[ "$out" = "1 counted, 0 not newer, 0 refused." ] || fail "toss in $star: $out"
 
 # The bulletins, byte for byte where figures stand: rank, name, board,
 # score, beers, percent; then the boards by their best five.
