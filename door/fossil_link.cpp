@@ -217,9 +217,19 @@ void FossilReadChar(uint8_t& keyCell) { ReadCallerKey(keyCell, false); }
 
 void FossilReadAnyKey(uint8_t& keyCell) { ReadCallerKey(keyCell, true); }
 
+// Once the call is ending (the sysop put the caller out, the time ran out)
+// the rest of a screen is not worth waiting for: a caller who has stopped
+// reading gets it dropped after the closing wait instead of holding the
+// end up until the stall limit.
+void NoteCallEnding() { platform::SetLineEnding(DoorSession().EndRequest); }
+
 void FossilTransmit(uint8_t ch) {
   char text = static_cast<char>(ch);
+  NoteCallEnding();
   SendCallerText(std::string_view(&text, 1));
 }
 
-int FossilTransmitBytes(std::string_view batch) { return SendCallerText(batch); }
+int FossilTransmitBytes(std::string_view batch) {
+  NoteCallEnding();
+  return SendCallerText(batch);
+}

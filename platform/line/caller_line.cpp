@@ -180,6 +180,10 @@ void FlushQueued(FlushMode mode) {
   size_t sent = 0;
   bool paced = line.pacing > 0;
   int64_t giveUpAt = mode == FlushMode::kClosing ? MonotonicMs() + kCloseFlushMs : -1;
+  // A call that is ending waits for a caller who takes nothing no longer
+  // than closing would (counted from when the output stopped going out).
+  if (line.ending && line.stalledSinceMs >= 0 && giveUpAt < 0)
+    giveUpAt = MonotonicMs() + std::max<int64_t>(0, kCloseFlushMs - (BatchNow() - line.stalledSinceMs));
   while (sent < line.out.size() && !line.lost) {
     size_t chunk = line.out.size() - sent;
     if (paced && !line.pieces.empty()) {
@@ -213,7 +217,10 @@ void FlushQueued(FlushMode mode) {
         return;
       }
       int64_t batchNow = BatchNow();
-      if (line.stalledSinceMs < 0) line.stalledSinceMs = batchNow;
+      if (line.stalledSinceMs < 0) {
+        line.stalledSinceMs = batchNow;
+        if (line.ending && giveUpAt < 0) giveUpAt = MonotonicMs() + kCloseFlushMs;
+      }
       if (batchNow - line.stalledSinceMs >= g_stallLimitMs) {
         MarkStalled();
         return;
@@ -617,6 +624,8 @@ int LineBeforeBlock() {
 }
 
 bool LineStalled() { return g_line.stalled; }
+
+void SetLineEnding(bool ending) { g_line.ending = ending; }
 
 void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }
 

@@ -132,6 +132,11 @@ void LineFlush();
 // the wait should watch for room (-1 when nothing waits for room).
 int LineBeforeBlock();
 
+// The call is ending (the door is on its way out): from now on, output that
+// finds no room is waited for only as long as closing the line would wait,
+// then dropped, so a caller who has stopped reading cannot hold the end up.
+void SetLineEnding(bool ending);
+
 // True when the carrier was lost because the line took no byte of the
 // queued output for the stall limit (a client that stopped reading), not
 // by a hang-up.

@@ -14,6 +14,8 @@ Script steps (arguments after --script, one per argument):
   noise:COUNT              send COUNT bytes of line noise (any byte, telnet
                            commands and escape sequences among them)
   sleep:SECONDS            keep reading for a while
+  stall:SECONDS            read nothing for a while (a client that stopped
+                           reading), or (--spawn) until the door has ended
   hangup                   close the connection (the end of the call)
   wait-exit:SECONDS        (--spawn) the door must have ended within SECONDS;
                            its exit status goes to the --status file
@@ -130,6 +132,7 @@ class Caller:
         self.pace = {}
         self.pace_file = args.pace
         self.closed = False
+        self.exit_status = None
 
     def take(self, timeout):
         if self.closed:
@@ -183,14 +186,27 @@ class Caller:
             os.close(self.fd)
         self.closed = True
 
+    def stall(self, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.child and self.exit_status is None:
+                pid, status = os.waitpid(self.child, os.WNOHANG)
+                if pid:
+                    self.exit_status = os.waitstatus_to_exitcode(status)
+                    return
+            time.sleep(0.05)
+
     def wait_exit(self, seconds, status_file):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            pid, status = os.waitpid(self.child, os.WNOHANG)
-            if pid:
+            if self.exit_status is None:
+                pid, status = os.waitpid(self.child, os.WNOHANG)
+                if pid:
+                    self.exit_status = os.waitstatus_to_exitcode(status)
+            if self.exit_status is not None:
                 if status_file:
                     with open(status_file, "w") as out:
-                        out.write("%d\n" % os.waitstatus_to_exitcode(status))
+                        out.write("%d\n" % self.exit_status)
                 return
             time.sleep(0.05)
         sys.stderr.write("line_caller: the door did not end within %s s\n" % seconds)
@@ -231,6 +247,8 @@ def main():
             deadline = time.time() + float(rest)
             while time.time() < deadline:
                 caller.take(0.05)
+        elif kind == "stall":
+            caller.stall(float(rest))
         elif kind == "hangup":
             caller.hangup()
         elif kind == "wait-exit":
