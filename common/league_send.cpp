@@ -22,7 +22,7 @@ namespace {
 constexpr int kLockWaitMs = 30000;
 
 bool CollectPlayers(std::string_view dir, std::vector<LeaguePlayer>& players, std::string& problem) {
-  std::string path = platform::JoinPath(dir, kPlayersFileName);
+  std::string path = platform::AbsolutePath(platform::JoinPath(dir, kPlayersFileName));
   PlayerFile file;
   if (int code = OpenPlayerFile(file, path); code != 0) {
     problem = FileCodeReason(path, code);

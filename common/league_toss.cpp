@@ -43,6 +43,8 @@ struct TossContext {
   LeagueConfig config;
   LeagueKeyPair keys;
   TossResult* result = nullptr;
+  // Read from the clock once, before the checks run side by side.
+  std::string latestMonth;
 };
 
 bool EndsWithPacketExtension(const std::string& path) {
@@ -90,8 +92,8 @@ bool ReadPacket(const std::string& path, std::string& bytes, std::string& refusa
   return true;
 }
 
-std::string FutureRefusal(const std::string& month) {
-  if (month <= LatestLeagueMonth()) return "";
+std::string FutureRefusal(const TossContext& context, const std::string& month) {
+  if (month <= context.latestMonth) return "";
   return "the month " + month + " is in the future";
 }
 
@@ -138,7 +140,7 @@ void ExamineStandings(const TossContext& context, Verdict& verdict) {
     verdict.refusal = "addressed to " + FtnAddressText(verdict.standings.to) + ", not to this hub";
     return;
   }
-  verdict.refusal = FutureRefusal(verdict.standings.month);
+  verdict.refusal = FutureRefusal(context, verdict.standings.month);
 }
 
 // A board's check of its hub's table.
@@ -168,7 +170,7 @@ void ExamineTable(const TossContext& context, Verdict& verdict) {
     verdict.refusal = "malformed: " + problem;
     return;
   }
-  verdict.refusal = FutureRefusal(verdict.table.month);
+  verdict.refusal = FutureRefusal(context, verdict.table.month);
 }
 
 // Each packet is checked on its own (read, signature, every field), so
@@ -428,6 +430,7 @@ bool TossLeague(std::string_view dir, TossResult& result, std::string& problem) 
   TossContext context;
   context.dir = std::string(dir);
   context.result = &result;
+  context.latestMonth = LatestLeagueMonth();
   if (!ReadLeagueConfig(dir, context.config, problem)) return false;
   if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
     problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);

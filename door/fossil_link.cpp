@@ -42,6 +42,8 @@ bool OpenChosenLine(int16_t port) {
       return platform::OpenTelnetLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialHandle:
       return platform::OpenSerialDescriptor(CurrentDoor().lineChoice.handle);
+    case CallerLine::kRlogin:
+      return platform::OpenRloginLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialPort:
       break;
   }
@@ -83,12 +85,15 @@ bool FossilLineSwitchGiven() { return CurrentDoor().lineChoice.bySwitch; }
 void FossilUseLineSwitches() {
   CurrentDoor().lineChoice = LineChoiceRec{};
   std::string socket = SwitchWithPrefix("SOCKET:");
+  std::string rlogin = SwitchWithPrefix("RLOGIN:");
   if (SwitchGiven("STDIO")) {
     CurrentDoor().lineChoice = {CallerLine::kStdio, -1, false, true};
     if (!SwitchGiven("L")) {
       platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
       platform::SetKeyboardDescriptor(-1);
     }
+  } else if (!rlogin.empty()) {
+    CurrentDoor().lineChoice = {CallerLine::kRlogin, SocketHandle(rlogin), false, true};
   } else if (!socket.empty()) {
     CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), false, true};
   }
@@ -212,9 +217,19 @@ void FossilReadChar(uint8_t& keyCell) { ReadCallerKey(keyCell, false); }
 
 void FossilReadAnyKey(uint8_t& keyCell) { ReadCallerKey(keyCell, true); }
 
+// Once the call is ending (the sysop put the caller out, the time ran out)
+// the rest of a screen is not worth waiting for: a caller who has stopped
+// reading gets it dropped after the closing wait instead of holding the
+// end up until the stall limit.
+void NoteCallEnding() { platform::SetLineEnding(DoorSession().EndRequest); }
+
 void FossilTransmit(uint8_t ch) {
   char text = static_cast<char>(ch);
+  NoteCallEnding();
   SendCallerText(std::string_view(&text, 1));
 }
 
-int FossilTransmitBytes(std::string_view batch) { return SendCallerText(batch); }
+int FossilTransmitBytes(std::string_view batch) {
+  NoteCallEnding();
+  return SendCallerText(batch);
+}

@@ -180,6 +180,10 @@ void FlushQueued(FlushMode mode) {
   size_t sent = 0;
   bool paced = line.pacing > 0;
   int64_t giveUpAt = mode == FlushMode::kClosing ? MonotonicMs() + kCloseFlushMs : -1;
+  // A call that is ending waits for a caller who takes nothing no longer
+  // than closing would (counted from when the output stopped going out).
+  if (line.ending && line.stalledSinceMs >= 0 && giveUpAt < 0)
+    giveUpAt = MonotonicMs() + std::max<int64_t>(0, kCloseFlushMs - (BatchNow() - line.stalledSinceMs));
   while (sent < line.out.size() && !line.lost) {
     size_t chunk = line.out.size() - sent;
     if (paced && !line.pieces.empty()) {
@@ -213,7 +217,10 @@ void FlushQueued(FlushMode mode) {
         return;
       }
       int64_t batchNow = BatchNow();
-      if (line.stalledSinceMs < 0) line.stalledSinceMs = batchNow;
+      if (line.stalledSinceMs < 0) {
+        line.stalledSinceMs = batchNow;
+        if (line.ending && giveUpAt < 0) giveUpAt = MonotonicMs() + kCloseFlushMs;
+      }
       if (batchNow - line.stalledSinceMs >= g_stallLimitMs) {
         MarkStalled();
         return;
@@ -429,10 +436,8 @@ namespace {
 
 // Every kind of line, by its LineKind.
 const line_detail::LineDriver* const kLineDrivers[] = {
-    &line_detail::kSerialDriver,
-    &line_detail::kStdioDriver,
-    &line_detail::kTelnetDriver,
-    &line_detail::kRawSocketDriver,
+    &line_detail::kSerialDriver,    &line_detail::kStdioDriver,  &line_detail::kTelnetDriver,
+    &line_detail::kRawSocketDriver, &line_detail::kRloginDriver,
 };
 
 void ResetLineState() { g_line = line_detail::LineState(); }
@@ -620,6 +625,8 @@ int LineBeforeBlock() {
 
 bool LineStalled() { return g_line.stalled; }
 
+void SetLineEnding(bool ending) { g_line.ending = ending; }
+
 void SetLinePacing(int32_t bytesPerSecond) { g_line.pacing = std::max(bytesPerSecond, 0); }
 
 LineStats CurrentLineStats() { return g_line.stats; }
@@ -629,6 +636,7 @@ void SetLineStallLimitMs(int64_t ms) { line_detail::g_stallLimitMs = ms > 0 ? ms
 void reset_detail::ResetLineModuleState() {
   CloseLine();
   line_detail::g_stallLimitMs = line_detail::kDefaultStallLimitMs;
+  SetRloginHandshakeLimitMs(0);
 }
 
 }  // namespace platform

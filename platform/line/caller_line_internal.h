@@ -57,6 +57,7 @@ extern const LineDriver kSerialDriver;
 extern const LineDriver kStdioDriver;
 extern const LineDriver kTelnetDriver;
 extern const LineDriver kRawSocketDriver;
+extern const LineDriver kRloginDriver;
 
 struct LineState {
   const LineDriver* driver = nullptr;  // null while the line is closed
@@ -78,6 +79,7 @@ struct LineState {
   int64_t lastEmptyReadMs = -1;  // when a read last found nothing (monotonic; -1: none since)
   int64_t stalledSinceMs = -1;   // when output last found no room (batch time; -1: it went out)
   bool stalled = false;          // lost because the caller took no output for the stall limit
+  bool ending = false;           // the call is ending: output that finds no room is not waited for long
   bool waitRegistered = false;
   LineStats stats;
 };

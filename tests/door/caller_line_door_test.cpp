@@ -676,6 +676,14 @@ TEST_F(CallerLineDoor, ACallerWhoStopsReadingHoldsNothingUp) {
   DoorReadKey(key);
   EXPECT_EQ(key, 'k');
 
+  // Once the call is ending, the rest of a screen is not waited for.
+  DoorSession().EndRequest = true;
+  auto endingStart = std::chrono::steady_clock::now();
+  DoorWrite(std::string(8 << 20, 'z'));
+  EXPECT_LT(std::chrono::steady_clock::now() - endingStart, std::chrono::seconds(3));
+  EXPECT_TRUE(CarrierDetected());
+  DoorSession().EndRequest = false;
+
   // Nothing taken for a minute: the caller is gone.
   DoorSession().TimeLeft = 30;
   DoorWrite(std::string(8 << 20, 'z'));

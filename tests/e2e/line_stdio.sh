@@ -66,6 +66,9 @@ expect_session_ended_cleanly "$dir" "Quiz Player" 0
 expect_no_door_left "$dir"
 
 # Line noise at the menu: thousands of arbitrary bytes, then the hang-up.
+# The door reads through the noise at once, so the keys in it (an S and
+# Enter among them) may play the call to its end before the hang-up: either
+# way it ends through its end steps.
 dir="$work/noise"
 make_door_dir "$dir"
 write_door_sys "$dir" 38400 "QUIZ PLAYER"
@@ -74,7 +77,10 @@ write_door_sys "$dir" 38400 "QUIZ PLAYER"
   'expect:wish to play\? \(y/N\):' 'send:y\r' \
   'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'noise:5000' 'sleep:2' 'hangup' 'wait-exit:3' \
   -- "$door" DOOR.SYS /STDIO) || fail "the door did not survive line noise and end on the hang-up"
-[ "$(cat "$dir/status")" = 2 ] || fail "after line noise and the hang-up the door ended with $(cat "$dir/status")"
+case "$(cat "$dir/status")" in
+  0 | 2) ;;
+  *) fail "after line noise and the hang-up the door ended with $(cat "$dir/status")" ;;
+esac
 [ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "Quiz Player" ] || fail "after line noise the player was not saved"
 [ ! -e "$dir/LOCK.FW" ] || fail "after line noise the node lock was left behind"
 expect_no_door_left "$dir"

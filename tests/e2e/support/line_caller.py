@@ -14,11 +14,14 @@ Script steps (arguments after --script, one per argument):
   noise:COUNT              send COUNT bytes of line noise (any byte, telnet
                            commands and escape sequences among them)
   sleep:SECONDS            keep reading for a while
+  stall:SECONDS            read nothing for a while (a client that stopped
+                           reading), or (--spawn) until the door has ended
   hangup                   close the connection (the end of the call)
   wait-exit:SECONDS        (--spawn) the door must have ended within SECONDS;
                            its exit status goes to the --status file
 
---log FILE writes every payload byte received; --pace FILE writes, for each
+--log FILE writes every payload byte received (--raw-log FILE: every byte as
+it came, telnet commands included); --pace FILE writes, for each
 clock second in which bytes arrived, the second and the byte count.
 """
 import argparse
@@ -125,9 +128,11 @@ class Caller:
             self.fd = fd
         self.text = b""  # received since the last match, escapes removed
         self.log = open(args.log, "wb") if args.log else None
+        self.raw_log = open(args.raw_log, "wb") if args.raw_log else None
         self.pace = {}
         self.pace_file = args.pace
         self.closed = False
+        self.exit_status = None
 
     def take(self, timeout):
         if self.closed:
@@ -144,6 +149,9 @@ class Caller:
             self.closed = True
             return
         now = int(time.time())
+        if self.raw_log:
+            self.raw_log.write(data)
+            self.raw_log.flush()
         if self.telnet:
             data = self.telnet.feed(data)
         self.pace[now] = self.pace.get(now, 0) + len(data)
@@ -178,14 +186,27 @@ class Caller:
             os.close(self.fd)
         self.closed = True
 
+    def stall(self, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.child and self.exit_status is None:
+                pid, status = os.waitpid(self.child, os.WNOHANG)
+                if pid:
+                    self.exit_status = os.waitstatus_to_exitcode(status)
+                    return
+            time.sleep(0.05)
+
     def wait_exit(self, seconds, status_file):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            pid, status = os.waitpid(self.child, os.WNOHANG)
-            if pid:
+            if self.exit_status is None:
+                pid, status = os.waitpid(self.child, os.WNOHANG)
+                if pid:
+                    self.exit_status = os.waitstatus_to_exitcode(status)
+            if self.exit_status is not None:
                 if status_file:
                     with open(status_file, "w") as out:
-                        out.write("%d\n" % os.waitstatus_to_exitcode(status))
+                        out.write("%d\n" % self.exit_status)
                 return
             time.sleep(0.05)
         sys.stderr.write("line_caller: the door did not end within %s s\n" % seconds)
@@ -203,6 +224,7 @@ def main():
     parser.add_argument("--tty")
     parser.add_argument("--tcp")
     parser.add_argument("--log")
+    parser.add_argument("--raw-log")
     parser.add_argument("--pace")
     parser.add_argument("--status")
     parser.add_argument("--script", nargs="*", default=[])
@@ -225,6 +247,8 @@ def main():
             deadline = time.time() + float(rest)
             while time.time() < deadline:
                 caller.take(0.05)
+        elif kind == "stall":
+            caller.stall(float(rest))
         elif kind == "hangup":
             caller.hangup()
         elif kind == "wait-exit":
