@@ -109,6 +109,7 @@ TEST_F(RloginLine, TheHandshakeInAnySplitNamesTheCaller) {
 
 TEST_F(RloginLine, WindowSizeMessagesAreTakenOutOfTheKeys) {
   const std::string window = "\xFF\xFFss\x00\x19\x00\x50\x00\x00\x00\x00"s;  // 25 rows, 80 columns
+  const std::string windowHead = window.substr(0, 3);
   struct {
     const char* label;
     std::vector<std::string> pieces;
@@ -116,7 +117,7 @@ TEST_F(RloginLine, WindowSizeMessagesAreTakenOutOfTheKeys) {
     int rows, columns;
   } cases[] = {
       {"between keys", {"a" + window + "b"}, "ab", 25, 80},
-      {"split in the middle", {"a" + window.substr(0, 3), window.substr(3) + "b"}, "ab", 25, 80},
+      {"split in the middle", {"a" + windowHead, window.substr(3) + "b"}, "ab", 25, 80},
       {"split after its first byte", {"a\xFF", window.substr(1) + "b"}, "ab", 25, 80},
       {"FFh typed alone",
        {"a\xFF"
