@@ -90,7 +90,7 @@ install(FILES ${FW_QUESTION_PACKS} DESTINATION ${FW_SHARE_SUBDIR}/packs)
 # The documents, with the machine-readable copyright and the changelog a
 # Debian package carries.
 fw_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md ${CMAKE_SOURCE_DIR}/docs/league.md
               ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${FW_DOC_SUBDIR})
 

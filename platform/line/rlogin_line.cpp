@@ -21,6 +21,7 @@
 
 #include "platform/line/caller_line.h"
 #include "platform/line/caller_line_internal.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 
@@ -153,7 +154,12 @@ bool StartRlogin() {
       length = -1;
       break;
     }
-    if (errno == EINTR) continue;
+    if (errno == EINTR && TerminationSignal() == 0) continue;
+    if (TerminationSignal() != 0) {
+      why = "the door was told to end during the handshake";
+      length = -1;
+      break;
+    }
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       why = std::string("reading the handshake: ") + std::strerror(errno);
       length = -1;

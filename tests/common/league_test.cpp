@@ -267,11 +267,15 @@ TEST_F(LeagueTest, ASendWaitsForTheMailersSessionAndGivesUpWithAReason) {
   MakeLeague();
   Players("moon", {{"Alice", 1, 0}}, "01/15/2027");
   fs::create_directories(dir_ + "/moon.outbound");
-  // The mailer is sending the hub what its list holds.
-  Put(dir_ + "/moon.outbound/00010064.flo", "^/var/spool/echomail/0001.su0\n");
+  // The mailer is in a session with the hub: with no list yet, the send
+  // waits for it all the same.
   Put(dir_ + "/moon.outbound/00010064.bsy", "binkd\n");
   common::SendResult result;
   std::string problem;
+  EXPECT_FALSE(common::SendStandings("moon", result, problem, 1000));
+  EXPECT_FALSE(fs::exists(dir_ + "/moon.outbound/00010064.flo"));
+  // Now it is sending the hub what its list holds.
+  Put(dir_ + "/moon.outbound/00010064.flo", "^/var/spool/echomail/0001.su0\n");
   int64_t before = platform::ClockMillis();
   EXPECT_FALSE(common::SendStandings("moon", result, problem));
   EXPECT_GE(platform::ClockMillis() - before, common::kBusyWaitMs);

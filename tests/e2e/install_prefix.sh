@@ -39,6 +39,10 @@ for file in bin/frothwit bin/fw_util bin/fw_bank share/frothwit/questions.txt sh
   lib/systemd/system/frothwit-rlogin.socket lib/systemd/system/frothwit-rlogin@.service; do
   [ -e "$prefix/$file" ] || fail "the install has no $file"
 done
+# The league's program, its manual page and its packet format.
+for file in bin/fw_league share/man/man8/fw_league.8.gz share/doc/frothwit/league.md; do
+  [ -e "$prefix/$file" ] || fail "the install has no $file"
+done
 grep -qx "Accept=yes" "$prefix/lib/systemd/system/frothwit-telnet.socket" || fail "the socket unit does not accept"
 grep -qx "Accept=yes" "$prefix/lib/systemd/system/frothwit-rlogin.socket" || fail "the rlogin socket unit does not accept"
 grep -qx "ExecStart=$prefix/bin/frothwit /RLOGIN:0" "$prefix/lib/systemd/system/frothwit-rlogin@.service" ||
