@@ -90,16 +90,17 @@ install(FILES ${FW_QUESTION_PACKS} DESTINATION ${FW_SHARE_SUBDIR}/packs)
 # The documents, with the machine-readable copyright and the changelog a
 # Debian package carries.
 fw_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md ${CMAKE_SOURCE_DIR}/docs/league.md
               ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${FW_DOC_SUBDIR})
 
-# The stand-alone telnet door: a socket unit (Accept=yes), the service of one
-# call, and the script that writes the call's drop file; the service's user
-# and door directory (sysusers.d, tmpfiles.d) and the rotation of its log.
-# The units and the script name installed paths, so they are written at
-# install time for the prefix the install goes to (cmake --install
-# --prefix, cpack); DESTDIR stays out of them.
+# The stand-alone telnet and rlogin doors: a socket unit (Accept=yes) and
+# the service of one call for each, and the script that writes a telnet
+# call's drop file; the services' user and door directory (sysusers.d,
+# tmpfiles.d) and the rotation of their log. The units and the script name
+# installed paths, so they are written at install time for the prefix the
+# install goes to (cmake --install --prefix, cpack); DESTDIR stays out of
+# them.
 set(FW_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(FW_STAGE ${CMAKE_BINARY_DIR}/packaging)
 install(CODE "
@@ -108,9 +109,11 @@ install(CODE "
   set(FW_DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${FW_DOC_SUBDIR}\")
   configure_file(${FW_PACKAGING}/telnet-door.in ${FW_STAGE}/telnet-door @ONLY)
   configure_file(${FW_PACKAGING}/systemd/frothwit-telnet@.service.in ${FW_STAGE}/frothwit-telnet@.service @ONLY)
+  configure_file(${FW_PACKAGING}/systemd/frothwit-rlogin@.service.in ${FW_STAGE}/frothwit-rlogin@.service @ONLY)
 ")
 install(PROGRAMS ${FW_STAGE}/telnet-door DESTINATION ${FW_LIBEXEC_SUBDIR})
 install(FILES ${FW_PACKAGING}/systemd/frothwit-telnet.socket ${FW_STAGE}/frothwit-telnet@.service
+              ${FW_PACKAGING}/systemd/frothwit-rlogin.socket ${FW_STAGE}/frothwit-rlogin@.service
         DESTINATION ${FW_UNIT_DIR})
 install(FILES ${FW_PACKAGING}/sysusers.conf DESTINATION lib/sysusers.d RENAME frothwit.conf)
 install(FILES ${FW_PACKAGING}/tmpfiles.conf DESTINATION lib/tmpfiles.d RENAME frothwit.conf)

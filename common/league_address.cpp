@@ -50,14 +50,20 @@ bool ParseFtnAddress(std::string_view text, FtnAddress& address) {
 std::string FtnAddressText(const FtnAddress& address) {
   std::string text =
       std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" + std::to_string(address.node);
-  if (address.point != 0) text += "." + std::to_string(address.point);
+  if (address.point != 0) {
+    text += '.';
+    text += std::to_string(address.point);
+  }
   return text;
 }
 
 std::string ZoneOutboundDirectory(std::string_view outbound, int homeZone, const FtnAddress& address) {
   std::string dir(outbound);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (address.zone != homeZone) dir += "." + Hex(address.zone, 3);
+  if (address.zone != homeZone) {
+    dir += '.';
+    dir += Hex(address.zone, 3);
+  }
   return dir;
 }
 

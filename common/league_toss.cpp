@@ -16,6 +16,7 @@
 #include "common/league_table.h"
 #include "common/sysop_log.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_checks.h"
 #include "platform/files/host_files.h"
 #include "platform/process/clock.h"
 
@@ -428,10 +429,16 @@ std::string LatestLeagueMonth() {
 
 bool TossLeague(std::string_view dir, TossResult& result, std::string& problem) {
   TossContext context;
-  context.dir = std::string(dir);
+  context.dir = platform::AbsolutePath(dir);  // the log names files in full
   context.result = &result;
   context.latestMonth = LatestLeagueMonth();
   if (!ReadLeagueConfig(dir, context.config, problem)) return false;
+  // Tossed packets leave the inbound, so it must be a directory this
+  // program may change; a mistyped one would otherwise toss nothing, ever.
+  if (int err = platform::DirectoryWritableError(context.config.inbound); err != 0) {
+    problem = "the inbound " + FileReason(context.config.inbound, err);
+    return false;
+  }
   if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
     problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);
     return false;

@@ -14,8 +14,8 @@ std::string UpperText(std::string text) { return UpperStr(text); }
 
 // The switches the door knows, after "/" or "-"; any other is refused by
 // name (a name ending in ":" takes a value after it).
-const char* const kKnownSwitches[] = {"L",       "F",   "NS",    "NB",   "H",     "?",   "STDIO",
-                                      "SOCKET:", "RAW", "DROP:", "UTF8", "CP437", "PACE"};
+const char* const kKnownSwitches[] = {"L",       "F",   "NS",      "NB",    "H",    "?",     "STDIO",
+                                      "SOCKET:", "RAW", "RLOGIN:", "DROP:", "UTF8", "CP437", "PACE"};
 
 void StoreSwitch(std::string name) {
   std::vector<std::string>& switches = CurrentDoor().switches;
@@ -92,5 +92,7 @@ std::string PlainParam(int n) {
   if (n < 1 || n > static_cast<int>(plain.size())) return "";
   return plain[n - 1];
 }
+
+std::string NodeParam() { return PlainParam(SwitchWithPrefix("RLOGIN:").empty() ? 2 : 1); }
 
 int PlainParamCount() { return static_cast<int>(CurrentDoor().plainParams.size()); }

@@ -23,6 +23,9 @@ const std::vector<std::string>& UnknownSwitches();
 
 // Plain parameter n (1-based) as typed, or an empty text.
 std::string PlainParam(int n);
+// The node number as typed: plain parameter 2 after the drop file's path,
+// or 1 with /RLOGIN:<n>, which has no drop file.
+std::string NodeParam();
 int PlainParamCount();
 
 // The switch names the door knows (without the prefix). A name ending in ":"

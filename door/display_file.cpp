@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/sysop_log.h"
 #include "door/caller_charset.h"
 #include "door/caller_output.h"
 #include "door/door_console.h"
@@ -36,7 +37,8 @@ std::string Repeat(std::string_view piece, int times) {
 // gets it as it is, a CP437 caller and the local screen in code page 437.
 bool IsUtf8File(const std::string& name) {
   platform::TextReader file;
-  if (platform::TextOpenRead(file, name, platform::LineEnds::kCrOrLf) != 0) return false;
+  std::string refusal;
+  if (platform::TextOpenShown(file, name, platform::LineEnds::kCrOrLf, refusal) != 0) return false;
   bool multiByte = false, other = false;
   std::string line;
   while (!other && !platform::TextEof(file)) {
@@ -60,9 +62,21 @@ void SendUtf8Line(std::string_view line, bool first) {
   SetCallerTextOriginal("");
 }
 
+// Opens a file to show: a regular file only. Anything else at its name (a
+// device, a FIFO, a directory) is logged and left unopened, so that a
+// bulletin path naming /dev/zero or /dev/tty costs the caller nothing but
+// the file.
+bool OpenShown(platform::TextReader& file, const std::string& name) {
+  std::string refusal;
+  if (platform::TextOpenShown(file, name, platform::LineEnds::kCrOrLf, refusal) == 0) return true;
+  if (!refusal.empty())
+    common::LogSysopF("%s is %s, not a file to show: not shown", name.c_str(), refusal.c_str());
+  return false;
+}
+
 bool FileOpens(const std::string& name) {
   platform::TextReader probe;
-  if (platform::TextOpenRead(probe, name, platform::LineEnds::kCrOrLf) != 0) return false;
+  if (!OpenShown(probe, name)) return false;
   platform::TextClose(probe);
   return true;
 }
@@ -167,7 +181,7 @@ bool PagePromptStops() {
 void DoorShowFile(const std::string& name, bool pausable) {
   if (Ansi()) DoorWrite("\033[0;34m\033[1m");
   platform::TextReader file;
-  if (platform::TextOpenRead(file, name, platform::LineEnds::kCrOrLf) != 0) {
+  if (!OpenShown(file, name)) {
     DoorWriteLn("Error reading file!");
     DoorPressAnyKey();
     return;

@@ -9,8 +9,9 @@
 #include "door/caller_charset.h"
 
 // The kinds of line the caller can be on: the serial device of the port, an
-// inherited serial descriptor, an inherited socket, or standard I/O.
-enum class CallerLine { kSerialPort, kSerialHandle, kSocket, kStdio };
+// inherited serial descriptor, an inherited socket, standard I/O, or an
+// inherited socket an rlogin client connects on.
+enum class CallerLine { kSerialPort, kSerialHandle, kSocket, kStdio, kRlogin };
 
 struct DoorSessionRec {
   std::string UserName;     // the caller's name (at most 255 characters)

@@ -16,6 +16,7 @@
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
 #include "door/node_console.h"
+#include "door/rlogin_login.h"
 #include "door/status_bar.h"
 #include "platform/process/unix_socket.h"
 #include "platform/terminal/keyboard.h"
@@ -128,15 +129,16 @@ void DoorInitSession() {
 
 int DoorStart() {
   bool local = SwitchGiven("L");
-  if (PlainParamCount() == 0 && !local) {
+  bool rlogin = !local && RloginCall();
+  if (PlainParamCount() == 0 && !local && !rlogin) {
     DoorStatusLine(" A path to your door drop file MUST be specified on the command line.");
     DoorLocalWriteLn("   This door cannot operate without it!  Halting door operation.");
     common::LogSysop("no drop file named on the command line (frothwit DROPFILE [NODE] [/switches], or /L)");
     Beep();
     return kExitStartupError;
   }
-  std::string dropPath = PlainParam(1);
-  std::string node = PlainParam(2);
+  std::string dropPath = rlogin ? std::string() : PlainParam(1);
+  std::string node = NodeParam();
   if (!node.empty()) {
     if (!ReadNodeNumber(node, DoorSession().NodeNumber)) {
       DoorStatusLine(" The node number passed to this door is invalid.  Please");
@@ -151,6 +153,8 @@ int DoorStart() {
   ApplySwitches();
   if (local) {
     LocalLogin();
+  } else if (rlogin) {
+    PrepareRloginSession();
   } else {
     int result = LoadDropFile(dropPath);
     if (result != kDoorContinue) return result;
@@ -159,7 +163,12 @@ int DoorStart() {
   }
   if (!DoorSession().LocalMode) {
     DoorStatusLine(" Initializing fossil routines for COM" + std::to_string(DoorSession().ComPort) + ":");
-    if (!FossilInit(DoorSession().ComPort)) return kExitStartupError;
+    // An rlogin client that never completes its handshake is a caller gone.
+    if (!FossilInit(DoorSession().ComPort)) return rlogin ? kExitCarrierLost : kExitStartupError;
+    if (rlogin && !TakeRloginCaller()) {
+      FossilDeinit(DoorSession().ComPort);
+      return kExitCarrierLost;
+    }
     FossilSetBaud(DoorSession().ComPort, DoorSession().BaudRate);
   }
   if (!DoorSession().LocalMode && !CarrierDetected()) {
@@ -169,7 +178,9 @@ int DoorStart() {
     FossilDeinit(DoorSession().ComPort);
     return kExitCarrierLost;
   }
-  OpenNodeConsole(node.empty() ? platform::ProcessId() : DoorSession().NodeNumber);
+  // The node on the command line, else the drop file's, else the process.
+  OpenNodeConsole(node.empty() && DoorSession().NodeNumber == 0 ? platform::ProcessId()
+                                                                : DoorSession().NodeNumber);
   ChooseCallerCharset();
   return kDoorContinue;
 }

@@ -420,14 +420,7 @@ class FieldReader {
   std::string fault_;
 };
 
-// The drop file's name rule: proper case, and a name above 34 characters
-// keeps its first 33. Control characters go first: the name is shown to
-// other callers.
-std::string DropName(const std::string& name) {
-  std::string proper = ProperName(NameWithoutControls(name));
-  if (proper.size() > 34) proper.resize(33);
-  return proper;
-}
+std::string DropName(const std::string& name) { return DropCallerName(name); }
 
 // Every field of the row, read and checked in the order of the file.
 DropValues ReadValues(const DropLayoutRow& row, FieldReader& reader) {
@@ -621,6 +614,13 @@ std::string KindShown(const DropLayoutRow& row) {
 }
 
 }  // namespace
+
+std::string DropCallerName(const std::string& name) {
+  // Control characters go first: the name is shown to other callers.
+  std::string proper = ProperName(NameWithoutControls(name));
+  if (proper.size() > 34) proper.resize(33);
+  return proper;
+}
 
 int LoadDropFile(const std::string& path) {
   platform::TextReader probe;

@@ -31,3 +31,7 @@ constexpr int kDoorContinue = -1;
 // telnet caller) mean the line has no speed to keep pace with: Unpaced is
 // set, and DoorWrite sends at the line's own speed.
 [[nodiscard]] int ReadDropFile(const char* kind, const std::string& path);
+
+// The name rule of drop files: controls removed, proper case, and a name
+// above 34 characters keeps its first 33.
+std::string DropCallerName(const std::string& name);

@@ -513,7 +513,7 @@ std::string KindWriters(const DropLayoutRow& first) {
 std::string FileNameShown(const DropLayoutRow& row) {
   std::string name = row.pattern;
   size_t star = name.find('*');
-  if (star != std::string::npos) name.replace(star, 1, "x");
+  if (star != std::string::npos) name[star] = 'x';
   return name;
 }
 

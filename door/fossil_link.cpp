@@ -42,6 +42,8 @@ bool OpenChosenLine(int16_t port) {
       return platform::OpenTelnetLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialHandle:
       return platform::OpenSerialDescriptor(CurrentDoor().lineChoice.handle);
+    case CallerLine::kRlogin:
+      return platform::OpenRloginLine(CurrentDoor().lineChoice.handle);
     case CallerLine::kSerialPort:
       break;
   }
@@ -83,12 +85,15 @@ bool FossilLineSwitchGiven() { return CurrentDoor().lineChoice.bySwitch; }
 void FossilUseLineSwitches() {
   CurrentDoor().lineChoice = LineChoiceRec{};
   std::string socket = SwitchWithPrefix("SOCKET:");
+  std::string rlogin = SwitchWithPrefix("RLOGIN:");
   if (SwitchGiven("STDIO")) {
     CurrentDoor().lineChoice = {CallerLine::kStdio, -1, false, true};
     if (!SwitchGiven("L")) {
       platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
       platform::SetKeyboardDescriptor(-1);
     }
+  } else if (!rlogin.empty()) {
+    CurrentDoor().lineChoice = {CallerLine::kRlogin, SocketHandle(rlogin), false, true};
   } else if (!socket.empty()) {
     CurrentDoor().lineChoice = {CallerLine::kSocket, SocketHandle(socket), false, true};
   }

@@ -1,5 +1,6 @@
 #include "door/lock_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/sysop_log.h"
@@ -62,6 +63,30 @@ void StaleNotice(const std::string& path, const Holder& holder) {
   }
 }
 
+// What the wait found at the lock's name on one look.
+struct Found {
+  bool gone = false;  // nothing there any more: try again at once
+  platform::FileIdentity identity;
+  Holder holder;
+  std::string kind;  // not empty: not a regular file, this is what it is
+};
+
+Found LookAtLock(const std::string& path) {
+  Found found;
+  std::string held;
+  int read = platform::ReadSmallFile(path, 512, held, found.identity);
+  if (read == platform::kDosOk) {
+    found.holder = ParseHolder(held);
+    return found;
+  }
+  // Not readable as a lock: a directory, a FIFO, a device or a link is
+  // someone else's lock of unknown holder; nothing there means released.
+  found.kind = platform::NonRegularKind(path, found.identity);
+  if (found.kind.empty() && read == platform::kDosFileNotFound) found.gone = true;
+  if (found.kind.empty() && !found.gone) found.kind = common::FileCodeReason(path, read);
+  return found;
+}
+
 }  // namespace
 
 bool CreateLockFile(const std::string& name) {
@@ -69,7 +94,9 @@ bool CreateLockFile(const std::string& name) {
   const std::string text = LockText();
   platform::FileIdentity watched;
   int64_t watchedSince = platform::ClockMillis();
-  for (int found = 0;;) {
+  bool retriedAtOnce = false;  // one try again without a wait after a release
+  bool removalFailed = false;  // the stale thing would not go: wait for the give-up
+  for (int tries = 0;;) {
     int result = platform::CreateFileExclusive(path, text);
     if (result == platform::kDosOk) return true;
     if (result != platform::kDosFileExists) {
@@ -77,30 +104,54 @@ bool CreateLockFile(const std::string& name) {
       common::LogSysopF("lock not taken: %s", common::FileCodeReason(path, result).c_str());
       return false;
     }
-    ++found;
-    if (void (*observer)(int) = CurrentDoor().lockTryObserver) observer(found);
-    std::string held;
-    platform::FileIdentity identity;
-    if (platform::ReadSmallFile(path, 512, held, identity) != platform::kDosOk) continue;  // just released
-    if (!(identity == watched)) {
-      watched = identity;
-      watchedSince = platform::ClockMillis();
-    }
-    const int64_t waited = platform::ClockMillis() - watchedSince;
-    const Holder holder = ParseHolder(held);
-    const bool here = HolderOnThisMachine(holder);
-    const bool gone = here ? !platform::ProcessAlive(holder.pid) : waited >= kLockStaleMs;
-    if (gone) {
-      StaleNotice(path, holder);
-      platform::RemoveIfStill(path, identity);
+    ++tries;
+    if (void (*observer)(int) = CurrentDoor().lockTryObserver) observer(tries);
+    const Found found = LookAtLock(path);
+    if (found.gone && !retriedAtOnce) {
+      retriedAtOnce = true;  // just released
       continue;
     }
+    retriedAtOnce = false;
+    if (!found.gone && !(found.identity == watched)) {
+      watched = found.identity;
+      watchedSince = platform::ClockMillis();
+      removalFailed = false;
+      if (!found.kind.empty()) {
+        common::LogSysopF("%s is %s, not a lock file: waited for as another node's lock", path.c_str(),
+                          found.kind.c_str());
+      }
+    }
+    const int64_t waited = platform::ClockMillis() - watchedSince;
+    const bool here = found.kind.empty() && HolderOnThisMachine(found.holder);
+    if (!found.gone && !removalFailed) {
+      const bool stale = here ? !platform::ProcessAlive(found.holder.pid) : waited >= kLockStaleMs;
+      if (stale) {
+        StaleNotice(path, found.holder);
+        const bool removed = found.kind.empty() ? platform::RemoveIfStill(path, found.identity)
+                                                : platform::RemoveNonRegularIfStill(path, found.identity);
+        if (removed) continue;
+        // Replaced meanwhile (a new identity starts the clock again), or it
+        // will not go: the give-up rule then.
+        removalFailed = true;
+        common::LogSysopF("%s could not be removed: waiting for it to go", path.c_str());
+      }
+    }
     if (waited >= kLockGiveUpMs) {
-      common::LogSysopF("%s is held by process %d, still running, for over %d seconds: going on without it",
-                        path.c_str(), holder.pid, kLockGiveUpMs / 1000);
+      if (found.kind.empty()) {
+        common::LogSysopF("%s is held by process %d, still running, for over %d seconds: going on without it",
+                          path.c_str(), found.holder.pid, kLockGiveUpMs / 1000);
+      } else {
+        common::LogSysopF("%s is %s and has stood for over %d seconds: going on without the lock",
+                          path.c_str(), found.kind.c_str(), kLockGiveUpMs / 1000);
+      }
       return false;
     }
-    platform::DelayMs(kLockPauseMs);
+    // Until the holder lets go (woken at once on this machine), or until
+    // the next rule's time, looking again now and then for a holder that
+    // ended without letting go or a release over a network share.
+    const int64_t nextRule = here || removalFailed ? kLockGiveUpMs : kLockStaleMs;
+    int64_t wait = std::min<int64_t>(kLockRecheckMs, (waited < nextRule ? nextRule : kLockGiveUpMs) - waited);
+    platform::WaitWhileNamePresent(path, static_cast<int>(std::max<int64_t>(wait, 1)));
   }
 }
 

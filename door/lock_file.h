@@ -1,12 +1,16 @@
 // The node lock: a file whose existence means another node is busy here.
 //
 // The file holds the lock line and its holder ("pid N on HOST"). A node
-// that finds it waits by time, pausing between tries: a lock whose holder
-// has ended on this machine is taken over at once; one from another machine
-// (or without a holder line) after it has stood for kLockStaleMs; one whose
-// holder still runs here is never broken, and after kLockGiveUpMs the node
-// goes on without the lock (logged). Taking over shows the crashed-node
-// notice on the local console.
+// that finds it waits by time, asleep until the file goes (woken at once
+// when a node on this machine lets go; looking again every kLockRecheckMs
+// for a holder that ended and for a release over a network share): a lock
+// whose holder has ended on this machine is taken over at once; one from
+// another machine (or without a holder line) after it has stood for
+// kLockStaleMs; one whose holder still runs here is never broken, and after
+// kLockGiveUpMs the node goes on without the lock (logged). Taking over
+// shows the crashed-node notice on the local console. Something at the
+// name that is not a regular file (a directory, a FIFO, a device, a link)
+// is logged and waited for as a lock of unknown holder.
 #pragma once
 
 #include <string>
@@ -21,7 +25,7 @@ void RemoveLockFile(const std::string& name);
 
 constexpr int kLockStaleMs = 5000;
 constexpr int kLockGiveUpMs = 30000;
-constexpr int kLockPauseMs = 20;
+constexpr int kLockRecheckMs = 250;
 
 // Tests: called after each try that found the file, with the number of
 // such tries so far (nullptr for none).

@@ -73,6 +73,8 @@ std::string LineKind() {
       return FossilRawSocket() ? "socket" : "telnet";
     case CallerLine::kSerialHandle:
       return "serial";
+    case CallerLine::kRlogin:
+      return "rlogin";
     case CallerLine::kSerialPort:
       break;
   }

@@ -44,7 +44,8 @@ void TakeUnloggedLine(std::string_view line, std::string_view logPath, int err) 
 bool StandardErrorIsCallerLine() {
   if (SwitchGiven("L")) return false;  // the caller is at the local keyboard
   const LineChoiceRec& choice = CurrentDoor().lineChoice;
-  bool descriptor = choice.line == CallerLine::kSocket || choice.line == CallerLine::kSerialHandle;
+  bool descriptor = choice.line == CallerLine::kSocket || choice.line == CallerLine::kSerialHandle ||
+                    choice.line == CallerLine::kRlogin;
   if (descriptor && choice.handle >= 0) return platform::SameOpenFile(kStandardError, choice.handle);
   // Standard I/O, or a port's line, which is standard I/O without a device.
   return platform::SameOpenFile(kStandardError, kStandardInput) ||
@@ -59,7 +60,7 @@ void FlushUnloggedLines() {
 
 void StartDoorLog() {
   int32_t node = 0;
-  std::string text = PlainParam(2);
+  std::string text = NodeParam();
   if (text.empty() || common::Val(text, node) != 0 || node < 0 || node > INT16_MAX) node = 0;
   common::StartSysopLog("frothwit", static_cast<int>(node));
   g_unlogged = UnloggedState{};

@@ -146,7 +146,15 @@ bool BackUpBeforeOverwrite() {
   if (QuestionCount() == 0 || !platform::DosFileExists(Ed().textFileName)) return true;
   if (AskYesNo(" Replace every question in the bank?  QUESTION.DAT.BAK keeps them ") != "Y") return false;
   const std::string backup = std::string(kQuestionFileName) + kBackupSuffix;
-  int result = platform::DosKeepBackup(kQuestionFileName, backup);
+  // A copy, not a second name: the backup stays the bank as it was even if
+  // the import then stores nothing and the bank is changed in place later.
+  // Locked, so that no door counts an answer into it halfway.
+  int result = LockQuestionFile(Ed().questionFile);
+  if (result == platform::kDosOk) {
+    result = platform::CopyFileKeepTime(kQuestionFileName, backup);
+    int unlocked = UnlockQuestionFile(Ed().questionFile);
+    if (result == platform::kDosOk) result = unlocked;
+  }
   if (result == platform::kDosOk) return true;
   Ed().lastResult = static_cast<int16_t>(result);
   common::LogSysopF("%s not replaced: its backup %s could not be made: %s", kQuestionFileName, backup.c_str(),

@@ -15,7 +15,9 @@ namespace {
 
 // Records moved per transfer while a file is compacted.
 constexpr int32_t kMoveChunk = 512;
-// Questions read per transfer while searching.
+// Questions read per transfer while searching: a few first (a match near
+// the start costs a few records), then twice as many each time up to 256.
+constexpr int32_t kFirstFindChunk = 16;
 constexpr int32_t kFindChunk = 256;
 
 // RecordNo is the first field of both records, 16 bits little-endian.
@@ -163,8 +165,8 @@ int32_t FindQuestion(int32_t start, const std::string& properText) {
   if (properText.empty()) return s - 1;
   const int32_t count = QuestionCount();
   std::vector<QuestionRec> chunk;
-  while (s <= count) {
-    int32_t want = std::min(kFindChunk, count - s + 1);
+  for (int32_t size = kFirstFindChunk; s <= count; size = std::min(2 * size, kFindChunk)) {
+    int32_t want = std::min(size, count - s + 1);
     if (ReadQuestions(Ed().questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
       // Unreadable records match nothing.
       s += want;

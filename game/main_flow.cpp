@@ -450,6 +450,7 @@ std::vector<std::string> DoorUsageLines() {
       "                  /STDIO       Caller on standard input and output",
       "                  /SOCKET:<n>  Caller's telnet socket is descriptor n",
       "                  /RAW         Socket passes the caller's bytes on (no telnet)",
+      "                  /RLOGIN:<n>  An rlogin client on socket n (no drop file)",
       "                  /DROP:<kind> The drop file's kind, whatever its name",
       "                  /UTF8        Caller's terminal takes UTF-8",
       "                  /CP437       Caller's terminal takes CP437 (not asked)",
@@ -538,7 +539,10 @@ int RunFrothwit(int argc, char** argv) {
   DoorLocalWriteLn(" \026 " + Game().ProductLine + " loaded.");
   if (!ReadConfig()) return kExitStartupError;
   if (!DoorFilesWritable()) return kExitStartupError;
-  Game().League = common::BoardLeagueHere(".");
+  std::string leagueProblem;
+  Game().League = common::BoardLeagueHere(".", &leagueProblem);
+  if (!leagueProblem.empty())
+    common::LogSysop("the league is left out of this call: " + leagueProblem + " (fw_league(8))");
   int started = DoorStart();
   if (started != kDoorContinue) return started;
   // The local player left at the login (Ctrl-C, a signal): nobody to play.

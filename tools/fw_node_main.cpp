@@ -52,9 +52,10 @@ constexpr const char* kUsage =
     "line, else its process id; the tag stands for its door directory) in the\n"
     "run directory: $FROTHWIT_RUN_DIR, else $XDG_RUNTIME_DIR/frothwit, else\n"
     "/tmp/frothwit-<uid>. Only the door's own user and root may use it; root\n"
-    "also reaches the doors in every user's run directory (/tmp/frothwit-<uid>,\n"
-    "/run/user/<uid>/frothwit, /run/frothwit). NODE is the node as the list\n"
-    "shows it: N, or N.<tag> where two door directories each run a node N.\n"
+    "without FROTHWIT_RUN_DIR also reaches the doors in every user's run\n"
+    "directory (/tmp/frothwit-<uid>, /run/user/<uid>/frothwit, /run/frothwit).\n"
+    "NODE is the node as the list shows it: N, or N.<tag> where two door\n"
+    "directories each run a node N.\n"
     "\n"
     "Exit status: 0 done, 1 no such node, 2 refused (or a wrong command line).\n"
     "See fw_node(8).\n";
@@ -71,10 +72,11 @@ struct DoorSocket {
   std::string tag;
 };
 
-// The run directories to look in: our own, and for root every user's.
+// The run directories to look in: our own, and for root every user's
+// (unless FROTHWIT_RUN_DIR names the one to look in).
 std::vector<std::string> RunDirectories() {
   std::vector<std::string> dirs{platform::RunDirectoryPath()};
-  if (platform::OwnUserId() == 0) {
+  if (platform::OwnUserId() == 0 && !platform::RunDirectoryChosen()) {
     for (const std::string& dir : platform::DefaultRunDirectoriesOfAllUsers())
       if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
   }

@@ -115,6 +115,16 @@ struct TextReader {
 };
 
 [[nodiscard]] int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends);
+// TextOpenRead for a file shown to the caller or the sysop (a bulletin, a
+// display file, a help file): a regular file only, or a symbolic link to
+// one. Anything else (a directory, a FIFO, a device, a socket, a link to
+// one of them or to nothing) is never opened: 5, with what it is in
+// `refusal` ("a character device"). A missing file gives 2 and no refusal.
+[[nodiscard]] int TextOpenShown(TextReader& reader, std::string_view dosPath, LineEnds ends,
+                                std::string& refusal);
+// What stands at `linuxPath` when it is not a regular file or a link to
+// one, as TextOpenShown says it; empty for a regular file or nothing.
+std::string ShowRefusal(const std::string& linuxPath);
 // Reads the whole file into `bytes` as it is (no line rules), in a few large
 // reads; a directory gives 5.
 [[nodiscard]] int TextReadWhole(std::string_view dosPath, std::string& bytes);

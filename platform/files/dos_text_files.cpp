@@ -190,7 +190,7 @@ namespace {
 // FIFO with no writer), the reads then block as usual (a pipe, a slow disk).
 int OpenForReading(std::string_view dosPath, int& fd, struct stat& st) {
   std::string path = ResolveDosPath(dosPath);
-  fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return DosOpenErrorFromErrno(errno, path);
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
@@ -211,6 +211,47 @@ int TextOpenRead(TextReader& reader, std::string_view dosPath, LineEnds ends) {
   if (int result = OpenForReading(dosPath, fd, st); result != kDosOk) return result;
   reader.fd = fd;
   reader.size = S_ISREG(st.st_mode) ? st.st_size : 0;
+  return kDosOk;
+}
+
+namespace {
+
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+std::string ShowRefusal(const std::string& linuxPath) {
+  struct stat st;
+  if (lstat(linuxPath.c_str(), &st) != 0) return {};  // missing
+  if (S_ISREG(st.st_mode)) return {};
+  if (!S_ISLNK(st.st_mode)) return FileKind(st.st_mode);
+  if (stat(linuxPath.c_str(), &st) != 0) return "a symbolic link to nothing";
+  if (S_ISREG(st.st_mode)) return {};
+  return std::string("a symbolic link to ") + FileKind(st.st_mode);
+}
+
+int TextOpenShown(TextReader& reader, std::string_view dosPath, LineEnds ends, std::string& refusal) {
+  // Judged before opening: opening a device can block (a terminal) or act
+  // (a tape), and reading one may never end (/dev/zero).
+  reader = TextReader{};
+  refusal = ShowRefusal(ResolveDosPath(dosPath));
+  if (!refusal.empty()) return kDosAccessDenied;
+  if (int result = TextOpenRead(reader, dosPath, ends); result != kDosOk) return result;
+  // Swapped for something else between the look and the open.
+  struct stat st;
+  if (fstat(reader.fd, &st) != 0) st.st_mode = 0;
+  if (!S_ISREG(st.st_mode)) {
+    refusal = FileKind(st.st_mode);
+    TextClose(reader);
+    return kDosAccessDenied;
+  }
   return kDosOk;
 }
 

@@ -1,13 +1,17 @@
 #include "platform/files/exclusive_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
+#include "platform/process/clock.h"
 
 namespace platform {
 
@@ -103,6 +107,74 @@ bool RemoveIfStill(const std::string& linuxPath, const FileIdentity& identity) {
   }
   unlink(aside.c_str());
   return same;
+}
+
+std::string NonRegularKind(const std::string& linuxPath, FileIdentity& identity) {
+  struct stat st;
+  if (lstat(linuxPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  identity = IdentityOf(st);
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    return stat(linuxPath.c_str(), &target) == 0 ? "a symbolic link" : "a symbolic link to nothing";
+  }
+  return "not a regular file";
+}
+
+bool RemoveNonRegularIfStill(const std::string& linuxPath, const FileIdentity& identity) {
+  struct stat st;
+  if (lstat(linuxPath.c_str(), &st) != 0 || !(IdentityOf(st) == identity)) return false;
+  // A directory goes only when empty (rmdir is atomic about that); nodes
+  // never make one, so it cannot be a new lock in its place.
+  if (S_ISDIR(st.st_mode)) return rmdir(linuxPath.c_str()) == 0;
+  return RemoveIfStill(linuxPath, identity);
+}
+
+void WaitWhileNamePresent(const std::string& linuxPath, int ms) {
+  if (ms <= 0) return;
+  if (ClockSimulated()) {
+    DelayMs(ms);
+    return;
+  }
+  const int64_t deadline = ClockMillis() + ms;
+  const size_t slash = linuxPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash);
+  const std::string base = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0 ||
+      inotify_add_watch(fd, dir.c_str(), IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
+    // No watch to be had (inotify's limits): a plain wait.
+    if (fd >= 0) close(fd);
+    DelayMs(ms);
+    return;
+  }
+  // Watched from here on: a release after this look wakes the poll below.
+  struct stat st;
+  bool present = lstat(linuxPath.c_str(), &st) == 0;
+  alignas(struct inotify_event) char events[4096];
+  while (present) {
+    const int64_t left = deadline - ClockMillis();
+    if (left <= 0) break;
+    struct pollfd ready = {fd, POLLIN, 0};
+    int got = poll(&ready, 1, static_cast<int>(left));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    ssize_t length = read(fd, events, sizeof events);
+    if (length <= 0) continue;
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+      if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0 ||
+          (event->len > 0 && base == event->name)) {
+        present = false;
+      }
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+    }
+  }
+  close(fd);
 }
 
 std::string ThisHostName() {

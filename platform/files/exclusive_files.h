@@ -30,6 +30,22 @@ int ReadSmallFile(const std::string& linuxPath, size_t limit, std::string& text,
 // place meanwhile is put back instead of deleted. True when it was removed.
 bool RemoveIfStill(const std::string& linuxPath, const FileIdentity& identity);
 
+// What stands at `linuxPath` when it is not a regular file: "a directory",
+// "a FIFO", "a character device", "a block device", "a socket", "a symbolic
+// link" or "a symbolic link to nothing", with its identity (of the thing
+// itself, a link not followed). Empty for a regular file or nothing there.
+std::string NonRegularKind(const std::string& linuxPath, FileIdentity& identity);
+
+// Removes what NonRegularKind found, if it is still that: the name of a
+// FIFO, device, socket or link, or an empty directory. True when it went.
+bool RemoveNonRegularIfStill(const std::string& linuxPath, const FileIdentity& identity);
+
+// Waits up to `ms` while something is at `linuxPath`, waking as soon as it
+// is removed or renamed away on this machine (a change made over a network
+// share is seen when the time is up). Returns at once when nothing is
+// there. Under the simulated clock the time passes at once.
+void WaitWhileNamePresent(const std::string& linuxPath, int ms);
+
 // This machine's name and this process's number, for a lock's holder line.
 std::string ThisHostName();
 int ThisProcessId();

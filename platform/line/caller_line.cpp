@@ -436,10 +436,8 @@ namespace {
 
 // Every kind of line, by its LineKind.
 const line_detail::LineDriver* const kLineDrivers[] = {
-    &line_detail::kSerialDriver,
-    &line_detail::kStdioDriver,
-    &line_detail::kTelnetDriver,
-    &line_detail::kRawSocketDriver,
+    &line_detail::kSerialDriver,    &line_detail::kStdioDriver,  &line_detail::kTelnetDriver,
+    &line_detail::kRawSocketDriver, &line_detail::kRloginDriver,
 };
 
 void ResetLineState() { g_line = line_detail::LineState(); }
@@ -638,6 +636,7 @@ void SetLineStallLimitMs(int64_t ms) { line_detail::g_stallLimitMs = ms > 0 ? ms
 void reset_detail::ResetLineModuleState() {
   CloseLine();
   line_detail::g_stallLimitMs = line_detail::kDefaultStallLimitMs;
+  SetRloginHandshakeLimitMs(0);
 }
 
 }  // namespace platform

@@ -19,7 +19,7 @@
 
 namespace platform {
 
-enum class LineKind { kClosed, kSerial, kStdio, kTelnet, kRawSocket };
+enum class LineKind { kClosed, kSerial, kStdio, kTelnet, kRawSocket, kRlogin };
 
 // The device of COMn: the environment variable FROTHWIT_COMn when set and
 // not empty, otherwise /dev/ttyS(n-1). Empty for n < 1.
@@ -49,6 +49,28 @@ bool OpenTelnetLine(int fd);
 // speaks telnet to the caller itself): no negotiation sent, no telnet
 // commands read, FFh sent and received as it is.
 bool OpenRawSocketLine(int fd);
+// An inherited TCP socket on which an rlogin client connects: the open
+// reads the client's handshake (waiting for it a bounded time), answers it
+// and asks for the window size; then the line is raw, but for the
+// window-size messages, which are taken out. A handshake that is cut short,
+// malformed or overlong fails the open (LineFailure says why).
+bool OpenRloginLine(int fd);
+
+// What the rlogin client said: its user, the user it asks to be on the
+// server (the caller's name), its terminal type and speed, and the window
+// size once it sent one (0 before).
+struct RloginCaller {
+  std::string clientUser;
+  std::string serverUser;
+  std::string terminal;
+  int32_t speed = 0;
+  int rows = 0;
+  int columns = 0;
+};
+const RloginCaller& CurrentRloginCaller();
+// How long an rlogin client has for its handshake; 30 seconds unless a
+// test shortens it (0: back to 30 seconds).
+void SetRloginHandshakeLimitMs(int64_t ms);
 
 // Sends what is queued and gives the line back as it was found (terminal
 // modes, descriptor flags). An inherited descriptor is closed, never shut
@@ -63,7 +85,7 @@ const std::string& LineFailure();
 
 LineKind CurrentLineKind();
 // The kind's short name for the log and fw_node ("serial", "stdio",
-// "telnet", "socket"); "closed" for kClosed.
+// "telnet", "socket", "rlogin"); "closed" for kClosed.
 const char* LineKindName(LineKind kind);
 bool LineOpen();
 // True when the open line is the process's standard output (or input):

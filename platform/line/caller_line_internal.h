@@ -57,6 +57,7 @@ extern const LineDriver kSerialDriver;
 extern const LineDriver kStdioDriver;
 extern const LineDriver kTelnetDriver;
 extern const LineDriver kRawSocketDriver;
+extern const LineDriver kRloginDriver;
 
 struct LineState {
   const LineDriver* driver = nullptr;  // null while the line is closed

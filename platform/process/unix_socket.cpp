@@ -111,6 +111,8 @@ bool OwnerOf(const std::string& path, unsigned& uid) {
   return true;
 }
 
+bool RunDirectoryChosen() { return !EnvText("FROTHWIT_RUN_DIR").empty(); }
+
 std::string PrepareRunDirectory(const std::string& dir, bool create) {
   struct stat info {};
   if (lstat(dir.c_str(), &info) != 0) {

@@ -15,6 +15,8 @@ namespace platform {
 // $XDG_RUNTIME_DIR/frothwit, else /tmp/frothwit-<uid> (empty variables
 // count as unset).
 std::string RunDirectoryPath();
+// True when $FROTHWIT_RUN_DIR names the run directory (not empty).
+bool RunDirectoryChosen();
 
 // The run directories every user's doors use by default, as far as this
 // process may read them (for root: all of them): /tmp/frothwit-<uid> and

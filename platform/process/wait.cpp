@@ -6,9 +6,9 @@
 //
 // Input that nobody reads must not end every wait at once (poll() reports
 // a descriptor as long as bytes are waiting), or a loop that only watches
-// the clock (a beep, a pause) would spin. So keyboard input is first taken
-// into the keyboard buffer, and caller-line input that was already reported
-// and has not been read since does not end the next wait. The line module
+// the clock (a beep, a pause) would spin. So keyboard input that ends a
+// wait is taken into the keyboard buffer, and caller-line input that was
+// already reported and has not been read since does not end the next wait. The line module
 // says when it reads (NoteLineInputTaken); until it first does, the line is
 // watched plainly.
 #include "platform/process/wait.h"
@@ -91,6 +91,9 @@ bool PollInputs(int timeoutMs, bool withLine, int roomFd) {
   if (ready < 0) return errno == EINTR;  // a signal: let the caller look
   if (ready == 0) return false;
   if (keyboardAt >= 0 && (watch[keyboardAt].revents & POLLNVAL)) NoteKeyboardLost();
+  // Keys are taken into the keyboard buffer here: a key costs one poll and
+  // one read, and keys nobody reads yet do not end the next wait again.
+  if (keyboardAt >= 0 && (watch[keyboardAt].revents & (POLLIN | POLLHUP | POLLERR))) TakeTerminalInput();
   if (lineAt >= 0) {
     short events = watch[lineAt].revents;
     if (events & (POLLHUP | POLLERR | POLLNVAL)) g_lineHungUp = true;
@@ -127,7 +130,9 @@ void Wait(int maxMs, bool withLine) {
   // The caller sees queued output while the program waits.
   int roomFd = g_lineBeforeBlock ? g_lineBeforeBlock() : -1;
   if (g_mirrorBeforeBlock) g_mirrorBeforeBlock();
-  if (GatherKeys()) return;
+  // Terminal input waiting already ends the poll at once (and is taken
+  // there); scripted keys fall due by the clock.
+  if (GatherScriptedKeys()) return;
   Block(std::min<int64_t>(std::max(maxMs, 0), MillisToNextSecond()), withLine, roomFd);
 }
 

@@ -11,6 +11,11 @@ namespace platform {
 // does this first, so keys nobody reads yet never make a wait end at once
 // again and again.
 bool GatherKeys();
+// The scripted keys now due alone; true when that added keys.
+bool GatherScriptedKeys();
+// The wait found the terminal readable: its input is read at once (no
+// second look first) into the keyboard buffer.
+void TakeTerminalInput();
 // The buffer holds as much as it takes; the terminal is left unread.
 bool KeyboardBufferFull();
 

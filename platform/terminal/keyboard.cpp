@@ -72,23 +72,28 @@ void TakeDueScriptedKeys() {
   g_script.erase(g_script.begin(), g_script.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
-// Waits up to timeoutMs for terminal bytes and reads what is there; false
-// when none came. End of input or an error means the keyboard is gone.
-bool ReadTerminal(int fd, int timeoutMs) {
-  struct pollfd watch {
-    fd, POLLIN, 0
-  };
-  int ready = poll(&watch, 1, timeoutMs);
-  if (ready <= 0) return false;
-  if (watch.revents & POLLNVAL) {
-    NoteKeyboardLost();
-    return false;
+// Waits up to timeoutMs for terminal bytes and reads what is there; true
+// when more may be waiting (the read filled its chunk). End of input or an
+// error means the keyboard is gone.
+bool ReadTerminal(int fd, int timeoutMs, bool knownReadable = false) {
+  if (!knownReadable) {
+    struct pollfd watch {
+      fd, POLLIN, 0
+    };
+    int ready = poll(&watch, 1, timeoutMs);
+    if (ready <= 0) return false;
+    if (watch.revents & POLLNVAL) {
+      NoteKeyboardLost();
+      return false;
+    }
   }
   char chunk[256];
   ssize_t n = read(fd, chunk, sizeof chunk);
   if (n > 0) {
     g_terminalBytes.append(chunk, static_cast<size_t>(n));
-    return true;
+    // A read that did not fill the chunk took all there was: no second
+    // look is needed to know that.
+    return static_cast<size_t>(n) == sizeof chunk;
   }
   if (n == 0 || (errno != EINTR && errno != EAGAIN)) NoteKeyboardLost();
   return false;
@@ -104,10 +109,10 @@ void Decode(bool timedOut) {
 // completed by bytes arriving within the escape delay, or else decoded as
 // it stands: that blocks for the delay at most, in poll(), only while such
 // a prefix is waiting.
-void PullTerminalInput() {
+void PullTerminalInput(bool knownReadable = false) {
   int fd = ActiveFd();
   for (int i = 0; fd >= 0 && i < kChunksPerLook && g_buffer.size() < kBufferLimit; ++i) {
-    if (!ReadTerminal(fd, 0)) break;
+    if (!ReadTerminal(fd, 0, knownReadable && i == 0)) break;
   }
   if (g_terminalBytes.empty()) return;
   Decode(false);
@@ -118,7 +123,9 @@ void PullTerminalInput() {
       Decode(true);
       break;
     }
-    if (ReadTerminal(fd, static_cast<int>(remaining))) {
+    size_t before = g_terminalBytes.size();
+    ReadTerminal(fd, static_cast<int>(remaining));
+    if (g_terminalBytes.size() != before) {
       Decode(false);
       deadline = MonotonicMs() + kEscapeDelayMs;
     }
@@ -132,6 +139,16 @@ bool GatherKeys() {
   TakeDueScriptedKeys();
   PullTerminalInput();
   return g_buffer.size() > before;
+}
+
+bool GatherScriptedKeys() {
+  size_t before = g_buffer.size();
+  TakeDueScriptedKeys();
+  return g_buffer.size() > before;
+}
+
+void TakeTerminalInput() {
+  if (g_buffer.size() < kBufferLimit) PullTerminalInput(true);
 }
 
 bool KeyboardBufferFull() { return g_buffer.size() >= kBufferLimit; }
@@ -149,7 +166,11 @@ int KeyboardDescriptor() { return ActiveFd(); }
 
 bool KeyboardLost() { return g_keyboardLost; }
 
+// Keys already in the buffer come first whatever the terminal has since:
+// they are taken without a look at it (a key costs no system call beyond
+// its read).
 bool KeyPressed() {
+  if (!g_buffer.empty()) return true;
   GatherKeys();
   return !g_buffer.empty();
 }

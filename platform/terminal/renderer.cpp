@@ -13,7 +13,10 @@
 // cursor position at the start, and is left at the model's cursor at the
 // end. After the last column of a line the position counts as unknown,
 // since terminals differ on the pending wrap there.
+#include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/console.h"
 
@@ -35,7 +38,36 @@ int ForegroundCode(int attr) { return ((attr & 0x08) ? 90 : 30) + PcToAnsiColor(
 
 int BackgroundCode(int attr) { return ((attr & 0x80) ? 100 : 40) + PcToAnsiColor((attr >> 4) & 7); }
 
-void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+// The UTF-8 glyph of a cell's character, its length known.
+std::string_view Glyph(unsigned char ch) {
+  static const std::array<std::string_view, 256> glyphs = [] {
+    std::array<std::string_view, 256> table;
+    for (int i = 0; i < 256; ++i) table[i] = Cp437ToUtf8(static_cast<unsigned char>(i));
+    return table;
+  }();
+  return glyphs[ch];
+}
+
+// Decimal digits of a small positive number, without a temporary string:
+// the renderer runs for every key, and a frame holds many numbers.
+int Digits(int value) {
+  int digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+void AppendNumber(std::string& out, int value) {
+  char text[12];
+  int at = sizeof text;
+  do {
+    text[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  out.append(text + at, sizeof text - static_cast<size_t>(at));
+}
 
 void SetColors(RenderPen& pen, int attr) {
   if (pen.attr == attr) return;
@@ -59,53 +91,86 @@ void SetColors(RenderPen& pen, int attr) {
   pen.attr = attr;
 }
 
-std::string AbsoluteMove(int col, int row) {
-  std::string move = "\033[";
-  if (row > 0 || col > 0) AppendNumber(move, row + 1);
-  if (col > 0) {
-    move += ';';
-    AppendNumber(move, col + 1);
-  }
-  move += 'H';
-  return move;
+// The ways to move the cursor, by their length in bytes; each is appended
+// only once chosen.
+size_t AbsoluteMoveLength(int col, int row) {
+  size_t length = 3;  // ESC [ H
+  if (row > 0 || col > 0) length += static_cast<size_t>(Digits(row + 1));
+  if (col > 0) length += 1 + static_cast<size_t>(Digits(col + 1));
+  return length;
 }
 
-std::string RelativeMove(int count, char direction) {
-  std::string move = "\033[";
-  if (count > 1) AppendNumber(move, count);
-  move += direction;
-  return move;
+void AppendAbsoluteMove(std::string& out, int col, int row) {
+  out += "\033[";
+  if (row > 0 || col > 0) AppendNumber(out, row + 1);
+  if (col > 0) {
+    out += ';';
+    AppendNumber(out, col + 1);
+  }
+  out += 'H';
+}
+
+size_t RelativeMoveLength(int count) { return 3 + (count > 1 ? static_cast<size_t>(Digits(count)) : 0); }
+
+void AppendRelativeMove(std::string& out, int count, char direction) {
+  out += "\033[";
+  if (count > 1) AppendNumber(out, count);
+  out += direction;
 }
 
 // Rewriting the unchanged cells between the cursor and the target is
 // shorter than a cursor sequence for small gaps, as long as they are in
-// the current colours. Empty when that does not apply.
-std::string GapRewrite(const RenderPen& pen, const ScreenState& next, int col) {
-  std::string text;
+// the current colours. Its length, or 0 when that does not apply.
+size_t GapRewriteLength(const RenderPen& pen, const ScreenState& next, int col) {
+  size_t length = 0;
   for (int c = pen.col; c < col; ++c) {
     const ScreenCell& cell = next.cells[pen.row][c];
-    if (cell.attr != pen.attr) return std::string();
-    text += Cp437ToUtf8(cell.ch);
+    if (cell.attr != pen.attr) return 0;
+    length += Glyph(cell.ch).size();
   }
-  return text;
+  return length;
+}
+
+void AppendGapRewrite(const RenderPen& pen, const ScreenState& next, int col) {
+  for (int c = pen.col; c < col; ++c) pen.out += Glyph(next.cells[pen.row][c].ch);
 }
 
 void MoveTo(RenderPen& pen, const ScreenState& next, int col, int row) {
   if (pen.posKnown && pen.col == col && pen.row == row) return;
-  std::string best = AbsoluteMove(col, row);
+  enum class Way { kAbsolute, kReturn, kRight, kGap, kLeft } way = Way::kAbsolute;
+  size_t best = AbsoluteMoveLength(col, row);
   if (pen.posKnown && pen.row == row) {
-    auto consider = [&best](std::string candidate) {
-      if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
+    auto consider = [&](Way candidate, size_t length) {
+      if (length > 0 && length < best) {
+        best = length;
+        way = candidate;
+      }
     };
-    if (col == 0) consider("\r");
+    if (col == 0) consider(Way::kReturn, 1);
     if (col > pen.col) {
-      consider(RelativeMove(col - pen.col, 'C'));
-      consider(GapRewrite(pen, next, col));
+      consider(Way::kRight, RelativeMoveLength(col - pen.col));
+      consider(Way::kGap, GapRewriteLength(pen, next, col));
     } else {
-      consider(RelativeMove(pen.col - col, 'D'));
+      consider(Way::kLeft, RelativeMoveLength(pen.col - col));
     }
   }
-  pen.out += best;
+  switch (way) {
+    case Way::kAbsolute:
+      AppendAbsoluteMove(pen.out, col, row);
+      break;
+    case Way::kReturn:
+      pen.out += '\r';
+      break;
+    case Way::kRight:
+      AppendRelativeMove(pen.out, col - pen.col, 'C');
+      break;
+    case Way::kGap:
+      AppendGapRewrite(pen, next, col);
+      break;
+    case Way::kLeft:
+      AppendRelativeMove(pen.out, pen.col - col, 'D');
+      break;
+  }
   pen.posKnown = true;
   pen.col = col;
   pen.row = row;
@@ -115,7 +180,7 @@ void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) {
   const ScreenCell& cell = next.cells[row][col];
   MoveTo(pen, next, col, row);
   SetColors(pen, cell.attr);
-  pen.out += Cp437ToUtf8(cell.ch);
+  pen.out += Glyph(cell.ch);
   if (col < kScreenCols - 1) {
     pen.col = col + 1;
   } else {
@@ -127,13 +192,17 @@ bool ShapeHidden(const ScreenState& state) { return (state.shapeFirst & kCursorH
 
 std::string RenderFrame(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
   std::string out;
+  out.reserve(1024);
   RenderPen pen{out, -1, !full, prev.cursorCol, prev.cursorRow};
   if (!full && terminalAttr != nullptr) pen.attr = *terminalAttr;
   if (full) out += "\033[0m\033[2J";
 
-  for (int row = 0; row < kScreenRows; ++row)
+  for (int row = 0; row < kScreenRows; ++row) {
+    // Most rows of a frame after a key are as they were: one comparison each.
+    if (!full && std::memcmp(prev.cells[row], next.cells[row], sizeof next.cells[row]) == 0) continue;
     for (int col = 0; col < kScreenCols; ++col)
       if (full || !(prev.cells[row][col] == next.cells[row][col])) DrawCell(pen, next, col, row);
+  }
 
   MoveTo(pen, next, next.cursorCol, next.cursorRow);
   bool hidden = ShapeHidden(next);

@@ -1,6 +1,9 @@
 #include "door/display_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "door/caller_charset.h"
 #include "door/door_console.h"
@@ -164,6 +167,62 @@ TEST_F(DisplayFileTest, MissingFile) {
   Type(" ");
   DoorShowFile("NONE.ASC", true);
   EXPECT_EQ(console, "Error reading file!\r\nPress Any Key to Continue: " + Erase(27));
+}
+
+// A bulletin or screen that is not a regular file is never opened (a FIFO
+// would block, /dev/zero never ends): the caller sees the missing-file
+// message, the sysop's log says what the path is, and a screen falls back
+// to its other version.
+class DisplayFileKinds : public WithSysopLog<DisplayFileTest> {};
+
+TEST_F(DisplayFileKinds, OnlyRegularFilesAreShown) {
+  struct Case {
+    const char* label;
+    std::string path;
+    std::function<void()> make;
+    const char* refusal;  // nullptr: shown
+  } cases[] = {
+      {"directory", "BULLET.ASC", [] { std::filesystem::create_directory("BULLET.ASC"); }, "a directory"},
+      {"FIFO", "BULLET.ASC", [] { ASSERT_EQ(mkfifo("BULLET.ASC", 0600), 0); }, "a FIFO"},
+      {"device", "/dev/zero", [] {}, "a character device"},
+      {"link to a device", "BULLET.ASC", [] { std::filesystem::create_symlink("/dev/zero", "BULLET.ASC"); },
+       "a symbolic link to a character device"},
+      {"dangling link", "BULLET.ASC", [] { std::filesystem::create_symlink("NOWHERE", "BULLET.ASC"); },
+       "a symbolic link to nothing"},
+      {"link to a file", "BULLET.ASC",
+       [] {
+         WriteFile("REAL.ASC", "line 1\r\n");
+         std::filesystem::create_symlink("REAL.ASC", "BULLET.ASC");
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all("BULLET.ASC");
+    std::filesystem::remove("FROTHWIT.LOG");
+    c.make();
+    NewScene();
+    if (c.refusal) Type(" ");  // for the missing-file prompt (a key would stop a shown file)
+    DoorShowFile(c.path, true);
+    const std::string log = FileExists("FROTHWIT.LOG") ? ReadFile("FROTHWIT.LOG") : "";
+    if (c.refusal) {
+      EXPECT_EQ(console, "Error reading file!\r\nPress Any Key to Continue: " + Erase(27));
+      EXPECT_NE(log.find(c.path + " is " + c.refusal + ", not a file to show"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(Shown(), (std::vector<int>{1}));
+      EXPECT_EQ(log, "");
+    }
+  }
+  std::filesystem::remove_all("BULLET.ASC");
+
+  // A screen's ANSI version that is a FIFO: the plain one is shown.
+  ASSERT_EQ(mkfifo("PASSOUT.ANS", 0600), 0);
+  WriteFile("PASSOUT.ASC", "plain version\r\n");
+  DoorSession().Graphics = 1;
+  NewScene();
+  EXPECT_TRUE(DoorShowScreen("PASSOUT"));
+  EXPECT_NE(console.find("plain version\n\r"), std::string::npos);
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find("PASSOUT.ANS is a FIFO, not a file to show"), std::string::npos);
 }
 
 TEST_F(DisplayFileTest, EndRequestAtThePromptGoesOnWithoutWaiting) {

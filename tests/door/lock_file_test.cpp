@@ -5,8 +5,12 @@
 #include "door/lock_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "common/sysop_log.h"
 #include "platform/files/exclusive_files.h"
@@ -82,8 +86,8 @@ TEST_F(LockFileTest, WhoseLockIsTakenOverAndWhen) {
     EXPECT_GE(waited, c.waitedAtLeastMs);
     EXPECT_LE(waited, c.waitedAtMostMs);
     EXPECT_EQ(console, c.takenOver ? kNotice : "");
-    // Pauses between tries: a few per tenth of a second, not a spin.
-    EXPECT_LE(found, 2 + waited / kLockPauseMs);
+    // Asleep between tries, looking again a few times a second: not a spin.
+    EXPECT_LE(found, 2 + waited / kLockRecheckMs);
     RemoveLockFile("LOCK.FW");
     // A lock not taken stays the other node's.
     EXPECT_EQ(FileExists("LOCK.FW"), !c.takenOver);
@@ -105,6 +109,71 @@ TEST_F(LockFileTest, LockReleasedDuringTheWaitIsTakenQuietly) {
   EXPECT_EQ(found, 100);
   EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
   EXPECT_EQ(console, "");
+}
+
+// Something at the lock's name that is not a regular file is another
+// node's lock of unknown holder: logged with what it is, waited for asleep
+// (a few looks a second, never a spin), taken over once it has stood for
+// the stale time if it can be removed, else given up at the 30 s rule.
+TEST_F(LockFileTest, LockThatIsNotARegularFileIsWaitedForByTheRules) {
+  struct Case {
+    const char* label;
+    std::function<bool()> make;  // false: cannot be made here
+    const char* kind;
+    bool takenOver;
+    int64_t waitedMs;
+  };
+  const Case cases[] = {
+      {"empty directory", [] { return std::filesystem::create_directory("LOCK.FW"); }, "a directory", true,
+       kLockStaleMs},
+      {"directory with a file in it",
+       [] {
+         std::filesystem::create_directory("LOCK.FW");
+         WriteFile("LOCK.FW/KEEP", "mine");
+         return true;
+       },
+       "a directory", false, kLockGiveUpMs},
+      {"FIFO", [] { return mkfifo("LOCK.FW", 0600) == 0; }, "a FIFO", true, kLockStaleMs},
+      {"device", [] { return geteuid() == 0 && mknod("LOCK.FW", S_IFCHR | 0600, makedev(1, 3)) == 0; },
+       "a character device", true, kLockStaleMs},
+      {"link to a file",
+       [] {
+         WriteFile("TARGET", "Ostrand Software Door Lock File\r\n");
+         std::filesystem::create_symlink("TARGET", "LOCK.FW");
+         return true;
+       },
+       "a symbolic link", true, kLockStaleMs},
+      {"dangling link",
+       [] {
+         std::filesystem::create_symlink("NOWHERE", "LOCK.FW");
+         return true;
+       },
+       "a symbolic link to nothing", true, kLockStaleMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all("LOCK.FW");
+    std::filesystem::remove("FROTHWIT.LOG");
+    if (!c.make()) continue;  // a device node needs root
+    const int64_t start = platform::ClockMillis();
+    EXPECT_EQ(CreateLockFile("LOCK.FW"), c.takenOver);
+    const int64_t waited = platform::ClockMillis() - start;
+    EXPECT_GE(waited, c.waitedMs);
+    EXPECT_LE(waited, c.waitedMs + 100);
+    EXPECT_LE(found, 2 + waited / kLockRecheckMs);
+    const std::string log = ReadFile("FROTHWIT.LOG");
+    EXPECT_NE(log.find(std::string("LOCK.FW is ") + c.kind + ", not a lock file"), std::string::npos) << log;
+    if (c.takenOver) {
+      EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
+      RemoveLockFile("LOCK.FW");
+    } else {
+      EXPECT_EQ(ReadFile("LOCK.FW/KEEP"), "mine");
+      EXPECT_NE(log.find("has stood for over 30 seconds"), std::string::npos) << log;
+    }
+  }
+  // A link is removed, never what it points to.
+  EXPECT_EQ(ReadFile("TARGET"), "Ostrand Software Door Lock File\r\n");
+  std::filesystem::remove_all("LOCK.FW");
 }
 
 TEST_F(LockFileTest, UnwritableDirectoryIsLoggedNotShown) {

@@ -111,4 +111,73 @@ keys "Nob" C-c
 [ "$(wait_exit "$dir")" = 0 ] || fail "Ctrl-C at the name did not end with 0"
 expect_terminal_restored "$dir"
 [ ! -e "$dir/PLAYERS.DAT" ] || [ "$(stat -c %s "$dir/PLAYERS.DAT")" -le 65 ] || fail "a player was saved without a name"
-echo "PASS: a newcomer's local session in plain and ANSI mode, an empty name asked again, Ctrl-C"
+# The tenth right answer in a row sobers the player up one beer: the reply
+# is two rows longer (its prompt on row 22), and the menu after it stands
+# on rows 16 to 22 with nothing of the reply left over.
+dir="$work/sober"
+make_door_dir "$dir"
+{
+  blank_question
+  question_bytes 1 "What colour is the sky on a clear day?" "" "Blue" "Green" "Red" "Black" 1 0 0
+} > "$dir/QUESTION.DAT"
+{ head -c 65 /dev/zero; player_bytes 1 "Sam Sober" 2 0 9 2 9 "03/15/2024" 0 0; } > "$dir/PLAYERS.DAT"
+start_pane "$dir" "faketime -f '@2024-03-15 10:00:00' '$door' /L"
+wait_for "What is your name:"
+keys "Sam Sober" Enter
+wait_for "Do you wish ANSI graphics? (Y/n)"
+keys Enter
+wait_for "Press Any Key to Continue:"
+keys x
+wait_for "Your Choice (Q, L, I, S) [Q]:"
+keys q Enter
+# (after two beers the prompt and the answers come garbled: wait for the
+# answer field on row 16)
+for _ in $(seq 100); do row 16 | grep -qF "░" && break; sleep 0.1; done
+row 16 | grep -qF "░" || fail "no answer field on row 16: $(screen)"
+keys a Enter
+wait_for "to reveal correct answer:"
+expect_row 20 "You answered 10 right in a row!  You have sobered up one beer!"
+expect_row 22 "Press [ENTER] to continue, or R to reveal correct answer: ░"
+keys Enter
+wait_for "Lemme [S]top."
+for _ in $(seq 50); do [ "$(row 22)" = "Your Choice (Q, L, I, S) [Q]: ░" ] && break; sleep 0.1; done
+expect_row 17 "Gimmie another [Q]uestion"
+expect_row 21 "Lemme [S]top."
+expect_row 22 "Your Choice (Q, L, I, S) [Q]: ░"
+expect_row 23 ""
+keys s Enter
+wait_for "Top Belchers"
+keys x
+wait_for "Now returning you to Test BBS..."
+keys x
+[ "$(wait_exit "$dir")" = 0 ] || fail "the sobering session did not end with 0"
+{ head -c 65 /dev/zero; player_bytes 1 "Sam Sober" 1 1 10 2 0 "03/15/2024" 0 0; } | cmp - "$dir/PLAYERS.DAT" ||
+  fail "PLAYERS.DAT does not hold the sobered player"
+# A minute turns on the title screen (the clock runs ten times fast): the
+# bar counts it, the title screen stays as it was; at the menu, on the
+# header line, the figure shows after "Timeleft:" at the next minute.
+dir="$work/minute"
+make_door_dir "$dir"
+start_pane "$dir" "faketime -f '@2024-03-15 10:00:50 x10' '$door' /L"
+wait_for "What is your name:"
+keys "Tim Ticker" Enter
+wait_for "Do you wish ANSI graphics? (Y/n)"
+keys Enter
+wait_for "Press Any Key to Continue:"
+title_row1=$(row 1)
+left=$(row 25 | sed -n 's/.*Timeleft: \([0-9]*\).*/\1/p')
+wait_for "Timeleft: $((left - 1))" 150
+[ "$(row 1)" = "$title_row1" ] || fail "the minute tick wrote on the title screen: '$(row 1)'"
+keys x
+wait_for "(y/N):"
+keys y Enter
+wait_for "Your Choice (Q, L, I, S) [Q]:"
+for _ in $(seq 150); do row 1 | grep -qE "Timeleft: [0-9]+$" && break; sleep 0.1; done
+row 1 | grep -qE "Timeleft: [0-9]+$" || fail "the header line does not show the minutes: '$(row 1)'"
+keys s Enter
+wait_for "Top Belchers"
+keys x
+wait_for "Now returning you to Test BBS..."
+keys x
+[ "$(wait_exit "$dir")" = 0 ] || fail "the minute session did not end with 0"
+echo "PASS: a newcomer's local session in plain and ANSI mode, an empty name asked again, Ctrl-C, the sobered-up reply, the minutes on the header line only"

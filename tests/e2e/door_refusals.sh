@@ -85,6 +85,26 @@ if [ "$(id -u)" = 0 ]; then
   chmod 755 "$dir"
 fi
 
+# A local game on a terminal in a directory the user cannot write: the
+# console says so, and once the terminal is given back standard error (the
+# same terminal) gets the lines the log could not take.
+if [ "$(id -u)" = 0 ]; then
+  dir="$work/local-locked"
+  make_door_dir "$dir"
+  chmod -R a+rX "$dir"
+  chmod 555 "$dir"
+  start_pane "$dir" "setpriv --reuid=nobody --regid=nogroup --clear-groups '$door' /L"
+  [ "$(wait_exit "$dir")" = 1 ] || fail "the local game in a locked directory did not end with 1"
+  expect_terminal_restored "$dir"
+  # (the 80-column pane wraps the long lines: read them joined)
+  joined=$(screen | tr -d '\n')
+  for want in "frothwit: the log $dir/FROTHWIT.LOG: Permission denied; its lines follow here" \
+    "frothwit: cannot write the door's files in its directory: $dir: Permission denied"; do
+    [[ "$joined" == *"$want"* ]] || fail "the held lines were not shown after the game: $(screen)"
+  done
+  chmod 755 "$dir"
+fi
+
 # An empty PLAYERS.DAT: the newcomer is saved as record 1 behind a fresh
 # placeholder, and the log says the file was set up.
 dir="$work/empty"

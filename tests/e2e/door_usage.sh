@@ -22,6 +22,7 @@ usage_lines=(
   "                  /STDIO       Caller on standard input and output"
   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n"
   "                  /RAW         Socket passes the caller's bytes on (no telnet)"
+  "                  /RLOGIN:<n>  An rlogin client on socket n (no drop file)"
   "                  /DROP:<kind> The drop file's kind, whatever its name"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"

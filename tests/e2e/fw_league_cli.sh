@@ -61,6 +61,7 @@ expect_exit 1 "a second init" init --board "Moon BBS" --address 21:1/101 --hub 2
 says "LEAGUE.CFG exists already"
 expect_exit 1 "admit on a board" admit 21:1/102 "$board_key" "Cave BBS"
 says "only a hub admits members"
+mkdir in
 expect_exit 1 "a toss before trust-hub" toss
 says "the hub's key is not known yet (fw_league trust-hub KEY records it)"
 grep -qF "fw_league: league toss: the hub's key is not known yet" "$FROTHWIT_LOG" || fail "no log line: $(cat "$FROTHWIT_LOG")"
@@ -89,8 +90,20 @@ expect_exit 0 "members" members
 [ "$(cat "$work/msg.txt")" = "$(printf '%-16s %s %s' 21:1/101 "$board_key" "The Moon BBS")" ] || fail "members: $(cat "$work/msg.txt")"
 expect_exit 1 "send on a hub" send
 says "this is a hub"
+expect_exit 1 "a toss without its inbound" toss
+says "the inbound $work/hub/in: No such file or directory"
+mkdir in
 expect_exit 0 "a toss with nothing in" toss
 says "0 counted, 0 not newer, 0 refused."
+printf 'PK\003\004 not ours\n' > in/junk.fwl
+printf 'an echomail bundle\n' > in/0000fff1.su0
+expect_exit 0 "a toss of a stray file" toss
+says "0 counted, 0 not newer, 1 refused."
+says "refused packets are in league/bad; the log says why"
+grep -qF "league packet $work/hub/in/junk.fwl refused: malformed: not a league packet header; moved to $work/hub/league/bad/junk.fwl" \
+  "$FROTHWIT_LOG" || fail "no log line for the refused packet: $(cat "$FROTHWIT_LOG")"
+[ -f league/bad/junk.fwl ] && [ ! -e in/junk.fwl ] || fail "the refused packet is not in league/bad"
+[ -f in/0000fff1.su0 ] || fail "the toss touched another program's file"
 
 cd ../board
 expect_exit 0 "trust-hub" trust-hub "$hub_key"

@@ -35,16 +35,25 @@ for file in bin/frothwit bin/fw_util bin/fw_bank share/frothwit/questions.txt sh
   share/doc/frothwit/README.md share/doc/frothwit/sysop-guide.md share/doc/frothwit/copyright \
   share/doc/frothwit/changelog.gz libexec/frothwit/telnet-door lib/sysusers.d/frothwit.conf \
   lib/tmpfiles.d/frothwit.conf etc/logrotate.d/frothwit \
-  lib/systemd/system/frothwit-telnet.socket lib/systemd/system/frothwit-telnet@.service; do
+  lib/systemd/system/frothwit-telnet.socket lib/systemd/system/frothwit-telnet@.service \
+  lib/systemd/system/frothwit-rlogin.socket lib/systemd/system/frothwit-rlogin@.service; do
+  [ -e "$prefix/$file" ] || fail "the install has no $file"
+done
+# The league's program, its manual page and its packet format.
+for file in bin/fw_league share/man/man8/fw_league.8.gz share/doc/frothwit/league.md; do
   [ -e "$prefix/$file" ] || fail "the install has no $file"
 done
 grep -qx "Accept=yes" "$prefix/lib/systemd/system/frothwit-telnet.socket" || fail "the socket unit does not accept"
+grep -qx "Accept=yes" "$prefix/lib/systemd/system/frothwit-rlogin.socket" || fail "the rlogin socket unit does not accept"
+grep -qx "ExecStart=$prefix/bin/frothwit /RLOGIN:0" "$prefix/lib/systemd/system/frothwit-rlogin@.service" ||
+  fail "the rlogin service does not run the installed door"
 grep -qx "ExecStart=$prefix/libexec/frothwit/telnet-door %i" "$prefix/lib/systemd/system/frothwit-telnet@.service" ||
   fail "the service does not run the installed script"
 if command -v systemd-analyze >/dev/null; then
   # (Documentation= names the installed manual page: man finds it in the prefix.)
   MANPATH="$prefix/share/man" systemd-analyze verify "$prefix"/lib/systemd/system/frothwit-telnet.socket \
-    "$prefix"/lib/systemd/system/frothwit-telnet@.service 2>"$work/verify" || fail "systemd-analyze: $(cat "$work/verify")"
+    "$prefix"/lib/systemd/system/frothwit-telnet@.service "$prefix"/lib/systemd/system/frothwit-rlogin.socket \
+    "$prefix"/lib/systemd/system/frothwit-rlogin@.service 2>"$work/verify" || fail "systemd-analyze: $(cat "$work/verify")"
 fi
 
 # From here on only the installed programs are found.
@@ -181,9 +190,37 @@ wait_for "Connection closed by foreign host."
   fail "the telnet caller was not saved as Guest 127.0.0.1"
 [ ! -s "$door_dir/FROTHWIT.LOG" ] || fail "the telnet call logged faults: $(cat "$door_dir/FROTHWIT.LOG")"
 
+# A stand-alone rlogin call: the installed rlogin service's command line, a
+# board's rlogin client naming its caller "[BBS]ivy".
+if command -v rlogin >/dev/null; then
+  kill "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  exec_start=$(sed -n 's/^ExecStart=//p' "$prefix/lib/systemd/system/frothwit-rlogin@.service")
+  (cd "$door_dir" && exec systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd \
+    --setenv=PATH="$PATH" --setenv=FROTHWIT_RUN_DIR="$run_dir" $exec_start) 2> "$work/activate.err" &
+  launcher=$!
+  for _ in $(seq 50); do [ -n "$(ss -ltnH "sport = :$port" 2>/dev/null)" ] && break; sleep 0.1; done
+  tmux -L "$socket" kill-session -t caller 2>/dev/null || true
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s caller -x 80 -y 25 \
+    "TERM=xterm rlogin -p $port -l '[BBS]ivy' 127.0.0.1; sleep 60"
+  wait_for "Press Any Key to Continue:"
+  keys x
+  wait_for "Are you sure that you wish to play? (y/N):"
+  keys y Enter
+  page_through_instructions
+  keys s Enter
+  wait_for "Top Belchers"
+  keys x
+  wait_for "Now returning you to Install Test BBS..."
+  keys x
+  for _ in $(seq 50); do [ "$(player_field "$door_dir/PLAYERS.DAT" 3 name)" = "[bbs]ivy" ] && break; sleep 0.1; done
+  [ "$(player_field "$door_dir/PLAYERS.DAT" 3 name)" = "[bbs]ivy" ] || fail "the rlogin caller was not saved as [bbs]ivy"
+  [ ! -s "$door_dir/FROTHWIT.LOG" ] || fail "the rlogin call logged faults: $(cat "$door_dir/FROTHWIT.LOG")"
+fi
+
 # The uninstall target: every installed file and directory gone, the
 # sysop's own file and the directory holding it left.
 cmake --build "$build" --target uninstall >/dev/null || fail "the uninstall target failed"
 left=$(cd "$prefix" && find . -mindepth 1 | sort | paste -sd' ')
 [ "$left" = "./share ./share/sysop-notes" ] || fail "uninstall left behind: $left"
-echo "PASS: installed programs, manual pages, fw_util --init, a local and a stand-alone telnet call, uninstall"
+echo "PASS: installed programs, manual pages, fw_util --init, a local and a stand-alone telnet and rlogin call, uninstall"

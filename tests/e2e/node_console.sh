@@ -223,8 +223,9 @@ shows bbsA | grep -qF "Press Any Key to Continue:" || fail "the door of bbsA wen
 "$fw_node" kick 1 | grep -qF "Node 1: the caller is put out." || fail "node 1 alone was not reached by its number"
 [ "$(exit_of bbsA "$work/bbsA")" = 0 ] || fail "the door of bbsA did not end after its kick"
 
-# Root's list reaches the door another user runs in that user's default
-# run directory, names the user, and root can kick it by the node listed.
+# Root's list (without FROTHWIT_RUN_DIR) reaches the door another user runs
+# in that user's default run directory, names the user, and root can kick
+# it by the node listed.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   chmod 755 "$work"
   dir="$work/nobody-door"
@@ -235,10 +236,11 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   start_in other "$dir" "setpriv --reuid=nobody --regid=nogroup --clear-groups env -u FROTHWIT_RUN_DIR -u XDG_RUNTIME_DIR '$door' DOOR.SYS $node /STDIO /UTF8"
   wait_in other "Press Any Key to Continue:"
   compgen -G "/tmp/frothwit-$(id -u nobody)/node$node.*.sock" > /dev/null || fail "the other user's door has no socket in its run directory"
-  "$fw_node" list > "$work/list"
+  env -u FROTHWIT_RUN_DIR "$fw_node" list > "$work/list"
   grep -A1 -E "^ *$node  Other User " "$work/list" | grep -qxF "        in $dir (user nobody)" ||
     fail "root's list does not show the other user's door: $(cat "$work/list")"
-  "$fw_node" kick "$node" | grep -qF "Node $node: the caller is put out." || fail "root could not kick the other user's door"
+  env -u FROTHWIT_RUN_DIR "$fw_node" kick "$node" | grep -qF "Node $node: the caller is put out." ||
+    fail "root could not kick the other user's door"
   [ "$(exit_of other "$dir")" = 0 ] || fail "the other user's door did not end after the kick"
 fi
 echo "node console: ok"

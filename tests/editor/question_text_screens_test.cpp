@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/question_text.h"
+#include "editor/record_operations.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -138,6 +139,21 @@ TEST_F(QuestionTextScreensTest, OverwriteAsksAndKeepsTheOldBank) {
   ImportQuestions();
   EXPECT_EQ(FileBytes("QUESTION.DAT.BAK"), old);
   EXPECT_EQ(FileBytes("QUESTION.DAT"), BankBytes({SampleQuestion(30)}));
+
+  // A text with nothing to store leaves the bank; the backup is a copy of
+  // it, which a later edit of the bank in place does not touch.
+  const std::string kept = FileBytes("QUESTION.DAT");
+  PutFile("Question.Txt", "");
+  Keys({"o", kEnter, "y", kEnter});
+  ImportQuestions();
+  EXPECT_EQ(FileBytes("QUESTION.DAT"), kept);
+  EXPECT_EQ(FileBytes("QUESTION.DAT.BAK"), kept);
+  QuestionRec edited = SampleQuestion(30);
+  edited.RecordNo = 1;
+  QuestionRec original = edited;
+  edited.Answers[1] = "changed in place";
+  ASSERT_EQ(SaveQuestionEdit(1, original, edited), 0);
+  EXPECT_EQ(FileBytes("QUESTION.DAT.BAK"), kept);
 }
 
 TEST_F(QuestionTextScreensTest, TheModeBoxAndTheNamePrompt) {

@@ -25,6 +25,7 @@
 #include "screenkit/text_helpers.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/tcp_pair.h"
 
 namespace {
 
@@ -427,6 +428,8 @@ TEST_F(SessionTest, WithALeagueTheAnsiMenuHasItsLineAndGShowsTheAnsiBulletin) {
 }
 
 TEST_F(SessionTest, WithoutALeagueGIsNoChoice) {
+  // A LEAGUE.CFG that does not parse is no league: the sysop hears why.
+  WriteFile("LEAGUE.CFG", "role = board\nname = Moon BBS\naddress = 21/101\n");
   LogIn(false);
   At("(y/N): ", "y\r");
   At("[Q]: ", "g\r");
@@ -437,6 +440,12 @@ TEST_F(SessionTest, WithoutALeagueGIsNoChoice) {
   std::string menu = PlainMenu(0, 0, 0, "completely sober.", "]top.");
   EXPECT_TRUE(InOrder({menu + "\260\bg\r\n" + menu + "\260\bs\r\n"}));
   EXPECT_EQ(console.find("league"), std::string::npos);
+  EXPECT_NE(
+      ReadFile("FROTHWIT.LOG")
+          .find("the league is left out of this call: " + std::filesystem::absolute("LEAGUE.CFG").string() +
+                " line 3: not an address (zone:net/node or zone:net/node.point): 21/101"),
+      std::string::npos)
+      << ReadFile("FROTHWIT.LOG");
 }
 
 TEST_F(SessionTest, EmptyChoiceAsksAQuestion) {
@@ -585,6 +594,40 @@ TEST_F(SessionTest, DropFileSessionInAnsi) {
   EXPECT_EQ(Player(1).Name, "John Q Public");
 }
 
+// An rlogin client over a real TCP connection, no drop file: the handshake
+// names the player (a door server's "[TAG]name" whole), a round is played,
+// and the caller's hang-up at the menu ends the call with the player saved.
+int g_rloginClient = -1;
+
+TEST_F(SessionTest, AnRloginCallerPlaysARoundAndTheHangUpIsSaved) {
+  TcpPair tcp;
+  ASSERT_GE(tcp.door, 0);
+  ASSERT_TRUE(tcp.Send("\0guest\0[MOON]ada\0dumb/2400\0"s));
+  g_rloginClient = tcp.client;
+  At("Press Any Key to Continue: ", " ");
+  At("(y/N): ", "y\r");
+  At("[Q]: ", "q\r");
+  At("Your Answer (A-D): ", "b\r");
+  At(" to reveal correct answer: ", "\r");
+  At("[Q]: ", "", [] { shutdown(g_rloginClient, SHUT_RDWR); });
+  EXPECT_EQ(Run({"/RLOGIN:" + std::to_string(tcp.door), "4"}), kExitCarrierLost);
+  EXPECT_EQ(StepsDone(), 6u);
+  EXPECT_TRUE(InOrder({" \026 Operating as node #4.\r\n", " \026 Initializing fossil routines for COM1:\r\n",
+                       "Which planet is nearest the Sun?"}));
+  EXPECT_EQ(Player(1).Name, "[moon]ada");
+  EXPECT_EQ(Player(1).Score, 1);
+  EXPECT_EQ(Player(1).LastQuestion, 1);
+  EXPECT_FALSE(FileExists("LOCK.FW"));
+  // The caller saw the plain game (a dumb terminal), after the answer to its handshake.
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(tcp.client, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+    received.append(buffer, n);
+  EXPECT_EQ(received.substr(0, 1), "\0"s);
+  EXPECT_NE(received.find("Which planet is nearest the Sun?"), std::string::npos);
+  EXPECT_EQ(received.find('\033'), std::string::npos);
+}
+
 TEST_F(SessionTest, UsageText) {
   std::filesystem::remove("FROTHWIT.CFG");
   for (const char* option : {"/H", "/?", "-h", "--help"}) {
@@ -609,6 +652,7 @@ TEST_F(SessionTest, UsageText) {
                   "                  /STDIO       Caller on standard input and output\r\n"
                   "                  /SOCKET:<n>  Caller's telnet socket is descriptor n\r\n"
                   "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
+                  "                  /RLOGIN:<n>  An rlogin client on socket n (no drop file)\r\n"
                   "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
                   "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n"

@@ -20,7 +20,8 @@ Script steps (arguments after --script, one per argument):
   wait-exit:SECONDS        (--spawn) the door must have ended within SECONDS;
                            its exit status goes to the --status file
 
---log FILE writes every payload byte received; --pace FILE writes, for each
+--log FILE writes every payload byte received (--raw-log FILE: every byte as
+it came, telnet commands included); --pace FILE writes, for each
 clock second in which bytes arrived, the second and the byte count.
 """
 import argparse
@@ -127,6 +128,7 @@ class Caller:
             self.fd = fd
         self.text = b""  # received since the last match, escapes removed
         self.log = open(args.log, "wb") if args.log else None
+        self.raw_log = open(args.raw_log, "wb") if args.raw_log else None
         self.pace = {}
         self.pace_file = args.pace
         self.closed = False
@@ -147,6 +149,9 @@ class Caller:
             self.closed = True
             return
         now = int(time.time())
+        if self.raw_log:
+            self.raw_log.write(data)
+            self.raw_log.flush()
         if self.telnet:
             data = self.telnet.feed(data)
         self.pace[now] = self.pace.get(now, 0) + len(data)
@@ -219,6 +224,7 @@ def main():
     parser.add_argument("--tty")
     parser.add_argument("--tcp")
     parser.add_argument("--log")
+    parser.add_argument("--raw-log")
     parser.add_argument("--pace")
     parser.add_argument("--status")
     parser.add_argument("--script", nargs="*", default=[])

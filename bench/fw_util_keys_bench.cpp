@@ -1,0 +1,348 @@
+// Key to screen in fw_util: the real program on a pty, as a sysop's
+// terminal runs it, with a full bank of 32767 questions. Each key is sent
+// and timed until the last byte of the screen it leads to (the program then
+// writes nothing for a while): moving in the question list, jumping to the
+// last question and back, a search that matches early (every key of it),
+// typing and deleting in a field, opening and leaving a form, Enter and Esc
+// in the menus, and a shuffle. Before each key, in the same run, a key to a
+// plain echo over a raw pty (cat). At the end each key's median as a
+// multiple of the echo's (the goal: 2x or less; a lone Esc waits the escape
+// delay by design); the shuffle, which reads and writes the whole bank,
+// against `cp` of the bank.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/records.h"
+#include "platform/terminal/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kFullBank = 32767;
+// The screen a key leads to is complete once the program has written
+// nothing for this long (its output is batched at most 30 ms apart while a
+// long operation runs).
+constexpr int kQuietMs = 60;
+constexpr int kRounds = 40;
+
+QuestionRec BenchQuestion(int32_t i) {
+  QuestionRec q;
+  q.RecordNo = static_cast<int16_t>(i);
+  q.QuestionLine1 = "Which of these is question number " + std::to_string(i) + " of the bench bank?";
+  q.QuestionLine2 = "A second line for good measure";
+  q.Answers[0] = "The first answer";
+  q.Answers[1] = "The second answer";
+  q.Answers[2] = "The third answer";
+  q.Answers[3] = "The fourth answer";
+  q.CorrectAnswer = static_cast<uint8_t>(1 + i % 4);
+  return q;
+}
+
+std::string MakeDoorDirectory() {
+  char pattern[] = "/tmp/fw_bench_util_XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  std::ofstream out(dir + "/QUESTION.DAT", std::ios::binary | std::ios::trunc);
+  for (int32_t i = 0; i <= kFullBank; ++i) {
+    QuestionBytes b = EncodeQuestion(i == 0 ? EmptyQuestion() : BenchQuestion(i));
+    out.write(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return dir;
+}
+
+// fw_util beside this program's directory (the build tree's top).
+std::string FwUtil() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return (self.parent_path().parent_path() / "fw_util").string();
+}
+
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// The running program and what it has written.
+struct Util {
+  std::string dir;
+  pid_t pid = -1;
+  int master = -1;
+  std::string seen;  // output since the last Expect
+
+  // Reads what has come; false when nothing came within `ms`.
+  bool ReadFor(int ms, Clock::time_point* last = nullptr) {
+    struct pollfd watch {
+      master, POLLIN, 0
+    };
+    if (poll(&watch, 1, ms) <= 0) return false;
+    char buffer[65536];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    if (last) *last = Clock::now();
+    seen.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  // Waits until the output holds `text` (a fixed string).
+  bool Expect(const std::string& text) {
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (seen.find(text) == std::string::npos) {
+      if (Clock::now() > deadline) return false;
+      ReadFor(100);
+    }
+    seen.clear();
+    while (ReadFor(kQuietMs)) {
+    }
+    seen.clear();
+    return true;
+  }
+  // Sends the key's bytes; microseconds to the last byte of its screen
+  // (-1 when nothing came).
+  double KeyToScreen(const std::string& key) {
+    seen.clear();
+    auto start = Clock::now();
+    if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return -1;
+    Clock::time_point last;
+    if (!ReadFor(5000, &last)) return -1;
+    while (ReadFor(kQuietMs, &last)) {
+    }
+    return Us(last - start);
+  }
+};
+
+Util& TheUtil() {
+  static Util util = [] {
+    Util u;
+    u.dir = MakeDoorDirectory();
+    const std::string& dir = u.dir;
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    u.pid = forkpty(&u.master, nullptr, nullptr, &size);
+    if (u.pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      std::string program = FwUtil();
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!u.Expect("Q Question(s)")) std::abort();
+    // Into the question list.
+    if (write(u.master, "qe", 2) != 2 || !u.Expect("Select Question")) std::abort();
+    return u;
+  }();
+  return util;
+}
+
+// A plain echo on a raw pty: cat, a process of its own as fw_util is. One
+// key goes to it before each key to fw_util, so both meet the machine in
+// the same state (a process asleep since the last key, the same load).
+struct Echo {
+  pid_t pid = -1;
+  int master = -1;
+  double KeyToEcho() {
+    char key = 'e', back = 0;
+    auto start = Clock::now();
+    if (write(master, &key, 1) != 1 || read(master, &back, 1) != 1) return -1;
+    return Us(Clock::now() - start);
+  }
+};
+
+Echo& TheEcho() {
+  static Echo echo = [] {
+    Echo e;
+    e.pid = forkpty(&e.master, nullptr, nullptr, nullptr);
+    if (e.pid == 0) {
+      struct termios mode {};
+      tcgetattr(0, &mode);
+      cfmakeraw(&mode);
+      tcsetattr(0, TCSANOW, &mode);
+      execlp("cat", "cat", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (e.KeyToEcho() < 0) std::abort();  // cat is reading
+    return e;
+  }();
+  return echo;
+}
+
+std::map<std::string, std::vector<double>> g_samples;
+std::map<std::string, std::vector<double>> g_echoes;  // the echoes timed beside each key
+// Keys that are a lone ESC: the Esc key is told from the start of a cursor
+// key's sequence only by a pause, so its goal allows that pause too.
+std::map<std::string, bool> g_loneEsc;
+std::map<std::string, double> g_medians;
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double P99(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() * 99 / 100];
+}
+
+// One timed key of a case; a key that shows nothing fails the benchmark.
+bool Time(benchmark::State& state, const std::string& name, const std::string& key) {
+  double echo = TheEcho().KeyToEcho();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
+  double us = TheUtil().KeyToScreen(key);
+  if (echo >= 0) g_echoes[name].push_back(echo);
+  if (us < 0) {
+    state.SkipWithError(("no screen after the key of " + name).c_str());
+    return false;
+  }
+  g_samples[name].push_back(us);
+  if (key == "\x1b") g_loneEsc[name] = true;
+  return true;
+}
+
+void Report(benchmark::State& state, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    g_medians[name] = Median(g_samples[name]);
+    state.counters[name + " median_us"] = g_medians[name];
+  }
+}
+
+const std::string kDown = "\x1b[B", kUp = "\x1b[A", kHome = "\x1b[H", kEnd = "\x1b[F";
+
+void BM_ListMoves(benchmark::State& state) {
+  TheUtil();
+  for (auto _ : state)
+    for (int i = 0; i < kRounds; ++i)
+      if (!Time(state, "Down", kDown) || !Time(state, "Up", kUp) ||
+          !Time(state, "End (last question)", kEnd) || !Time(state, "Home (first question)", kHome))
+        return;
+  Report(state, {"Down", "Up", "End (last question)", "Home (first question)"});
+}
+BENCHMARK(BM_ListMoves)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// F, "number 5" and Enter from the first question: the match is question 5.
+void BM_SearchEarlyMatch(benchmark::State& state) {
+  TheUtil();
+  for (auto _ : state)
+    for (int i = 0; i < kRounds; ++i) {
+      if (!Time(state, "F (search box)", "f")) return;
+      for (char ch : std::string("number 5"))
+        if (!Time(state, "search text key", std::string(1, ch))) return;
+      if (!Time(state, "Enter (search)", "\r") || !Time(state, "Home (first question)", kHome)) return;
+    }
+  Report(state, {"F (search box)", "search text key", "Enter (search)"});
+}
+BENCHMARK(BM_SearchEarlyMatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Enter opens question 1 in its form; q opens line 1, a letter replaces the
+// text, Backspace takes it away, Esc brings the text back, Esc leaves the
+// field, Esc leaves the unchanged form.
+void BM_FormAndField(benchmark::State& state) {
+  TheUtil();
+  for (auto _ : state)
+    for (int i = 0; i < kRounds; ++i) {
+      if (!Time(state, "Enter (open the form)", "\r") || !Time(state, "q (open a field)", "q")) return;
+      for (int k = 0; k < 5; ++k)
+        if (!Time(state, "letter in a field", "x") || !Time(state, "Backspace in a field", "\x7f")) return;
+      if (!Time(state, "Esc (undo the field)", "\x1b") || !Time(state, "Esc (leave the field)", "\x1b") ||
+          !Time(state, "Esc (leave the form)", "\x1b"))
+        return;
+    }
+  Report(state, {"Enter (open the form)", "q (open a field)", "letter in a field", "Backspace in a field",
+                 "Esc (undo the field)", "Esc (leave the field)", "Esc (leave the form)"});
+}
+BENCHMARK(BM_FormAndField)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// R, "1", Enter: a shuffle of one pass, which reads and writes the whole
+// bank of 32767 questions.
+void BM_Shuffle(benchmark::State& state) {
+  TheUtil();
+  for (auto _ : state)
+    for (int i = 0; i < kRounds / 4; ++i)
+      if (!Time(state, "R (shuffle box)", "r") || !Time(state, "shuffle count key", "1") ||
+          !Time(state, "Enter (shuffle the bank)", "\r"))
+        return;
+  Report(state, {"R (shuffle box)", "shuffle count key", "Enter (shuffle the bank)"});
+}
+BENCHMARK(BM_Shuffle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// cp of a file of the bank's size, beside the shuffle.
+void BM_CpBank(benchmark::State& state) {
+  std::string dir = MakeDoorDirectory();
+  std::string command = "cp " + dir + "/QUESTION.DAT " + dir + "/COPY.DAT";
+  for (auto _ : state)
+    for (int i = 0; i < kRounds / 4; ++i) {
+      auto start = Clock::now();
+      if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+      g_samples["cp of the bank"].push_back(Us(Clock::now() - start));
+    }
+  Report(state, {"cp of the bank"});
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_CpBank)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void PrintRatios() {
+  std::vector<double> all;
+  for (const auto& [name, echoes] : g_echoes) all.insert(all.end(), echoes.begin(), echoes.end());
+  const double echo = Median(all);
+  if (echo <= 0) return;
+  std::printf(
+      "\nfw_util key to screen on a pty, 32767 questions (us, medians), against a plain pty echo (cat):\n"
+      "%.1f us, the median of %zu echoes timed one before each key. Goal: 2x the echo or less; for a\n"
+      "lone Esc, which waits the %d ms escape delay by design, 2x the echo and that delay.\n",
+      echo, all.size(), platform::kEscapeDelayMs);
+  std::printf("  %-28s %9s %9s %9s %7s\n", "key", "fw_util", "p99", "goal", "ratio");
+  for (const auto& [name, samples] : g_samples) {
+    if (name == "cp of the bank" || name == "Enter (shuffle the bank)") continue;
+    double delay = g_loneEsc.count(name) ? platform::kEscapeDelayMs * 1000.0 : 0;
+    double median = Median(samples), goal = 2 * (echo + delay);
+    std::printf("  %-28s %9.1f %9.1f %9.1f %7.2f  %s\n", name.c_str(), median, P99(samples), goal,
+                median / (echo + delay), median <= goal ? "met" : "NOT met");
+  }
+  auto shuffle = g_medians.find("Enter (shuffle the bank)"), cp = g_medians.find("cp of the bank");
+  if (shuffle != g_medians.end() && cp != g_medians.end() && cp->second > 0)
+    std::printf(
+        "\nEnter on the shuffle reads and writes the whole bank: %.1f ms to the screen against cp of the\n"
+        "bank's %.1f ms, %.2fx (goal 2.0: %s)\n",
+        shuffle->second / 1000, cp->second / 1000, shuffle->second / cp->second,
+        shuffle->second / cp->second <= 2.0 ? "met" : "NOT met");
+}
+
+void StopUtil() {
+  Util& u = TheUtil();
+  kill(u.pid, SIGTERM);
+  int status = 0;
+  waitpid(u.pid, &status, 0);
+  kill(TheEcho().pid, SIGTERM);
+  waitpid(TheEcho().pid, &status, 0);
+  close(u.master);
+  fs::remove_all(u.dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintRatios();
+  StopUtil();
+  return 0;
+}
