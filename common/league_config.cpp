@@ -78,11 +78,15 @@ bool ApplySetting(const std::string& key, const std::string& value, LeagueConfig
 
 std::string LeagueFile(std::string_view dir, std::string_view name) { return platform::JoinPath(dir, name); }
 
-bool BoardLeagueHere(std::string_view dir) {
+bool BoardLeagueHere(std::string_view dir, std::string* problem) {
   if (!platform::IsRegularFile(LeagueFile(dir, kLeagueConfigFileName))) return false;
   LeagueConfig config;
-  std::string problem;
-  return ReadLeagueConfig(dir, config, problem) && !config.hub;
+  std::string why;
+  if (!ReadLeagueConfig(dir, config, why)) {
+    if (problem != nullptr) *problem = why;
+    return false;
+  }
+  return !config.hub;
 }
 
 std::string LeagueNameProblem(std::string_view name) {
@@ -96,7 +100,7 @@ std::string LeagueNameProblem(std::string_view name) {
 }
 
 bool ReadLeagueConfig(std::string_view dir, LeagueConfig& config, std::string& problem) {
-  std::string path = LeagueFile(dir, kLeagueConfigFileName);
+  std::string path = platform::AbsolutePath(LeagueFile(dir, kLeagueConfigFileName));
   std::string text;
   if (int err = platform::ReadWholeFile(path, text); err != 0) {
     problem = path + ": " + platform::SystemErrorText(err);

@@ -40,8 +40,9 @@ struct LeagueConfig {
 // `dir`'s LEAGUE.CFG and friends.
 std::string LeagueFile(std::string_view dir, std::string_view name);
 
-// True when `dir` has a board's league configuration that parses.
-bool BoardLeagueHere(std::string_view dir);
+// True when `dir` has a board's league configuration that parses. A
+// LEAGUE.CFG that does not parse sets `problem` (when given) to why.
+bool BoardLeagueHere(std::string_view dir, std::string* problem = nullptr);
 
 // Reads LEAGUE.CFG; false with `problem` ("LEAGUE.CFG line 3: ...", or the
 // system's reason it cannot be read).

@@ -69,8 +69,9 @@ std::string WithoutSuperseded(const std::string& list, const std::string& supers
 
 // A destination without a list gets one whole: written under a name of its
 // own and given the list's name in one step (only if there still is none),
-// so a mailer looking at the outbound never sees it half written. No busy
-// flag is needed for that; false when a list has appeared meanwhile.
+// so a mailer looking at the outbound never sees it half written, and no
+// busy flag need be made and removed for it (a hub does this for every
+// member); false when a list has appeared meanwhile.
 bool PutNewList(const std::string& listPath, const std::string& file) {
   std::string draft = listPath + "." + RandomHexName(4) + ".new";
   bool put = platform::WriteWholeFile(draft, "^" + file + "\n") == 0 &&
@@ -90,7 +91,10 @@ bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std:
     return false;
   }
   std::string listPath = base + ".flo";
-  if (!platform::PathExists(listPath) && PutNewList(listPath, file)) return true;
+  // While another program holds the busy flag it may be writing the list
+  // itself, so the list is then made only under the flag.
+  if (!platform::PathExists(listPath) && !platform::PathExists(base + ".bsy") && PutNewList(listPath, file))
+    return true;
   BusyFlag flag;
   flag.path = base + ".bsy";
   if (!TakeBusyFlag(flag, busyWaitMs, problem)) return false;

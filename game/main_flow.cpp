@@ -539,7 +539,10 @@ int RunFrothwit(int argc, char** argv) {
   DoorLocalWriteLn(" \026 " + Game().ProductLine + " loaded.");
   if (!ReadConfig()) return kExitStartupError;
   if (!DoorFilesWritable()) return kExitStartupError;
-  Game().League = common::BoardLeagueHere(".");
+  std::string leagueProblem;
+  Game().League = common::BoardLeagueHere(".", &leagueProblem);
+  if (!leagueProblem.empty())
+    common::LogSysop("the league is left out of this call: " + leagueProblem + " (fw_league(8))");
   int started = DoorStart();
   if (started != kDoorContinue) return started;
   // The local player left at the login (Ctrl-C, a signal): nobody to play.

@@ -267,11 +267,15 @@ TEST_F(LeagueTest, ASendWaitsForTheMailersSessionAndGivesUpWithAReason) {
   MakeLeague();
   Players("moon", {{"Alice", 1, 0}}, "01/15/2027");
   fs::create_directories(dir_ + "/moon.outbound");
-  // The mailer is sending the hub what its list holds.
-  Put(dir_ + "/moon.outbound/00010064.flo", "^/var/spool/echomail/0001.su0\n");
+  // The mailer is in a session with the hub: with no list yet, the send
+  // waits for it all the same.
   Put(dir_ + "/moon.outbound/00010064.bsy", "binkd\n");
   common::SendResult result;
   std::string problem;
+  EXPECT_FALSE(common::SendStandings("moon", result, problem, 1000));
+  EXPECT_FALSE(fs::exists(dir_ + "/moon.outbound/00010064.flo"));
+  // Now it is sending the hub what its list holds.
+  Put(dir_ + "/moon.outbound/00010064.flo", "^/var/spool/echomail/0001.su0\n");
   int64_t before = platform::ClockMillis();
   EXPECT_FALSE(common::SendStandings("moon", result, problem));
   EXPECT_GE(platform::ClockMillis() - before, common::kBusyWaitMs);
@@ -541,6 +545,43 @@ TEST(LeagueAddress, ParsesAndNamesTheOutboundFiles) {
       EXPECT_EQ(common::OutboundBase("/ob/", 21, address), c.base) << c.text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Thirty boards of one player each, board n scoring 100 - n: a board below
+// the first 25 finds itself under them with its rank.
+TEST(LeagueBulletin, ListsTheFirstBoardsAndThisBoardBelowThem) {
+  common::HubRecord record;
+  common::LeagueConfig config;
+  config.name = "Big League";
+  config.address = common::FtnAddress{21, 1, 1, 0};
+  for (int n = 1; n <= 30; ++n) {
+    common::FtnAddress address{21, 2, n, 0};
+    config.members.push_back(
+        common::LeagueMember{address, std::string(32, 'k'), "Board " + std::to_string(n)});
+    common::StandingsPacket packet;
+    packet.from = address;
+    packet.month = "2027-01";
+    packet.serial = 1;
+    packet.players = {{"P" + std::to_string(n), 100 - n, 0}};
+    ASSERT_EQ(common::OfferStandings(record, packet), common::Offered::kCounted);
+  }
+  common::LeagueTable table = common::BuildLeagueTable(record, config, "2027-01", 7);
+  ASSERT_EQ(table.boards.size(), 30u);
+  ASSERT_EQ(table.players.size(), 25u);
+  EXPECT_EQ(table.players[24].player.name, "P25");
+  std::string own = common::LeagueAsciiText(table, common::FtnAddress{21, 2, 28, 0});
+  EXPECT_NE(own.find(BoardLine(25, "Board 25", "21:2/25", 75, 1) + "\r\n  ...\r\n" +
+                     BoardLine(28, "Board 28", "21:2/28", 72, 1) + "\r\n\r\n"),
+            std::string::npos)
+      << own;
+  EXPECT_EQ(own.find("Board 26"), std::string::npos);
+  std::string listed = common::LeagueAsciiText(table, common::FtnAddress{21, 2, 3, 0});
+  EXPECT_EQ(listed.find("  ..."), std::string::npos);
+  EXPECT_NE(listed.find(BoardLine(25, "Board 25", "21:2/25", 75, 1) + "\r\n\r\n"), std::string::npos);
 }
 
 }  // namespace

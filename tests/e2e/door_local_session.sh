@@ -130,7 +130,10 @@ wait_for "Press Any Key to Continue:"
 keys x
 wait_for "Your Choice (Q, L, I, S) [Q]:"
 keys q Enter
-wait_for "Your Answer (A-D):"
+# (after two beers the prompt and the answers come garbled: wait for the
+# answer field on row 16)
+for _ in $(seq 100); do row 16 | grep -qF "░" && break; sleep 0.1; done
+row 16 | grep -qF "░" || fail "no answer field on row 16: $(screen)"
 keys a Enter
 wait_for "to reveal correct answer:"
 expect_row 20 "You answered 10 right in a row!  You have sobered up one beer!"
@@ -150,4 +153,31 @@ keys x
 [ "$(wait_exit "$dir")" = 0 ] || fail "the sobering session did not end with 0"
 { head -c 65 /dev/zero; player_bytes 1 "Sam Sober" 1 1 10 2 0 "03/15/2024" 0 0; } | cmp - "$dir/PLAYERS.DAT" ||
   fail "PLAYERS.DAT does not hold the sobered player"
-echo "PASS: a newcomer's local session in plain and ANSI mode, an empty name asked again, Ctrl-C, the sobered-up reply"
+# A minute turns on the title screen (the clock runs ten times fast): the
+# bar counts it, the title screen stays as it was; at the menu, on the
+# header line, the figure shows after "Timeleft:" at the next minute.
+dir="$work/minute"
+make_door_dir "$dir"
+start_pane "$dir" "faketime -f '@2024-03-15 10:00:50 x10' '$door' /L"
+wait_for "What is your name:"
+keys "Tim Ticker" Enter
+wait_for "Do you wish ANSI graphics? (Y/n)"
+keys Enter
+wait_for "Press Any Key to Continue:"
+title_row1=$(row 1)
+left=$(row 25 | sed -n 's/.*Timeleft: \([0-9]*\).*/\1/p')
+wait_for "Timeleft: $((left - 1))" 150
+[ "$(row 1)" = "$title_row1" ] || fail "the minute tick wrote on the title screen: '$(row 1)'"
+keys x
+wait_for "(y/N):"
+keys y Enter
+wait_for "Your Choice (Q, L, I, S) [Q]:"
+for _ in $(seq 150); do row 1 | grep -qE "Timeleft: [0-9]+$" && break; sleep 0.1; done
+row 1 | grep -qE "Timeleft: [0-9]+$" || fail "the header line does not show the minutes: '$(row 1)'"
+keys s Enter
+wait_for "Top Belchers"
+keys x
+wait_for "Now returning you to Test BBS..."
+keys x
+[ "$(wait_exit "$dir")" = 0 ] || fail "the minute session did not end with 0"
+echo "PASS: a newcomer's local session in plain and ANSI mode, an empty name asked again, Ctrl-C, the sobered-up reply, the minutes on the header line only"

@@ -64,8 +64,10 @@ inline QuestionRec SampleQuestion(int i) {
 
 inline PlayerRec SamplePlayer(int i) {
   PlayerRec p = EmptyPlayer();
-  p.Name = "Player Number " + std::to_string(i);
-  p.LastDate = "05/1" + std::to_string(i % 10) + "/2024";
+  const std::string number = std::to_string(i);
+  const std::string day = std::to_string(i % 10);
+  p.Name = "Player Number " + number;
+  p.LastDate = "05/1" + day + "/2024";
   p.Score = 10 * i;
   p.TotalBeers = i;
   p.LastQuestion = i;

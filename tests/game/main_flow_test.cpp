@@ -428,6 +428,8 @@ TEST_F(SessionTest, WithALeagueTheAnsiMenuHasItsLineAndGShowsTheAnsiBulletin) {
 }
 
 TEST_F(SessionTest, WithoutALeagueGIsNoChoice) {
+  // A LEAGUE.CFG that does not parse is no league: the sysop hears why.
+  WriteFile("LEAGUE.CFG", "role = board\nname = Moon BBS\naddress = 21/101\n");
   LogIn(false);
   At("(y/N): ", "y\r");
   At("[Q]: ", "g\r");
@@ -438,6 +440,12 @@ TEST_F(SessionTest, WithoutALeagueGIsNoChoice) {
   std::string menu = PlainMenu(0, 0, 0, "completely sober.", "]top.");
   EXPECT_TRUE(InOrder({menu + "\260\bg\r\n" + menu + "\260\bs\r\n"}));
   EXPECT_EQ(console.find("league"), std::string::npos);
+  EXPECT_NE(
+      ReadFile("FROTHWIT.LOG")
+          .find("the league is left out of this call: " + std::filesystem::absolute("LEAGUE.CFG").string() +
+                " line 3: not an address (zone:net/node or zone:net/node.point): 21/101"),
+      std::string::npos)
+      << ReadFile("FROTHWIT.LOG");
 }
 
 TEST_F(SessionTest, EmptyChoiceAsksAQuestion) {
