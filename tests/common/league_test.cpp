@@ -247,6 +247,28 @@ TEST_F(LeagueTest, ThreeBoardsOverTwoMonths) {
       << february;
   EXPECT_EQ(Get("moon/LEAGUE-LAST.ASC"), january);
   EXPECT_NE(Get("moon/LEAGUE-LAST.ANS").find("January 2027"), std::string::npos);
+
+  // Star's last January call reaches the hub late: January is still open,
+  // so last month's league changes and this month's stays.
+  Players("star", {{"Zed", 95, 10}}, "01/31/2027");
+  Send("star");
+  CarryToHub("star", 2);
+  EXPECT_EQ(Toss("hub").counted, 1);
+  CarryFromHub();
+  EXPECT_EQ(Toss("moon").counted, 1);
+  EXPECT_EQ(Get("moon/LEAGUE.ASC"), february);
+  std::string late = Get("moon/LEAGUE-LAST.ASC");
+  EXPECT_NE(late.find("for January 2027"), std::string::npos);
+  EXPECT_NE(late.find(PlayerLine(4, "Zed", "Star Base", 95, 10, 90)), std::string::npos) << late;
+  // March: January is closed; a packet for it changes nothing.
+  platform::UseSimulatedClock(2027, 3, 1, 9, 0, 0);
+  Players("star", {{"Zed", 999, 10}}, "01/31/2027");
+  Send("star");
+  CarryToHub("star", 2);
+  common::TossResult closed = Toss("hub");
+  EXPECT_EQ(closed.counted, 0);
+  EXPECT_EQ(closed.notNewer, 1);
+  EXPECT_NE(Log().find("not counted: the month 2027-01 is closed"), std::string::npos);
 }
 
 TEST_F(LeagueTest, NewerStandingsReplaceOnesTheMailerHasNotSent) {
