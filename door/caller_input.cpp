@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kReadChunk = 256;
+constexpr int kReadChunk = 4096;
 // Keys decoded and not yet taken, beyond which the line is left unread.
 constexpr size_t kMostWaitingKeys = 64;
 // Bytes one gathering decodes at most while they make no key (padding,

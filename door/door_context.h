@@ -42,8 +42,8 @@ struct DoorContext {
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
   bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
-  int64_t paceSlice = -1;          // the pacing's slice of the clock (ClockMillis / kPaceSliceMs)
-  int32_t paceSliceCount = 0;      // characters sent in that slice
+  int64_t paceCreditMilli = 0;     // the pacing's credit, in thousandths of a character
+  int64_t paceCreditAtMs = -1;     // when it was last brought up to date (-1: never)
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
   std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether

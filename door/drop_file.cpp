@@ -602,7 +602,11 @@ std::string ReadRow(const char* kind, const std::string& path, DropValues& value
                     const DropLayoutRow*& variant) {
   DropSource source;
   variant = &DropRowFor(kind, 0);
-  if (int code = ReadSource(path, variant->form, source); code != 0) return platform::DosErrorText(code);
+  if (int code = ReadSource(path, variant->form, source); code != 0) {
+    const int err = platform::LastErrnoFor(code);
+    return (err != 0 ? platform::SystemErrorText(err) : std::string(platform::DosErrorText(code))) +
+           " (Error #" + std::to_string(code) + ")";
+  }
   variant = &DropRowFor(kind, SourceLength(source));
   FieldReader reader(source);
   values = ReadValues(*variant, reader);

@@ -247,6 +247,28 @@ TEST_F(LeagueTest, ThreeBoardsOverTwoMonths) {
       << february;
   EXPECT_EQ(Get("moon/LEAGUE-LAST.ASC"), january);
   EXPECT_NE(Get("moon/LEAGUE-LAST.ANS").find("January 2027"), std::string::npos);
+
+  // Star's last January call reaches the hub late: January is still open,
+  // so last month's league changes and this month's stays.
+  Players("star", {{"Zed", 95, 10}}, "01/31/2027");
+  Send("star");
+  CarryToHub("star", 2);
+  EXPECT_EQ(Toss("hub").counted, 1);
+  CarryFromHub();
+  EXPECT_EQ(Toss("moon").counted, 1);
+  EXPECT_EQ(Get("moon/LEAGUE.ASC"), february);
+  std::string late = Get("moon/LEAGUE-LAST.ASC");
+  EXPECT_NE(late.find("for January 2027"), std::string::npos);
+  EXPECT_NE(late.find(PlayerLine(4, "Zed", "Star Base", 95, 10, 90)), std::string::npos) << late;
+  // March: January is closed; a packet for it changes nothing.
+  platform::UseSimulatedClock(2027, 3, 1, 9, 0, 0);
+  Players("star", {{"Zed", 999, 10}}, "01/31/2027");
+  Send("star");
+  CarryToHub("star", 2);
+  common::TossResult closed = Toss("hub");
+  EXPECT_EQ(closed.counted, 0);
+  EXPECT_EQ(closed.notNewer, 1);
+  EXPECT_NE(Log().find("not counted: the month 2027-01 is closed"), std::string::npos);
 }
 
 TEST_F(LeagueTest, NewerStandingsReplaceOnesTheMailerHasNotSent) {
@@ -545,6 +567,43 @@ TEST(LeagueAddress, ParsesAndNamesTheOutboundFiles) {
       EXPECT_EQ(common::OutboundBase("/ob/", 21, address), c.base) << c.text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Thirty boards of one player each, board n scoring 100 - n: a board below
+// the first 25 finds itself under them with its rank.
+TEST(LeagueBulletin, ListsTheFirstBoardsAndThisBoardBelowThem) {
+  common::HubRecord record;
+  common::LeagueConfig config;
+  config.name = "Big League";
+  config.address = common::FtnAddress{21, 1, 1, 0};
+  for (int n = 1; n <= 30; ++n) {
+    common::FtnAddress address{21, 2, n, 0};
+    config.members.push_back(
+        common::LeagueMember{address, std::string(32, 'k'), "Board " + std::to_string(n)});
+    common::StandingsPacket packet;
+    packet.from = address;
+    packet.month = "2027-01";
+    packet.serial = 1;
+    packet.players = {{"P" + std::to_string(n), 100 - n, 0}};
+    ASSERT_EQ(common::OfferStandings(record, packet), common::Offered::kCounted);
+  }
+  common::LeagueTable table = common::BuildLeagueTable(record, config, "2027-01", 7);
+  ASSERT_EQ(table.boards.size(), 30u);
+  ASSERT_EQ(table.players.size(), 25u);
+  EXPECT_EQ(table.players[24].player.name, "P25");
+  std::string own = common::LeagueAsciiText(table, common::FtnAddress{21, 2, 28, 0});
+  EXPECT_NE(own.find(BoardLine(25, "Board 25", "21:2/25", 75, 1) + "\r\n  ...\r\n" +
+                     BoardLine(28, "Board 28", "21:2/28", 72, 1) + "\r\n\r\n"),
+            std::string::npos)
+      << own;
+  EXPECT_EQ(own.find("Board 26"), std::string::npos);
+  std::string listed = common::LeagueAsciiText(table, common::FtnAddress{21, 2, 3, 0});
+  EXPECT_EQ(listed.find("  ..."), std::string::npos);
+  EXPECT_NE(listed.find(BoardLine(25, "Board 25", "21:2/25", 75, 1) + "\r\n\r\n"), std::string::npos);
 }
 
 }  // namespace

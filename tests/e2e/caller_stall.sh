@@ -14,7 +14,7 @@ fw_node="$build/fw_node"
 [ -x "$fw_node" ] || fail "$fw_node not built"
 export FROTHWIT_RUN_DIR="$work/run"
 callers=()
-trap 'for pid in "${callers[@]}"; do kill "$pid" 2>/dev/null; done; cleanup' EXIT
+trap 'for pid in "${callers[@]}"; do kill "$pid" 2>/dev/null || true; done; cleanup' EXIT
 
 # Instructions whose lines are mostly colour codes: each of the page's lines
 # is over a kilobyte on the wire, so the first page alone is more than a pty
