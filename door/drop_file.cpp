@@ -637,7 +637,11 @@ std::string ReadRow(const char* kind, const DropLayoutRow* mapped, const std::st
                     DropValues& values, const DropLayoutRow*& variant) {
   DropSource source;
   variant = mapped != nullptr ? mapped : &DropRowFor(kind, 0);
-  if (int code = ReadSource(path, variant->form, source); code != 0) return platform::DosErrorText(code);
+  if (int code = ReadSource(path, variant->form, source); code != 0) {
+    const int err = platform::LastErrnoFor(code);
+    return (err != 0 ? platform::SystemErrorText(err) : std::string(platform::DosErrorText(code))) +
+           " (Error #" + std::to_string(code) + ")";
+  }
   if (mapped == nullptr) variant = &DropRowFor(kind, SourceLength(source));
   FieldReader reader(source);
   values = ReadValues(*variant, reader);
