@@ -33,7 +33,8 @@ struct LocalMirrorState {
 struct DoorContext {
   DoorSessionRec DoorSession;
   // The command line split up (at most 30 of each kept).
-  std::vector<std::string> switches;  // upper case, without the "/"
+  std::vector<std::string> switches;         // upper case, without the "/"
+  std::vector<std::string> switchesAsTyped;  // the same, as typed
   std::vector<std::string> plainParams;
   std::vector<std::string> unknownSwitches;  // as typed, prefix and all
   // The closing banner's lines for each kind of caller.
