@@ -225,8 +225,8 @@ bool ReadyToFile(TossContext& context, bool bad) {
 }
 
 // The packet moved to league/done or league/bad under its own name (with
-// a number added when that is taken). Packets are filed side by side once
-// ReadyToFile has opened the directory.
+// a number added when that is taken), once ReadyToFile has opened the
+// directory.
 std::string FileAway(const TossContext& context, const std::string& path, bool bad) {
   const platform::DirectoryHandle& dir = bad ? context.filing.bad : context.filing.done;
   std::string name = platform::FileNameOf(path);
@@ -379,11 +379,25 @@ bool TossAtHub(TossContext& context, std::string& problem) {
   }
   if (anyRefused) ReadyToFile(context, true);
   if (anyGenuine && kept) ReadyToFile(context, false);
-  SideBySide(verdicts.size(), [&](size_t i) {
-    Verdict& verdict = verdicts[i];
-    bool refused = !verdict.refusal.empty();
-    if (refused || kept) verdict.where = FileAway(context, verdict.path, refused);
-  });
+  // Moves between directories wait for each other in the file system (one
+  // at a time across it), so the packets are filed by one thread while the
+  // tables go out on the others.
+  auto fileAll = [&]() {
+    for (Verdict& verdict : verdicts) {
+      bool refused = !verdict.refusal.empty();
+      if (refused || kept) verdict.where = FileAway(context, verdict.path, refused);
+    }
+  };
+  std::thread filer;
+  if (kept && !changed.empty()) {
+    filer = std::thread(fileAll);
+  } else {
+    fileAll();
+  }
+  if (kept) {
+    for (const std::string& month : changed) SendTable(context, record, month);
+  }
+  if (filer.joinable()) filer.join();
   for (const Verdict& verdict : verdicts) {
     if (!verdict.refusal.empty()) {
       LogSysop("league packet " + verdict.path + " refused: " + verdict.refusal + "; moved to " +
@@ -398,9 +412,7 @@ bool TossAtHub(TossContext& context, std::string& problem) {
       ++context.result->counted;
     }
   }
-  if (!kept) return false;
-  for (const std::string& month : changed) SendTable(context, record, month);
-  return true;
+  return kept;
 }
 
 // What a board remembers of the tables it has shown: the month and serial
