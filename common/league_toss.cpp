@@ -21,6 +21,7 @@
 #include "platform/files/file_checks.h"
 #include "platform/files/host_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/process.h"
 
 namespace common {
 
@@ -191,7 +192,7 @@ void ExamineTable(const TossContext& context, Verdict& verdict) {
 // cores (within a limit), each taking the next index when it is done.
 template <typename Work>
 void SideBySide(size_t count, Work work) {
-  size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMostCheckers);
+  size_t workers = std::min<size_t>(platform::UsableCores(), kMostCheckers);
   workers = std::min(workers, (count + kPacketsPerChecker - 1) / kPacketsPerChecker);
   std::atomic<size_t> next{0};
   auto run = [&]() {
