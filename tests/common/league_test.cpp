@@ -23,6 +23,7 @@
 #include "common/league_toss.h"
 #include "common/records.h"
 #include "common/sysop_log.h"
+#include "platform/files/file_faults.h"
 #include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "tests/support/scratch_dir.h"
@@ -459,6 +460,38 @@ TEST_F(LeagueRefusalTest, ReplayedOlderAndDuplicatePacketsCountOnce) {
   EXPECT_EQ(Toss("hub").notNewer, 1);
   EXPECT_EQ(Get("hub/league/standings.json"), kept);
   EXPECT_TRUE(fs::exists("hub/league/done/d.fwl"));
+}
+
+// Packets leave the inbound only once what they brought is kept: a toss
+// whose record cannot be written leaves them for the next one (a refused
+// packet still goes to league/bad), and a packet whose name league/done
+// has already is filed beside it.
+TEST_F(LeagueRefusalTest, StandingsThatCannotBeKeptStayInTheInbound) {
+  std::string genuine = dir_ + "/hub.inbound/e.fwl";
+  std::string stray = dir_ + "/hub.inbound/stray.fwl";
+  Put(genuine, common::MakeStandingsPacket(Standings("21:1/101"), keys_["moon"]));
+  Put(stray, "not a packet");
+  Put("hub/league/done/e.fwl", "an older toss's");
+  platform::SetFaultPlan({platform::FaultOp::kFsync, 1, EIO});
+  common::TossResult result;
+  std::string problem;
+  EXPECT_FALSE(common::TossLeague("hub", result, problem));
+  platform::ClearFaultPlan();
+  EXPECT_NE(problem.find("the league's standings not kept"), std::string::npos) << problem;
+  EXPECT_EQ(result.counted, 0);
+  EXPECT_EQ(result.refused, 1);
+  EXPECT_EQ(result.tablesSent, 0);
+  EXPECT_TRUE(fs::exists(genuine));
+  EXPECT_TRUE(fs::exists("hub/league/bad/stray.fwl"));
+  EXPECT_EQ(Get("hub/league/standings.json"), kept_);
+
+  result = Toss("hub");
+  EXPECT_EQ(result.counted, 1);
+  EXPECT_EQ(result.tablesSent, 3);
+  EXPECT_FALSE(fs::exists(genuine));
+  EXPECT_EQ(Get("hub/league/done/e.fwl"), "an older toss's");
+  EXPECT_TRUE(fs::exists("hub/league/done/e.fwl.1"));
+  EXPECT_NE(Get("hub/league/standings.json"), kept_);
 }
 
 TEST_F(LeagueRefusalTest, ABoardTakesOnlyItsHubsSignedTable) {
