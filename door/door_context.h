@@ -43,6 +43,7 @@ struct DoorContext {
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
   bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
+  int rloginRowsSeen = 0;          // the rlogin client's window rows the page length follows (0: none yet)
   int64_t paceCreditMilli = 0;     // the pacing's credit, in thousandths of a character
   int64_t paceCreditAtMs = -1;     // when it was last brought up to date (-1: never)
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line

@@ -37,8 +37,6 @@ using std::literals::string_view_literals::operator""sv;
 constexpr size_t kMostBytes = 65536;
 // Lines read from a text file (the count tells variants apart).
 constexpr size_t kMostLines = kDropMostLines;
-// The page length where the kind has none, or writes 0 (no paging).
-constexpr uint8_t kDefaultPageLength = 24;
 // Minutes for a call whose time the drop file does not know, when the
 // configuration leaves the time to the BBS.
 constexpr int16_t kUnknownTimeMinutes = 60;
@@ -600,9 +598,7 @@ void ApplyValues(const DropLayoutRow& row, const DropValues& values, int16_t fil
     DoorSession().TimeLeft = kUnknownTimeMinutes;
   }
   DoorSession().Graphics = values.ansi.value_or(false) ? 1 : 0;
-  int64_t page = values.pageLength.value_or(0);
-  uint8_t pageLength = page > 0 ? static_cast<uint8_t>(page & 0xFF) : 0;
-  DoorSession().PageLength = pageLength != 0 ? pageLength : kDefaultPageLength;
+  DoorSession().PageLength = PageLengthOfLines(values.pageLength.value_or(0));
   int64_t node = values.node ? *values.node : fileNode;
   if (DoorSession().NodeNumber == 0 && node > 0) DoorSession().NodeNumber = static_cast<int16_t>(node);
 }
