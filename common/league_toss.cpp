@@ -317,10 +317,10 @@ void SendTable(const TossContext& context, const HubRecord& record, const std::s
     char number[16];
     std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(first + i));
     std::string copy = prefix + number + kLeaguePacketExtension;
-    int linked = platform::LinkFileIn(spool, originalName, copy);
+    int linked = platform::LinkOrCopyFileIn(spool, originalName, copy);
     if (linked == EEXIST) {
       copy = prefix + RandomHexName(4) + kLeaguePacketExtension;
-      linked = platform::LinkFileIn(spool, originalName, copy);
+      linked = platform::LinkOrCopyFileIn(spool, originalName, copy);
     }
     std::string copyPath = platform::JoinPath(spoolPath, copy);
     if (linked != 0) {

@@ -248,21 +248,22 @@ int MoveFileBetween(const DirectoryHandle& from, std::string_view name, const Di
   if (err == EINVAL || err == ENOSYS) {
     // A file system without the no-replace rename: a link never replaces
     // either, and the old name then goes.
-    if (linkat(from.fd, source.c_str(), to.fd, target.c_str(), 0) != 0) {
-      err = errno;
-    } else {
+    if (linkat(from.fd, source.c_str(), to.fd, target.c_str(), 0) == 0)
       return unlinkat(from.fd, source.c_str(), 0) == 0 ? 0 : errno;
-    }
+    if (errno == EEXIST) return EEXIST;
+  } else if (err != EXDEV) {
+    return err;
   }
-  if (err != EXDEV) return err;
-  std::string sourcePath = JoinPath(from.path, name);
-  std::string targetPath = JoinPath(to.path, newName);
+  // Without links as well (a FAT file system), or onto another file
+  // system: looked for first, then renamed or copied.
   if (ExistsIn(to, newName)) return EEXIST;
-  return MoveFile(sourcePath, targetPath);
+  return MoveFile(JoinPath(from.path, name), JoinPath(to.path, newName));
 }
 
-int LinkFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view newName) {
-  return linkat(dir.fd, std::string(name).c_str(), dir.fd, std::string(newName).c_str(), 0) == 0 ? 0 : errno;
+int LinkOrCopyFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view newName) {
+  if (linkat(dir.fd, std::string(name).c_str(), dir.fd, std::string(newName).c_str(), 0) == 0) return 0;
+  if (errno == EEXIST || ExistsIn(dir, newName)) return EEXIST;
+  return CopyFileReplacing(JoinPath(dir.path, name), JoinPath(dir.path, newName));
 }
 
 int RemoveFileIn(const DirectoryHandle& dir, std::string_view name) {

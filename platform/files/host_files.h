@@ -93,8 +93,9 @@ bool ExistsIn(const DirectoryHandle& dir, std::string_view name);
 // original removed.
 int MoveFileBetween(const DirectoryHandle& from, std::string_view name, const DirectoryHandle& to,
                     std::string_view newName);
-// A second name for a file of the directory; EEXIST when it is taken.
-int LinkFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view newName);
+// A second name for a file of the directory where the file system allows,
+// else a copy; EEXIST when the name is taken.
+int LinkOrCopyFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view newName);
 // A new file holding `bytes` appears under `name` whole or not at all, so
 // a program watching the directory never reads it half written; EEXIST
 // (and nothing changed) when the name is taken.

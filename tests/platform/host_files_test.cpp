@@ -107,8 +107,8 @@ TEST_F(HostFilesTest, FilesInOpenDirectoriesNeverReplaceOthers) {
   EXPECT_TRUE(platform::ExistsIn(in, "list.flo"));
   EXPECT_FALSE(platform::ExistsIn(in, "list.bsy"));
 
-  EXPECT_EQ(platform::LinkFileIn(in, "list.flo", "copy.flo"), 0);
-  EXPECT_EQ(platform::LinkFileIn(in, "list.flo", "copy.flo"), EEXIST);
+  EXPECT_EQ(platform::LinkOrCopyFileIn(in, "list.flo", "copy.flo"), 0);
+  EXPECT_EQ(platform::LinkOrCopyFileIn(in, "list.flo", "copy.flo"), EEXIST);
   EXPECT_EQ(Get("in/copy.flo"), "^/a\n");
 
   Put("done/copy.flo", "kept");
