@@ -190,6 +190,11 @@ int64_t NextLeagueSerial(std::string_view dir, std::string& problem) {
   int64_t serial = std::max(last + 1, platform::ClockMillis());
   platform::TextWriter writer;
   int code = platform::TextCreate(writer, path);
+  // Not forced to the disk: a serial is never below the clock's
+  // milliseconds, so one lost to a crash is only taken again if the clock
+  // has also gone back, and the toss keeps its one wait for the disk for
+  // the standings themselves.
+  writer.sync = false;
   if (code == 0) {
     int written = platform::TextWrite(writer, std::to_string(serial) + "\n");
     code = platform::TextCommit(writer);

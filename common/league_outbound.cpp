@@ -67,36 +67,38 @@ std::string WithoutSuperseded(const std::string& list, const std::string& supers
   return kept;
 }
 
-// A destination without a list gets one whole: written under a name of its
-// own and given the list's name in one step (only if there still is none),
-// so a mailer looking at the outbound never sees it half written, and no
-// busy flag need be made and removed for it (a hub does this for every
-// member); false when a list has appeared meanwhile.
-bool PutNewList(const std::string& listPath, const std::string& file) {
-  std::string draft = listPath + "." + RandomHexName(4) + ".new";
-  bool put = platform::WriteWholeFile(draft, "^" + file + "\n") == 0 &&
-             platform::LinkOrCopyFile(draft, listPath) == 0;
-  platform::RemoveFile(draft);
-  return put;
-}
-
 }  // namespace
 
 bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std::string& file,
                     const std::string& supersedes, std::string& problem, int busyWaitMs) {
   std::string base = OutboundBase(config.outbound, config.address.zone, to);
   std::string dir = platform::ParentOf(base);
-  if (int err = platform::MakeDirectories(dir); err != 0) {
+  platform::DirectoryHandle outbound;
+  int err = platform::MakeDirectories(dir);
+  if (err == 0) err = platform::OpenDirectory(outbound, dir);
+  if (err != 0) {
     problem = dir + ": " + platform::SystemErrorText(err);
     return false;
   }
-  std::string listPath = base + ".flo";
-  // While another program holds the busy flag it may be writing the list
-  // itself, so the list is then made only under the flag.
-  if (!platform::PathExists(listPath) && !platform::PathExists(base + ".bsy") && PutNewList(listPath, file))
+  return QueueInOutbound(outbound, platform::FileNameOf(base), file, supersedes, problem, busyWaitMs);
+}
+
+bool QueueInOutbound(const platform::DirectoryHandle& outbound, const std::string& baseName,
+                     const std::string& file, const std::string& supersedes, std::string& problem,
+                     int busyWaitMs) {
+  std::string listName = baseName + ".flo";
+  // A destination without a list gets one whole, in one step and only if
+  // there still is none, so a mailer looking at the outbound never sees it
+  // half written, and no busy flag need be made and removed for it (a hub
+  // does this for every member). While another program holds the busy flag
+  // it may be writing the list itself, so the list is then made only under
+  // the flag.
+  if (!platform::ExistsIn(outbound, baseName + ".bsy") &&
+      platform::PutNewFileIn(outbound, listName, "^" + file + "\n") == 0)
     return true;
+  std::string listPath = platform::JoinPath(outbound.path, listName);
   BusyFlag flag;
-  flag.path = base + ".bsy";
+  flag.path = platform::JoinPath(outbound.path, baseName + ".bsy");
   if (!TakeBusyFlag(flag, busyWaitMs, problem)) return false;
   std::string list;
   if (platform::PathExists(listPath)) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/league_config.h"
+#include "platform/files/host_files.h"
 
 namespace common {
 
@@ -22,5 +23,11 @@ inline constexpr int kBusyWaitMs = 10000;
 // sent yet. False with `problem` when the outbound cannot be changed.
 bool QueueForMailer(const LeagueConfig& config, const FtnAddress& to, const std::string& file,
                     const std::string& supersedes, std::string& problem, int busyWaitMs = kBusyWaitMs);
+// The same for a destination whose files are `baseName`.* of the open
+// directory `outbound` (as OutboundBase names them): a hub sends to all its
+// members with each outbound directory opened once.
+bool QueueInOutbound(const platform::DirectoryHandle& outbound, const std::string& baseName,
+                     const std::string& file, const std::string& supersedes, std::string& problem,
+                     int busyWaitMs = kBusyWaitMs);
 
 }  // namespace common

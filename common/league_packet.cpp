@@ -83,6 +83,7 @@ class StandingsReader {
   json top = json::object();
   std::vector<RawEntry> players;
   bool notJson = false;
+  size_t expectedPlayers = 0;  // room made at once (an entry is some 20 bytes or more)
 
   bool null() { return Scalar(json()); }
   bool boolean(bool value) { return Scalar(json(value)); }
@@ -143,6 +144,7 @@ class StandingsReader {
     if (skip_ == 0 && depth_ == 1 && key_ == "players") {
       top["players"] = json::array();
       players.clear();
+      players.reserve(expectedPlayers);
       depth_ = 2;
       return true;
     }
@@ -212,6 +214,15 @@ class StandingsReader {
   std::string key_;
 };
 
+// JsonTextAsBytes for a text no longer needed: plain ASCII is moved over.
+bool TakeJsonText(std::string& text, std::string& bytes) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    bytes = std::move(text);
+    return true;
+  }
+  return JsonTextAsBytes(text, bytes);
+}
+
 // Reading a body: each Take names the field it failed on.
 struct BodyReader {
   std::string problem;
@@ -276,7 +287,7 @@ struct BodyReader {
   }
 
   // The same for an entry the standings reader took in without a document.
-  bool Player(const RawEntry& entry, size_t index, LeaguePlayer& player);
+  bool Player(RawEntry& entry, size_t index, LeaguePlayer& player);
 
   // The object has exactly these fields.
   bool Fields(const json& body, std::initializer_list<const char*> names) {
@@ -318,12 +329,12 @@ bool RawInteger(const RawField& field, int64_t low, int64_t high, int64_t& out, 
 
 // The checks of each field as BodyReader makes them, with the message made
 // only for a field that fails: a packet holds thousands of entries.
-bool BodyReader::Player(const RawEntry& entry, size_t index, LeaguePlayer& player) {
+bool BodyReader::Player(RawEntry& entry, size_t index, LeaguePlayer& player) {
   auto fail = [&](const char* what) { return Fail("player " + std::to_string(index + 1) + what); };
   if (!entry.array || entry.count != 4) return fail(" is not a player entry");
   const RawField& name = entry.fields[0];
   if (name.kind != RawField::Kind::kString) return fail(" name is not text");
-  if (!JsonTextAsBytes(entry.name, player.name))
+  if (!TakeJsonText(entry.name, player.name))
     return fail(" name holds a character outside code page 437's 256");
   if (player.name.empty()) return fail(" name is empty");
   if (player.name.size() > kPlayerNameCapacity)
@@ -448,6 +459,7 @@ bool OpenPacket(std::string_view bytes, PacketEnvelope& envelope, std::string& p
 
 bool ParseStandings(const PacketEnvelope& envelope, StandingsPacket& packet, std::string& problem) {
   StandingsReader reader;
+  reader.expectedPlayers = std::min<size_t>(envelope.body.size() / 20, kLeaguePlayerLimit);
   bool parsed = json::sax_parse(envelope.body.begin(), envelope.body.end(), &reader);
   if (!parsed || reader.notJson) {
     problem = "the body is not JSON";

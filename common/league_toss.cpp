@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "platform/files/file_checks.h"
 #include "platform/files/host_files.h"
 #include "platform/process/clock.h"
+#include "platform/process/process.h"
 
 namespace common {
 
@@ -37,10 +40,21 @@ struct Verdict {
   StandingsPacket standings;  // a hub's packet without its players:
   BoardMonth summary;         // what the hub keeps of them
   LeagueTable table;
+  std::string note;   // why a genuine packet was not counted; empty when it was
+  std::string where;  // where it was filed
+};
+
+// The inbound and the directories its packets are filed in, each opened
+// once for all of them.
+struct Filing {
+  platform::DirectoryHandle inbound;
+  platform::DirectoryHandle done;
+  platform::DirectoryHandle bad;
 };
 
 struct TossContext {
   std::string dir;
+  Filing filing;
   LeagueConfig config;
   LeagueKeyPair keys;
   TossResult* result = nullptr;
@@ -174,56 +188,83 @@ void ExamineTable(const TossContext& context, Verdict& verdict) {
   verdict.refusal = FutureRefusal(context, verdict.table.month);
 }
 
+// Runs work(0) .. work(count - 1) on as many threads as the machine has
+// cores (within a limit), each taking the next index when it is done.
+template <typename Work>
+void SideBySide(size_t count, Work work) {
+  size_t workers = std::min<size_t>(platform::UsableCores(), kMostCheckers);
+  workers = std::min(workers, (count + kPacketsPerChecker - 1) / kPacketsPerChecker);
+  std::atomic<size_t> next{0};
+  auto run = [&]() {
+    for (size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < workers; ++i) helpers.emplace_back(run);
+  run();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 // Each packet is checked on its own (read, signature, every field), so
 // the checks of a night's packets share the machine's cores; what they
 // found is then taken in file order, one at a time.
 void ExamineAll(const TossContext& context, std::vector<Verdict>& verdicts) {
-  size_t workers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMostCheckers);
-  workers = std::min(workers, (verdicts.size() + kPacketsPerChecker - 1) / kPacketsPerChecker);
-  std::atomic<size_t> next{0};
-  auto work = [&]() {
-    for (size_t i = next++; i < verdicts.size(); i = next++) ExamineStandings(context, verdicts[i]);
-  };
-  std::vector<std::thread> helpers;
-  for (size_t i = 1; i < workers; ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  SideBySide(verdicts.size(), [&](size_t i) { ExamineStandings(context, verdicts[i]); });
 }
 
-// The packet moved to league/done or league/bad under its own name (with
-// a number added when that is taken).
-std::string FileAway(const TossContext& context, const std::string& path, bool bad) {
+// league/done or league/bad made and opened, once, before packets go there.
+bool ReadyToFile(TossContext& context, bool bad) {
+  platform::DirectoryHandle& handle = bad ? context.filing.bad : context.filing.done;
+  if (handle.fd >= 0) return true;
   std::string dir = LeagueWorkPath(context.dir, bad ? "bad" : "done");
   bool& made = bad ? context.result->badMade : context.result->doneMade;
   if (!made) made = platform::MakeDirectories(dir) == 0;
-  std::string name = platform::FileNameOf(path);
-  std::string target = platform::JoinPath(dir, name);
-  for (int n = 1; platform::PathExists(target); ++n)
-    target = platform::JoinPath(dir, name + "." + std::to_string(n));
-  if (int err = platform::MoveFile(path, target); err != 0) {
-    // Left in the inbound it would be tossed again; removed, it cannot be.
-    LogSysop("league packet " + path + " not moved to " + dir + ": " + platform::SystemErrorText(err) +
-             "; removed");
-    platform::RemoveFile(path);
-    return "removed";
+  if (int err = platform::OpenDirectory(handle, dir); err != 0) {
+    handle.path = dir;
+    return false;
   }
-  return target;
+  return true;
 }
 
-void Refuse(const TossContext& context, const Verdict& verdict) {
+// The packet moved to league/done or league/bad under its own name (with
+// a number added when that is taken), once ReadyToFile has opened the
+// directory.
+std::string FileAway(const TossContext& context, const std::string& path, bool bad) {
+  const platform::DirectoryHandle& dir = bad ? context.filing.bad : context.filing.done;
+  std::string name = platform::FileNameOf(path);
+  int err = dir.fd >= 0 ? EEXIST : ENOENT;
+  std::string target = name;
+  for (int n = 1; err == EEXIST; ++n) {
+    err = platform::MoveFileBetween(context.filing.inbound, name, dir, target);
+    if (err == EEXIST) target = name + "." + std::to_string(n);
+  }
+  if (err != 0) {
+    // Left in the inbound it would be tossed again; removed, it cannot be.
+    LogSysop("league packet " + path + " not moved to " + dir.path + ": " + platform::SystemErrorText(err) +
+             "; removed");
+    platform::RemoveFileIn(context.filing.inbound, name);
+    return "removed";
+  }
+  return platform::JoinPath(dir.path, target);
+}
+
+void Refuse(TossContext& context, const Verdict& verdict) {
+  ReadyToFile(context, true);
   std::string where = FileAway(context, verdict.path, true);
   LogSysop("league packet " + verdict.path + " refused: " + verdict.refusal + "; moved to " + where);
   ++context.result->refused;
 }
 
-void NotNewer(const TossContext& context, const std::string& path, const std::string& why) {
+void NotNewer(TossContext& context, const std::string& path, const std::string& why) {
+  ReadyToFile(context, false);
   FileAway(context, path, false);
   LogSysop("league packet " + path + " not counted: " + why);
   ++context.result->notNewer;
 }
 
 // The hub's signed table for `month`, a copy for every member in the
-// spool, each listed in the member's outbound file list.
+// spool, each listed in the member's outbound file list. The outbound
+// directories are opened once; the copies and lists are then made side by
+// side, and what failed is logged in the members' order.
 void SendTable(const TossContext& context, const HubRecord& record, const std::string& month) {
   std::string problem;
   int64_t serial = NextLeagueSerial(context.dir, problem);
@@ -232,29 +273,71 @@ void SendTable(const TossContext& context, const HubRecord& record, const std::s
     return;
   }
   LeagueTable table = BuildLeagueTable(record, context.config, month, serial);
-  std::string spool = platform::AbsolutePath(LeagueWorkPath(context.dir, "out"));
-  platform::MakeDirectories(spool);
-  std::string original = platform::JoinPath(spool, "table-" + month + "-" + RandomHexName(4) + ".tmp");
-  if (int err = platform::WriteWholeFile(original, MakeTablePacket(table, context.keys)); err != 0) {
-    LogSysop("league table for " + month + " not sent: " + original + ": " + platform::SystemErrorText(err));
-    platform::RemoveFile(original);
+  std::string spoolPath = platform::AbsolutePath(LeagueWorkPath(context.dir, "out"));
+  platform::MakeDirectories(spoolPath);
+  platform::DirectoryHandle spool;
+  std::string originalName = "table-" + month + "-" + RandomHexName(4) + ".tmp";
+  int err = platform::OpenDirectory(spool, spoolPath);
+  if (err == 0) err = platform::PutNewFileIn(spool, originalName, MakeTablePacket(table, context.keys));
+  if (err != 0) {
+    LogSysop("league table for " + month + " not sent: " + platform::JoinPath(spoolPath, originalName) +
+             ": " + platform::SystemErrorText(err));
     return;
   }
-  for (const LeagueMember& member : context.config.members) {
-    std::string prefix = platform::JoinPath(spool, "t" + month + "-");
-    std::string copy = prefix + RandomHexName(4) + kLeaguePacketExtension;
-    int err = platform::LinkOrCopyFile(original, copy);
-    if (err == 0 && !QueueForMailer(context.config, member.address, copy, prefix, problem)) {
-      platform::RemoveFile(copy);
-    } else if (err == 0) {
-      ++context.result->tablesSent;
-      continue;
-    } else {
-      problem = copy + ": " + platform::SystemErrorText(err);
+  const std::vector<LeagueMember>& members = context.config.members;
+  std::map<std::string, platform::DirectoryHandle> outbounds;
+  std::vector<const platform::DirectoryHandle*> outboundOf(members.size(), nullptr);
+  std::vector<std::string> baseNames(members.size());
+  std::vector<std::string> problems(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    std::string base = OutboundBase(context.config.outbound, context.config.address.zone, members[i].address);
+    std::string dir = platform::ParentOf(base);
+    baseNames[i] = platform::FileNameOf(base);
+    auto [found, added] = outbounds.try_emplace(dir);
+    if (added) {
+      err = platform::MakeDirectories(dir);
+      if (err == 0) err = platform::OpenDirectory(found->second, dir);
+      if (err != 0) found->second.path = dir + ": " + platform::SystemErrorText(err);
     }
-    LogSysop("league table for " + month + " not sent to " + FtnAddressText(member.address) + ": " + problem);
+    if (found->second.fd >= 0) {
+      outboundOf[i] = &found->second;
+    } else {
+      problems[i] = found->second.path;
+    }
   }
-  platform::RemoveFile(original);
+  // The copies' names differ in a number counted from one drawn at random,
+  // so a toss needs one draw, not one for each member.
+  uint32_t first = 0;
+  for (char c : RandomHexName(4))
+    first = first * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  std::string prefix = "t" + month + "-";
+  std::string supersedes = platform::JoinPath(spoolPath, prefix);
+  SideBySide(members.size(), [&](size_t i) {
+    if (outboundOf[i] == nullptr) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(first + i));
+    std::string copy = prefix + number + kLeaguePacketExtension;
+    int linked = platform::LinkOrCopyFileIn(spool, originalName, copy);
+    if (linked == EEXIST) {
+      copy = prefix + RandomHexName(4) + kLeaguePacketExtension;
+      linked = platform::LinkOrCopyFileIn(spool, originalName, copy);
+    }
+    std::string copyPath = platform::JoinPath(spoolPath, copy);
+    if (linked != 0) {
+      problems[i] = copyPath + ": " + platform::SystemErrorText(linked);
+    } else if (!QueueInOutbound(*outboundOf[i], baseNames[i], copyPath, supersedes, problems[i])) {
+      platform::RemoveFileIn(spool, copy);
+    }
+  });
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (problems[i].empty()) {
+      ++context.result->tablesSent;
+    } else {
+      LogSysop("league table for " + month + " not sent to " + FtnAddressText(members[i].address) + ": " +
+               problems[i]);
+    }
+  }
+  platform::RemoveFileIn(spool, originalName);
 }
 
 bool TossAtHub(TossContext& context, std::string& problem) {
@@ -262,37 +345,75 @@ bool TossAtHub(TossContext& context, std::string& problem) {
   if (!ReadHubRecord(context.dir, record, problem)) return false;
   std::vector<Verdict> verdicts;
   for (const std::string& path : InboundPackets(context.config))
-    verdicts.push_back(Verdict{path, "", {}, {}, {}});
+    verdicts.push_back(Verdict{path, "", {}, {}, {}, "", ""});
   ExamineAll(context, verdicts);
   std::set<std::string> changed;
   // Months before last month no longer change.
   std::string closedBefore = PreviousLeagueMonth(LeagueMonthNow());
+  bool anyRefused = false;
+  bool anyGenuine = false;
   for (Verdict& verdict : verdicts) {
     if (!verdict.refusal.empty()) {
-      Refuse(context, verdict);
+      anyRefused = true;
       continue;
     }
+    anyGenuine = true;
     const StandingsPacket& packet = verdict.standings;
     if (packet.month < closedBefore) {
-      NotNewer(context, verdict.path, "the month " + packet.month + " is closed");
+      verdict.note = "the month " + packet.month + " is closed";
     } else if (OfferStandings(record, packet.month, packet.from, std::move(verdict.summary)) ==
                Offered::kNotNewer) {
-      NotNewer(context, verdict.path,
-               "the standings of " + FtnAddressText(packet.from) + " for " + packet.month +
-                   " kept already are as new or newer");
+      verdict.note = "the standings of " + FtnAddressText(packet.from) + " for " + packet.month +
+                     " kept already are as new or newer";
     } else {
-      FileAway(context, verdict.path, false);
       changed.insert(packet.month);
+    }
+  }
+  // What the packets brought is on disk before they leave the inbound: a
+  // toss that stops on the way leaves them for the next one.
+  bool kept = true;
+  if (!changed.empty()) {
+    if (int code = WriteHubRecord(context.dir, record, closedBefore); code != 0) {
+      problem = "the league's standings not kept: " + FileCodeReason(HubRecordPath(context.dir), code);
+      kept = false;
+    }
+  }
+  if (anyRefused) ReadyToFile(context, true);
+  if (anyGenuine && kept) ReadyToFile(context, false);
+  // Moves between directories wait for each other in the file system (one
+  // at a time across it), so the packets are filed by one thread while the
+  // tables go out on the others.
+  auto fileAll = [&]() {
+    for (Verdict& verdict : verdicts) {
+      bool refused = !verdict.refusal.empty();
+      if (refused || kept) verdict.where = FileAway(context, verdict.path, refused);
+    }
+  };
+  std::thread filer;
+  if (kept && !changed.empty()) {
+    filer = std::thread(fileAll);
+  } else {
+    fileAll();
+  }
+  if (kept) {
+    for (const std::string& month : changed) SendTable(context, record, month);
+  }
+  if (filer.joinable()) filer.join();
+  for (const Verdict& verdict : verdicts) {
+    if (!verdict.refusal.empty()) {
+      LogSysop("league packet " + verdict.path + " refused: " + verdict.refusal + "; moved to " +
+               verdict.where);
+      ++context.result->refused;
+    } else if (!kept) {
+      continue;
+    } else if (!verdict.note.empty()) {
+      LogSysop("league packet " + verdict.path + " not counted: " + verdict.note);
+      ++context.result->notNewer;
+    } else {
       ++context.result->counted;
     }
   }
-  if (changed.empty()) return true;
-  if (int code = WriteHubRecord(context.dir, record, closedBefore); code != 0) {
-    problem = "the league's standings not kept: " + FileCodeReason(HubRecordPath(context.dir), code);
-    return false;
-  }
-  for (const std::string& month : changed) SendTable(context, record, month);
-  return true;
+  return kept;
 }
 
 // What a board remembers of the tables it has shown: the month and serial
@@ -378,6 +499,7 @@ bool ShowTable(TossContext& context, BoardRecord& record, const Verdict& verdict
     LogSysop("league bulletins not written: " + problem);
     return false;
   }
+  ReadyToFile(context, false);
   FileAway(context, verdict.path, false);
   ++context.result->counted;
   return true;
@@ -392,7 +514,7 @@ bool TossAtBoard(TossContext& context, std::string& problem) {
   ReadBoardRecord(context.dir, record);
   BoardRecord before = record;
   for (const std::string& path : InboundPackets(context.config)) {
-    Verdict verdict{path, "", {}, {}, {}};
+    Verdict verdict{path, "", {}, {}, {}, "", ""};
     ExamineTable(context, verdict);
     if (!verdict.refusal.empty()) {
       Refuse(context, verdict);
@@ -436,6 +558,10 @@ bool TossLeague(std::string_view dir, TossResult& result, std::string& problem) 
   // Tossed packets leave the inbound, so it must be a directory this
   // program may change; a mistyped one would otherwise toss nothing, ever.
   if (int err = platform::DirectoryWritableError(context.config.inbound); err != 0) {
+    problem = "the inbound " + FileReason(context.config.inbound, err);
+    return false;
+  }
+  if (int err = platform::OpenDirectory(context.filing.inbound, context.config.inbound); err != 0) {
     problem = "the inbound " + FileReason(context.config.inbound, err);
     return false;
   }

@@ -670,7 +670,7 @@ std::string ProblemLine(std::string_view textPath, const TextProblem& problem) {
 void LogImport(const TextTransferResult& r, std::string_view textPath, std::string_view bankName) {
   const std::string text(textPath);
   if (r.openFailed) {
-    common::LogSysopF("question text %s not read: %s", text.c_str(), platform::DosErrorText(r.code));
+    common::LogSysopF("question text not read: %s", common::FileCodeReason(text, r.code).c_str());
     return;
   }
   for (size_t i = 0; i < r.problems.size() && i < kLoggedProblems; ++i)
@@ -680,8 +680,8 @@ void LogImport(const TextTransferResult& r, std::string_view textPath, std::stri
                       r.problems.size() - kLoggedProblems);
   const std::string bank(bankName);
   if (r.code != platform::kDosOk) {
-    common::LogSysopF("question text %s not stored in %s: %s; the bank is as it was", text.c_str(),
-                      bank.c_str(), platform::DosErrorText(r.code));
+    common::LogSysopF("question text %s not stored, the bank is as it was: %s", text.c_str(),
+                      common::FileCodeReason(bank, r.code).c_str());
   } else if (r.stoppedStrict) {
     common::LogSysopF("question text %s not stored in %s: problems found; the bank is as it was",
                       text.c_str(), bank.c_str());
@@ -698,6 +698,6 @@ void LogImport(const TextTransferResult& r, std::string_view textPath, std::stri
 
 void LogExportFailure(const TextTransferResult& r, std::string_view textPath) {
   const std::string text(textPath);
-  common::LogSysopF("question text %s not written: %s; any older file of that name is as it was",
-                    text.c_str(), platform::DosErrorText(r.code));
+  common::LogSysopF("question text not written, any older file of that name is as it was: %s",
+                    common::FileCodeReason(text, r.code).c_str());
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kReadChunk = 256;
+constexpr int kReadChunk = 4096;
 // Keys decoded and not yet taken, beyond which the line is left unread.
 constexpr size_t kMostWaitingKeys = 64;
 // Bytes one gathering decodes at most while they make no key (padding,
@@ -18,6 +18,17 @@ constexpr size_t kMostWaitingKeys = 64;
 constexpr size_t kMostBytesPerGathering = 65536;
 
 bool Utf8() { return DoorSession().Charset == CallerCharset::kUtf8; }
+
+// On an rlogin line, the rows of the client's window (reported after the
+// handshake and again on each resize) become the caller's page length, as
+// a drop file's screen lines would; nothing while the size is unchanged.
+void FollowRloginWindow() {
+  if (platform::CurrentLineKind() != platform::LineKind::kRlogin) return;
+  int rows = platform::CurrentRloginCaller().rows;
+  if (rows == CurrentDoor().rloginRowsSeen) return;
+  CurrentDoor().rloginRowsSeen = rows;
+  DoorSession().PageLength = PageLengthOfLines(rows);
+}
 
 }  // namespace
 
@@ -43,6 +54,7 @@ bool GatherCallerBytes() {
   // The door asks before every line it shows: the clock is read only for a
   // key left incomplete.
   if (!reader.pending.empty()) SettleCallerKeys(reader, Utf8(), platform::ClockMillis());
+  FollowRloginWindow();
   return arrived;
 }
 

@@ -13,6 +13,8 @@
 // - NUL alone is padding, not a key.
 #include "door/caller_keys.h"
 
+#include <algorithm>
+
 #include "platform/terminal/console.h"
 #include "platform/terminal/key_sequences.h"
 #include "platform/terminal/keyboard.h"
@@ -166,6 +168,11 @@ void Decode(CallerKeyReader& reader, bool utf8, bool settle) {
   size_t pos = 0;
   std::string_view in(reader.pending);
   while (pos < in.size()) {
+    // A run of padding (line noise, a client's NUL storm) goes in one step.
+    if (in[pos] == '\0' && reader.takesNext.empty() && !reader.inLongSequence) {
+      pos = std::min(in.find_first_not_of('\0', pos), in.size());
+      continue;
+    }
     size_t used = DecodeOne(reader, in.substr(pos), utf8, settle);
     if (used == 0) break;
     pos += used;

@@ -14,12 +14,15 @@ std::string UpperText(std::string text) { return UpperStr(text); }
 
 // The switches the door knows, after "/" or "-"; any other is refused by
 // name (a name ending in ":" takes a value after it).
-const char* const kKnownSwitches[] = {"L",       "F",   "NS",      "NB",    "H",    "?",     "STDIO",
-                                      "SOCKET:", "RAW", "RLOGIN:", "DROP:", "UTF8", "CP437", "PACE"};
+const char* const kKnownSwitches[] = {"L",     "F",        "NS",      "NB",    "H",
+                                      "?",     "STDIO",    "SOCKET:", "RAW",   "RLOGIN:",
+                                      "DROP:", "DROPMAP:", "UTF8",    "CP437", "PACE"};
 
 void StoreSwitch(std::string name) {
   std::vector<std::string>& switches = CurrentDoor().switches;
-  if (switches.size() < kMaxStored) switches.push_back(UpperText(name));
+  if (switches.size() >= kMaxStored) return;
+  switches.push_back(UpperText(name));
+  CurrentDoor().switchesAsTyped.push_back(std::move(name));
 }
 
 void StoreUnknown(std::string text) {
@@ -54,6 +57,7 @@ bool IsKnownSwitch(std::string_view upperName) {
 
 void ParseCommandLine(int argc, char** argv) {
   CurrentDoor().switches.clear();
+  CurrentDoor().switchesAsTyped.clear();
   CurrentDoor().plainParams.clear();
   CurrentDoor().unknownSwitches.clear();
   for (int i = 1; i < argc; ++i) {
@@ -82,6 +86,15 @@ std::string SwitchWithPrefix(std::string_view prefix) {
   std::string wanted = UpperText(std::string(prefix));
   for (const std::string& stored : CurrentDoor().switches)
     if (stored.compare(0, wanted.size(), wanted) == 0) return stored;
+  return "";
+}
+
+std::string SwitchValue(std::string_view prefix) {
+  std::string wanted = UpperText(std::string(prefix));
+  const std::vector<std::string>& switches = CurrentDoor().switches;
+  for (size_t i = 0; i < switches.size(); ++i)
+    if (switches[i].compare(0, wanted.size(), wanted) == 0)
+      return CurrentDoor().switchesAsTyped[i].substr(wanted.size());
   return "";
 }
 

@@ -35,3 +35,6 @@ bool IsKnownSwitch(std::string_view upperName);
 // The stored switch that begins with the prefix (such as "SOCKET:"), or an
 // empty text.
 std::string SwitchWithPrefix(std::string_view prefix);
+// The value after the prefix of that switch as typed (a path keeps its
+// letter case), or an empty text.
+std::string SwitchValue(std::string_view prefix);

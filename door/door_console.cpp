@@ -29,34 +29,48 @@ void KeepTextAboveStatusBar() {
   }
 }
 
-// A paced line sends its second's characters spread over the second, as a
-// modem would, not in one burst at its start: the second is cut into
-// slices of kPaceSliceMs, and slice k of the second carries the characters
-// between budget * k / kPaceSlices and budget * (k + 1) / kPaceSlices. The
-// second as a whole never carries more than the budget, BaudRate / 10 + 1
-// (PaceCount counts them); a slice the door let pass unused is not made up.
+// A paced line sends its characters spread over each second, as a modem
+// would, not in one burst at the second's start. The door earns credit at
+// the budget's rate (BaudRate / 10 + 1 characters a second, in thousandths
+// of a character per millisecond) and sends what it has earned in slices of
+// about kPaceSliceMs: a wake-up that came late makes up for the time lost,
+// by at most kPaceCatchUpMs of credit, so the link's time holds under load.
+// A line that was quiet starts with one slice's credit. No clock second
+// carries more than the budget (PaceCount counts them).
 constexpr int kPaceSliceMs = 10;
-constexpr int kPaceSlices = 1000 / kPaceSliceMs;
+constexpr int kPaceCatchUpMs = 100;
 
-// The characters slice `slice` (0 to kPaceSlices - 1) of a second carries.
-int32_t SliceShare(int32_t budget, int64_t slice) {
-  return static_cast<int32_t>(budget * (slice + 1) / kPaceSlices - budget * slice / kPaceSlices);
+// Brings the credit up to `now`.
+void EarnPaceCredit(int32_t budget, int64_t now) {
+  DoorContext& door = CurrentDoor();
+  int64_t since = now - door.paceCreditAtMs;
+  if (door.paceCreditAtMs < 0 || since > kPaceCatchUpMs || since < 0) {
+    door.paceCreditMilli = std::max<int64_t>(door.paceCreditMilli, int64_t{budget} * kPaceSliceMs);
+  } else {
+    door.paceCreditMilli += since * budget;
+  }
+  door.paceCreditMilli = std::min<int64_t>(door.paceCreditMilli, int64_t{budget} * kPaceCatchUpMs);
+  door.paceCreditAtMs = now;
 }
 
-// Waits until the next slice with a share, or the next second: the sysop's
-// and the caller's keys and the idle observer are served meanwhile.
-void WaitForPaceSlice(int32_t budget, int64_t now) {
-  int64_t slice = (now % 1000) / kPaceSliceMs;
-  int64_t next = slice + 1;
-  while (next < kPaceSlices && SliceShare(budget, next) == 0) ++next;
-  int64_t due = now - now % 1000 + next * kPaceSliceMs;
+// Waits for the next slice that brings a character's credit, or for the
+// next second when this one's budget is used up: the sysop's and the
+// caller's keys and the idle observer are served meanwhile.
+void WaitForPaceCredit(int32_t budget, int64_t now, bool secondUsedUp) {
+  int64_t due = now + platform::MillisToNextSecond();
+  if (!secondUsedUp) {
+    int64_t missing = 1000 - CurrentDoor().paceCreditMilli;
+    int64_t earned = now + (missing + budget - 1) / budget;  // one character's credit
+    due = std::min(due, std::max(earned, now + 1) + kPaceSliceMs - 1);
+    due -= due % kPaceSliceMs;  // on a slice's start
+  }
   DoorIdleAtMost(static_cast<int>(std::max<int64_t>(1, due - now)));
 }
 
 // Characters the caller may still get now (an unpaced line counts nothing
-// and reads no clock). Waits for a later slice when this one's share, or
-// the second's budget, is used up (`waited`). One clock read per batch of
-// text.
+// and reads no clock). Waits for more credit when none is left, or for the
+// next second when its budget is used up (`waited`). One clock read per
+// batch of text.
 size_t PaceRoom(bool& waited) {
   waited = false;
   int32_t budget = FossilPaceBudget();
@@ -64,18 +78,13 @@ size_t PaceRoom(bool& waited) {
   for (;;) {
     if (SecondTick()) DoorSession().PaceCount = 0;
     int64_t now = platform::ClockMillis();
-    int64_t slice = now / kPaceSliceMs;
-    if (slice != CurrentDoor().paceSlice) {
-      CurrentDoor().paceSlice = slice;
-      CurrentDoor().paceSliceCount = 0;
-    }
-    int32_t room =
-        std::min<int32_t>(SliceShare(budget, (now % 1000) / kPaceSliceMs) - CurrentDoor().paceSliceCount,
-                          budget - DoorSession().PaceCount);
+    EarnPaceCredit(budget, now);
+    int64_t secondLeft = budget - DoorSession().PaceCount;
+    int64_t room = std::min<int64_t>(CurrentDoor().paceCreditMilli / 1000, secondLeft);
     if (room > 0) return static_cast<size_t>(room);
     waited = true;
     if (!CarrierDetected()) return 0;
-    WaitForPaceSlice(budget, now);
+    WaitForPaceCredit(budget, now, secondLeft <= 0);
   }
 }
 
@@ -178,7 +187,7 @@ bool SendToCaller(std::string_view text) {
     if (FossilPaceBudget() > 0) {
       int count = std::min<int>(DoorSession().PaceCount + seen, INT16_MAX);
       DoorSession().PaceCount = static_cast<int16_t>(count);
-      CurrentDoor().paceSliceCount += seen;
+      CurrentDoor().paceCreditMilli -= int64_t{seen} * 1000;
     }
     text.remove_prefix(batch.size());
     if (!text.empty() && !CarrierDetected()) return false;

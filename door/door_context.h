@@ -33,7 +33,8 @@ struct LocalMirrorState {
 struct DoorContext {
   DoorSessionRec DoorSession;
   // The command line split up (at most 30 of each kept).
-  std::vector<std::string> switches;  // upper case, without the "/"
+  std::vector<std::string> switches;         // upper case, without the "/"
+  std::vector<std::string> switchesAsTyped;  // the same, as typed
   std::vector<std::string> plainParams;
   std::vector<std::string> unknownSwitches;  // as typed, prefix and all
   // The closing banner's lines for each kind of caller.
@@ -42,8 +43,9 @@ struct DoorContext {
   LocalMirrorState localMirror;
   CallerKeyReader callerKeys;      // the caller's bytes on their way to keys
   bool callerInputLeft = false;    // a reader stopped with input still coming: the next wait is skipped
-  int64_t paceSlice = -1;          // the pacing's slice of the clock (ClockMillis / kPaceSliceMs)
-  int32_t paceSliceCount = 0;      // characters sent in that slice
+  int rloginRowsSeen = 0;          // the rlogin client's window rows the page length follows (0: none yet)
+  int64_t paceCreditMilli = 0;     // the pacing's credit, in thousandths of a character
+  int64_t paceCreditAtMs = -1;     // when it was last brought up to date (-1: never)
   CallerOutputState callerOutput;  // the conversion of the door's text for the caller's line
   std::string callerLineBytes;     // kept between calls: no allocation per character
   // The DOS shell's space: the bytes held while a shell runs, and whether

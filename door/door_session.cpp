@@ -9,3 +9,9 @@ const char* const kAnsiForeTable[16] = {
 const char* const kAnsiBackTable[8] = {
     "\033[40m", "\033[44m", "\033[42m", "\033[46m", "\033[41m", "\033[45m", "\033[43m", "\033[47m",
 };
+
+uint8_t PageLengthOfLines(int64_t lines) {
+  constexpr uint8_t kDefaultPageLength = 24;
+  uint8_t pageLength = lines > 0 ? static_cast<uint8_t>(lines & 0xFF) : 0;
+  return pageLength != 0 ? pageLength : kDefaultPageLength;
+}

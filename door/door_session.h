@@ -55,3 +55,8 @@ DoorSessionRec& DoorSession();
 // The ANSI sequences for the PC colour numbers (foreground 0-15, background 0-7).
 extern const char* const kAnsiForeTable[16];
 extern const char* const kAnsiBackTable[8];
+
+// The page length a count of the caller's screen lines gives (a drop
+// file's, an rlogin client's window rows): its low byte, as the DOS door
+// took it, and 24 for none (0 or less, or a multiple of 256).
+uint8_t PageLengthOfLines(int64_t lines);

@@ -19,6 +19,7 @@
 #include "door/door_exit.h"
 #include "door/door_session.h"
 #include "door/drop_layouts.h"
+#include "door/drop_map.h"
 #include "door/fossil_link.h"
 #include "door/startup_log.h"
 #include "platform/files/dos_files.h"
@@ -34,11 +35,8 @@ using std::literals::string_view_literals::operator""sv;
 
 // No drop file is longer than this; a larger file is no drop file.
 constexpr size_t kMostBytes = 65536;
-// Lines read from a text file: every field is in the first 52, and the
-// count tells variants apart.
-constexpr size_t kMostLines = 200;
-// The page length where the kind has none, or writes 0 (no paging).
-constexpr uint8_t kDefaultPageLength = 24;
+// Lines read from a text file (the count tells variants apart).
+constexpr size_t kMostLines = kDropMostLines;
 // Minutes for a call whose time the drop file does not know, when the
 // configuration leaves the time to the BBS.
 constexpr int16_t kUnknownTimeMinutes = 60;
@@ -76,6 +74,21 @@ std::string_view Trimmed(std::string_view text) {
 
 bool Blank(std::string_view text) { return Trimmed(text).empty(); }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// True when `word` is one of the words of `list` ("Y/YES/TRUE").
+bool InWordList(std::string_view word, std::string_view list) {
+  while (!list.empty()) {
+    size_t slash = list.find('/');
+    if (list.substr(0, slash) == word) return true;
+    if (slash == std::string_view::npos) break;
+    list.remove_prefix(slash + 1);
+  }
+  return false;
+}
+
 // A text as a message shows it: cut, and controls as "?".
 std::string Shown(std::string_view text) {
   std::string shown;
@@ -108,6 +121,8 @@ const char* FormatText(const DropField& field) {
       return "a name";
     case DropRead::kComPort:
       return "a port such as COM1";
+    case DropRead::kPort:
+      return "a port such as COM1 or 1";
     case DropRead::kNumber:
     case DropRead::kYesNumber:
     case DropRead::kYesLowByte:
@@ -120,6 +135,7 @@ const char* FormatText(const DropField& field) {
     case DropRead::kSpeedCode:
       return "a speed code from 0 to 7";
     case DropRead::kYesWord:
+    case DropRead::kYesList:
     case DropRead::kLocalWord:
     case DropRead::kByteYes:
       return "one of the words below";
@@ -142,7 +158,9 @@ const char* FormatText(const DropField& field) {
 // "the minutes left (a number)", "the ANSI setting (TRUE or FALSE)".
 std::string Expected(const char* what, const DropField& field) {
   std::string format = FormatText(field);
-  if (field.yes != nullptr && field.no != nullptr) {
+  if (field.read == DropRead::kYesList) {
+    format = std::string(field.yes) + " or 1 for yes; " + field.no + " or 0 for no";
+  } else if (field.yes != nullptr && field.no != nullptr) {
     format = field.read == DropRead::kByteYes ? std::string("one of ") + field.yes + field.no
                                               : std::string(field.yes) + " or " + field.no;
   } else if (field.read == DropRead::kSpeed && field.yes != nullptr) {
@@ -206,13 +224,15 @@ class FieldReader {
     if (field.unknown != nullptr && Trimmed(*line) == field.unknown) return std::nullopt;
     int32_t value = 0;
     std::string_view text = *line;
-    if (field.read == DropRead::kComPort) {
+    if (field.read == DropRead::kComPort || field.read == DropRead::kPort) {
+      // "COMn"; a sysop's map takes the number alone too.
       std::string_view trimmed = Trimmed(text);
-      if (Upper(trimmed.substr(0, 3)) != "COM") {
+      bool com = Upper(trimmed.substr(0, 3)) == "COM";
+      if (!com && field.read == DropRead::kComPort) {
         Found(what, field, text);
         return std::nullopt;
       }
-      text = trimmed.substr(3);
+      text = com ? trimmed.substr(3) : trimmed;
       if (text.empty() || text[0] < '0' || text[0] > '9') {
         Found(what, field, *line);
         return std::nullopt;
@@ -274,7 +294,8 @@ class FieldReader {
       return std::nullopt;
     }
     switch (field.read) {
-      case DropRead::kComPort: {
+      case DropRead::kComPort:
+      case DropRead::kPort: {
         std::optional<int64_t> port = Number(what, field, 0, 255);
         if (!port) return std::nullopt;
         return *port == 0;
@@ -289,6 +310,17 @@ class FieldReader {
         std::optional<int64_t> value = Number(what, field, INT32_MIN, INT32_MAX);
         if (!value) return std::nullopt;
         return (*value & 0xFF) >= 1;
+      }
+      case DropRead::kYesList: {
+        const std::string* line = Line(what, field);
+        if (line == nullptr) return std::nullopt;
+        std::string word = Upper(Trimmed(*line));
+        if (InWordList(word, field.yes)) return true;
+        if (InWordList(word, field.no)) return false;
+        int32_t value = 0;
+        if (AllDigits(word) && common::LeadingVal(word, value)) return value >= 1;
+        Found(what, field, *line);
+        return std::nullopt;
       }
       default:
         break;
@@ -566,9 +598,7 @@ void ApplyValues(const DropLayoutRow& row, const DropValues& values, int16_t fil
     DoorSession().TimeLeft = kUnknownTimeMinutes;
   }
   DoorSession().Graphics = values.ansi.value_or(false) ? 1 : 0;
-  int64_t page = values.pageLength.value_or(0);
-  uint8_t pageLength = page > 0 ? static_cast<uint8_t>(page & 0xFF) : 0;
-  DoorSession().PageLength = pageLength != 0 ? pageLength : kDefaultPageLength;
+  DoorSession().PageLength = PageLengthOfLines(values.pageLength.value_or(0));
   int64_t node = values.node ? *values.node : fileNode;
   if (DoorSession().NodeNumber == 0 && node > 0) DoorSession().NodeNumber = static_cast<int16_t>(node);
 }
@@ -596,17 +626,56 @@ int RefuseDropFile(const std::string& path, const std::string& reason) {
 }
 
 // Reads the fields of the kind's row for the file at `path` (the variant
-// its length picks, in `variant`); the fault ("line 3: expected ...") or a
-// read error's text, empty when all went well.
-std::string ReadRow(const char* kind, const std::string& path, DropValues& values,
-                    const DropLayoutRow*& variant) {
+// its length picks, in `variant`), or of the row `mapped` a sysop's map
+// made when it is not null; the fault ("line 3: expected ...") or a read
+// error's text, empty when all went well.
+std::string ReadRow(const char* kind, const DropLayoutRow* mapped, const std::string& path,
+                    DropValues& values, const DropLayoutRow*& variant) {
   DropSource source;
-  variant = &DropRowFor(kind, 0);
-  if (int code = ReadSource(path, variant->form, source); code != 0) return platform::DosErrorText(code);
-  variant = &DropRowFor(kind, SourceLength(source));
+  variant = mapped != nullptr ? mapped : &DropRowFor(kind, 0);
+  if (int code = ReadSource(path, variant->form, source); code != 0) {
+    const int err = platform::LastErrnoFor(code);
+    return (err != 0 ? platform::SystemErrorText(err) : std::string(platform::DosErrorText(code))) +
+           " (Error #" + std::to_string(code) + ")";
+  }
+  if (mapped == nullptr) variant = &DropRowFor(kind, SourceLength(source));
   FieldReader reader(source);
   values = ReadValues(*variant, reader);
   return reader.fault();
+}
+
+// The lines of a sysop's map, one more than a map may have at most so that
+// an overlong one is told; 0 or the DOS result code of the read.
+int ReadMapLines(const std::string& path, std::vector<std::string>& lines) {
+  platform::TextReader text;
+  if (int code = platform::TextOpenRead(text, path, platform::LineEnds::kCrOrLf); code != 0) return code;
+  while (!platform::TextEof(text) && lines.size() <= static_cast<size_t>(kDropMapMostFileLines)) {
+    std::string line;
+    if (int code = platform::TextReadLine(text, line); code != 0) {
+      platform::TextClose(text);
+      return code;
+    }
+    lines.push_back(std::move(line));
+  }
+  int code = text.error;
+  platform::TextClose(text);
+  return code;
+}
+
+// Opens the drop file as the reader's first step; false (told) when it
+// does not open.
+bool DropFileOpens(const std::string& path) {
+  platform::TextReader probe;
+  errno = 0;
+  if (int code = platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf); code != 0) {
+    common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
+    ClearLocalScreen();
+    DoorStatusLine(" Error opening " + path);
+    return false;
+  }
+  platform::TextClose(probe);
+  DoorStatusLine(" Reading door drop file " + path + ".");
+  return true;
 }
 
 std::string KindShown(const DropLayoutRow& row) {
@@ -634,6 +703,17 @@ int LoadDropFile(const std::string& path) {
   }
   platform::TextClose(probe);
   std::string named = SwitchWithPrefix("DROP:");
+  if (!SwitchWithPrefix("DROPMAP:").empty()) {
+    std::string mapPath = SwitchValue("DROPMAP:");
+    std::string problem = mapPath.empty()  ? "/DROPMAP: names no map file (/DROPMAP:FILE)"
+                          : !named.empty() ? "/" + named + " and /DROPMAP: both say how to read it; give one"
+                                           : "";
+    if (!problem.empty()) {
+      DoorStatusLine(" Reading door drop file " + path + ".");
+      return RefuseDropFile(path, "cannot read the drop file " + FullLinuxPath(path) + ": " + problem);
+    }
+    return ReadMappedDropFile(mapPath, path);
+  }
   if (!named.empty()) {
     const char* kind = DropKindNamed(named.substr(5));
     if (kind == nullptr) {
@@ -648,16 +728,7 @@ int LoadDropFile(const std::string& path) {
 
 int ReadDropFile(const char* kind, const std::string& path) {
   DoorSession().LocalMode = false;
-  platform::TextReader probe;
-  errno = 0;
-  if (int code = platform::TextOpenRead(probe, path, platform::LineEnds::kCrOrLf); code != 0) {
-    common::LogSysop("cannot open the drop file " + StartupReason(path, code, errno));
-    ClearLocalScreen();
-    DoorStatusLine(" Error opening " + path);
-    return kExitStartupError;
-  }
-  platform::TextClose(probe);
-  DoorStatusLine(" Reading door drop file " + path + ".");
+  if (!DropFileOpens(path)) return kExitStartupError;
   std::string fullPath = FullLinuxPath(path);
   if (kind == nullptr) {
     return RefuseDropFile(path, "cannot read the drop file " + fullPath + ": " +
@@ -681,13 +752,13 @@ int ReadDropFile(const char* kind, const std::string& path) {
     const char* companionKind = DropKindOfName(companion);
     DropValues beside;
     const DropLayoutRow* besideRow = nullptr;
-    std::string fault = ReadRow(companionKind, companion, beside, besideRow);
+    std::string fault = ReadRow(companionKind, nullptr, companion, beside, besideRow);
     if (!fault.empty()) {
       return RefuseDropFile(path, "cannot read the drop file " + FullLinuxPath(companion) + " as " +
                                       KindShown(*besideRow) + " (beside " + row.kind + "): " + fault);
     }
     const DropLayoutRow* variant = nullptr;
-    std::string ownFault = ReadRow(kind, path, values, variant);
+    std::string ownFault = ReadRow(kind, nullptr, path, values, variant);
     if (!ownFault.empty()) return RefuseDropFile(path, prefix + KindShown(*variant) + ": " + ownFault);
     values.node = beside.node;
     values.port = beside.port;
@@ -697,8 +768,42 @@ int ReadDropFile(const char* kind, const std::string& path) {
     return kDoorContinue;
   }
   const DropLayoutRow* variant = nullptr;
-  std::string fault = ReadRow(kind, path, values, variant);
+  std::string fault = ReadRow(kind, nullptr, path, values, variant);
   if (!fault.empty()) return RefuseDropFile(path, prefix + KindShown(*variant) + ": " + fault);
   ApplyValues(*variant, values, variant->nodeFromFileName ? NodeOfDorInfoName(path) : 0);
+  return kDoorContinue;
+}
+
+int ReadMappedDropFile(const std::string& mapPath, const std::string& path) {
+  DoorSession().LocalMode = false;
+  if (!DropFileOpens(path)) return kExitStartupError;
+  std::string fullMap = FullLinuxPath(mapPath);
+  std::vector<std::string> mapLines;
+  errno = 0;
+  if (int code = ReadMapLines(mapPath, mapLines); code != 0) {
+    std::string reason =
+        "cannot read the drop-file map " + StartupReason(mapPath, code, errno) + " (given with /DROPMAP:)";
+    common::LogSysop(reason);
+    if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
+    DoorLocalWriteLn("Error reading " + mapPath + ".");
+    return kExitStartupError;
+  }
+  DropLayoutRow row;
+  std::string mapFault;
+  if (!DropRowFromMap(mapLines, row, mapFault)) {
+    std::string reason = "cannot use the drop-file map " + fullMap + ": " + mapFault;
+    common::LogSysop(reason);
+    if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
+    DoorLocalWriteLn("Error reading " + mapPath + ".");
+    return kExitStartupError;
+  }
+  DropValues values;
+  const DropLayoutRow* variant = nullptr;
+  std::string fault = ReadRow(row.kind, &row, path, values, variant);
+  if (!fault.empty()) {
+    return RefuseDropFile(path, "cannot read the drop file " + FullLinuxPath(path) + " as the map " +
+                                    fullMap + " describes it: " + fault);
+  }
+  ApplyValues(row, values, 0);
   return kDoorContinue;
 }

@@ -10,8 +10,8 @@
 constexpr int kDoorContinue = -1;
 
 // Checks that the file opens ("Cannot find", the system's reason in the
-// sysop's log, and exit code 1 when not), chooses its kind (/DROP:KIND, else
-// the file's name) and reads it.
+// sysop's log, and exit code 1 when not), chooses its kind (/DROPMAP:FILE,
+// a sysop's map of its lines; /DROP:KIND; else the file's name) and reads it.
 [[nodiscard]] int LoadDropFile(const std::string& path);
 
 // Reads the drop file as `kind` (a kind of DropLayoutRows, or nullptr for a
@@ -31,6 +31,12 @@ constexpr int kDoorContinue = -1;
 // telnet caller) mean the line has no speed to keep pace with: Unpaced is
 // set, and DoorWrite sends at the line's own speed.
 [[nodiscard]] int ReadDropFile(const char* kind, const std::string& path);
+
+// Reads the drop file by the sysop's map at `mapPath` (door/drop_map.h), as
+// ReadDropFile reads a kind and with its refusals. A map that cannot be
+// read, or names a keyword the door does not know, a field twice, no name
+// or too many lines, is refused in the same way, naming the map and its line.
+[[nodiscard]] int ReadMappedDropFile(const std::string& mapPath, const std::string& path);
 
 // The name rule of drop files: controls removed, proper case, and a name
 // above 34 characters keeps its first 33.

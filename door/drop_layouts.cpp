@@ -442,11 +442,11 @@ constexpr DropLayoutRow kRows[] = {
      .noSpeedFigure = 0,
      .refusal = nullptr},
     // Phoenix BBS's INFO.BBS: no description of its layout survives, so
-    // the door cannot read it without guessing.
+    // the door reads it only by a map of its lines the sysop writes.
     {.kind = "INFO.BBS",
      .pattern = "INFO.BBS",
      .variant = nullptr,
-     .writers = "Phoenix BBS (refused: its layout is not published)",
+     .writers = "Phoenix BBS (its layout is not published: read by the sysop's /DROPMAP:)",
      .form = DropForm::kText,
      .atLeast = 0,
      .atMost = 0,
@@ -468,8 +468,9 @@ constexpr DropLayoutRow kRows[] = {
      .companion = nullptr,
      .nodeFromFileName = false,
      .noSpeedFigure = 0,
-     .refusal = "no description of Phoenix BBS's INFO.BBS layout is published, so it cannot be read "
-                "safely; have the BBS write DOOR.SYS or DORINFO1.DEF for this door"},
+     .refusal = "no description of Phoenix BBS's INFO.BBS layout is published, so the door does not guess "
+                "at it; describe its lines in a map given with /DROPMAP:FILE (man 6 frothwit), or have the "
+                "BBS write DOOR.SYS or DORINFO1.DEF for this door"},
 };
 
 std::string Upper(std::string_view text) {
@@ -580,7 +581,7 @@ std::string DropKindsGuideTable() {
   std::string text = "| Drop file | Kind | Written by |\n|---|---|---|\n";
   EachKind([&](const DropLayoutRow& row) {
     text += std::string("| `") + FileNameShown(row) + "` | " +
-            (row.refusal != nullptr        ? "unknown"
+            (row.refusal != nullptr        ? "by /DROPMAP:"
              : row.form == DropForm::kText ? "text"
                                            : "binary") +
             " | " + KindWriters(row) + " |\n";

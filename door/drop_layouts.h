@@ -22,6 +22,7 @@ enum class DropRead : uint8_t {
   kName,        // the line as it is
   kFirstLast,   // the first name on this line, the last on line `extra`
   kComPort,     // "COMn" in any case, a colon and the rest ignored; COM0 is local
+  kPort,        // "COMn" as kComPort, or the number n alone; 0 is local
   kNumber,      // a number
   kSpeed,       // bits per second; a blank line (or `yes`, the local call's word) is none
   kDteSpeed,    // bits per second, or Y (port locked at 19200) or N (line `extra` has it)
@@ -32,6 +33,7 @@ enum class DropRead : uint8_t {
   kYesLowByte,  // a number; 1 or more in its low 8 bits is yes
   kLocalWord,   // `yes` means a local call, `no` a remote one (either case)
   kLocalZero,   // a number; 0 means a local call
+  kYesList,  // one of the words of `yes` or of `no` (lists such as "Y, YES"), or a number (1 or more is yes)
   // Binary fields at a byte offset.
   kPaddedText,    // `extra` bytes, blanks after the text
   kPascalText,    // a length byte, then up to `extra` bytes
@@ -92,6 +94,10 @@ struct DropLayoutRow {
   // A kind whose layout is not known: why it is refused (nullptr otherwise).
   const char* refusal;
 };
+
+// Lines read from a text drop file: every field of the table's kinds is in
+// the first 52, and a sysop's map describes no more than this.
+constexpr int kDropMostLines = 200;
 
 // Every row, kinds in the order the door's documentation lists them.
 std::span<const DropLayoutRow> DropLayoutRows();

@@ -5,6 +5,7 @@
 
 #include "common/sysop_log.h"
 #include "door/command_line.h"
+#include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "door/fossil_link.h"
@@ -43,7 +44,8 @@ void PrepareRloginSession() {
   DoorSession().ComPort = 1;
   DoorSession().BaudRate = kSpeedShownWithoutOne;
   DoorSession().Unpaced = true;
-  DoorSession().PageLength = 24;
+  DoorSession().PageLength = PageLengthOfLines(0);
+  CurrentDoor().rloginRowsSeen = 0;
   if (DoorSession().TimeLeft == 0) DoorSession().TimeLeft = kMinutesWithoutBbs;
 }
 

@@ -1,10 +1,13 @@
-// Every kind of drop file in the layout table (the first byte chooses which).
+// Every kind of drop file in the layout table (the first byte chooses which),
+// and a sysop's map with the file it describes: after the first byte, the
+// map's text, a NUL, and the drop file.
 #include "door/door_console.h"
 #include "door/door_context.h"
 #include "door/door_session.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
 #include "door/drop_layouts.h"
+#include "door/drop_map.h"
 #include "fuzz_support.h"
 #include "platform/terminal/console.h"
 #include "screenkit/kit_context.h"
@@ -17,20 +20,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseKit(&kit);
   UseDoor(&door);
   std::span<const DropLayoutRow> rows = DropLayoutRows();
-  const DropLayoutRow& row = rows[data[0] % rows.size()];
-  std::string_view pattern = row.pattern;
-  size_t star = pattern.find('*');
-  std::string name = star == std::string_view::npos
-                         ? std::string(pattern)
-                         : std::string(pattern.substr(0, star)) + "1" + std::string(pattern.substr(star + 1));
-  fuzz::PutFile(name.c_str(), fuzz::AsText(data + 1, size - 1));
-  if (row.companion != nullptr)
-    fuzz::PutFile("DORINFO1.DEF", "BBS\r\nA\r\nB\r\nCOM1\r\n2400\r\n0\r\nX\r\nY\r\nZ\r\n1\r\n1\r\n30\r\n");
+  size_t choice = data[0] % (rows.size() + 1);
+  std::string_view input = fuzz::AsText(data + 1, size - 1);
   platform::SetConsoleSink(platform::ConsoleSink::kNowhere);
   std::string console;
   DoorCaptureConsole(&console);
   DoorInitSession();
-  static_cast<void>(ReadDropFile(row.kind, name));  // only a crash or a hang counts here
+  // Only a crash or a hang counts here.
+  if (choice == rows.size()) {
+    size_t nul = input.find('\0');
+    fuzz::PutFile("DROP.MAP", input.substr(0, nul));
+    fuzz::PutFile("MAPPED.DRP", nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
+    static_cast<void>(ReadMappedDropFile("DROP.MAP", "MAPPED.DRP"));
+  } else {
+    const DropLayoutRow& row = rows[choice];
+    std::string_view pattern = row.pattern;
+    size_t star = pattern.find('*');
+    std::string name = star == std::string_view::npos ? std::string(pattern)
+                                                      : std::string(pattern.substr(0, star)) + "1" +
+                                                            std::string(pattern.substr(star + 1));
+    fuzz::PutFile(name.c_str(), input);
+    if (row.companion != nullptr)
+      fuzz::PutFile("DORINFO1.DEF", "BBS\r\nA\r\nB\r\nCOM1\r\n2400\r\n0\r\nX\r\nY\r\nZ\r\n1\r\n1\r\n30\r\n");
+    static_cast<void>(ReadDropFile(row.kind, name));
+  }
   DoorCaptureConsole(nullptr);
   for (char c : DoorSession().UserName) {
     unsigned char byte = static_cast<unsigned char>(c);

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libtelnet-dev libsodium-dev nlohmann-json3-dev binkd tmux socat telnet rsh-redone-client faketime clang-format libansilove-dev
-          dpkg-dev file man-db systemd iproute2 clang-14 libclang-rt-14-dev
+          dpkg-dev file man-db systemd iproute2 clang-14 libclang-rt-14-dev python3
           lintian logrotate g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user qemu-user-binfmt)
 cross_architectures=(arm64 armhf)
 cross_packages=(libtelnet-dev libgtest-dev libgmock-dev libsodium-dev libstdc++6)

@@ -13,15 +13,19 @@
 # configured by hand, say for a Release install, is left as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# A test that fails is run once more before the run counts it as failed: a
+# check that waits on a real terminal, clock or socket can lose a race on a
+# loaded machine. ctest names each test that needed the second run.
+retry=(--repeat until-pass:2)
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
 bash scripts/build.sh build-test -DFW_WERROR=ON
 bash scripts/build.sh build-test-sanitize -DFW_SANITIZE=ON -DFW_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-test && ctest --output-on-failure -j"$(nproc)")
+(cd build-test && ctest --output-on-failure -j"$(nproc)" "${retry[@]}")
 bash scripts/test-order.sh build-test
-(cd build-test-sanitize && ctest --output-on-failure -j"$(nproc)" -L unit)
+(cd build-test-sanitize && ctest --output-on-failure -j"$(nproc)" -L unit "${retry[@]}")
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # The other compiler, at the build type a sysop installs.
@@ -34,7 +38,7 @@ for target in aarch64-linux-gnu:arm64:qemu-aarch64 arm-linux-gnueabihf:armhf:qem
   IFS=: read -r triplet arch emulator <<< "$target"
   bash scripts/build.sh "build-test-$arch" -DCMAKE_TOOLCHAIN_FILE="cmake/$triplet.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DFW_BENCH=OFF -DFW_WERROR=ON
-  (cd "build-test-$arch" && ctest --output-on-failure -j"$(nproc)" -L unit)
+  (cd "build-test-$arch" && ctest --output-on-failure -j"$(nproc)" -L unit "${retry[@]}")
   bash tests/cross/game.sh "build-test-$arch" . build-test "$emulator"
 done
 

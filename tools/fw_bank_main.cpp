@@ -78,8 +78,12 @@ int Usage() {
   return kExitUsage;
 }
 
+// "fw_bank: cannot read Question.Txt: No such file or directory (Error #2)":
+// the system's reason where the file layer saw one, with the DOS number.
 int Fail(const std::string& what, int code) {
-  std::fprintf(stderr, "fw_bank: %s: %s (Error #%d)\n", what.c_str(), platform::DosErrorText(code), code);
+  const int err = platform::LastErrnoFor(code);
+  const std::string reason = err != 0 ? platform::SystemErrorText(err) : platform::DosErrorText(code);
+  std::fprintf(stderr, "fw_bank: %s: %s (Error #%d)\n", what.c_str(), reason.c_str(), code);
   return kExitFailure;
 }
 
@@ -143,7 +147,7 @@ int Import(const Arguments& args) {
   QuestionFile bank;
   int result = CreateQuestionFile(bank, EmptyQuestion(), dat);
   if (result != platform::kDosOk) {
-    common::LogSysopF("question bank %s not opened: %s", dat.c_str(), platform::DosErrorText(result));
+    common::LogSysopF("question bank not opened: %s", common::FileCodeReason(dat, result).c_str());
     return Fail("cannot open or create " + dat, result);
   }
   ImportOptions options{args.append ? ImportMode::kAppend : ImportMode::kOverwrite, args.strict,

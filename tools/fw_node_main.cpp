@@ -243,7 +243,9 @@ int List() {
     return kExitDone;
   }
   bool root = platform::OwnUserId() == 0;
-  std::printf("%6s  %-24s %5s %5s  %-7s %-7s %s\n", "Node", "Caller", "Left", "Idle", "Where", "Line",
+  int width = 6;  // the node column, wider for N.<tag>
+  for (const ListedDoor& door : doors) width = std::max(width, static_cast<int>(door.label.size()));
+  std::printf("%*s  %-24s %5s %5s  %-7s %-7s %s\n", width, "Node", "Caller", "Left", "Idle", "Where", "Line",
               "Doing");
   for (const ListedDoor& door : doors) {
     const NodeInfo& info = door.info;
@@ -251,7 +253,7 @@ int List() {
     if (info.watcherPid != 0)
       doing += (doing.empty() ? "" : ", ") + std::string("watched by pid ") + std::to_string(info.watcherPid);
     std::string idle = std::to_string(info.idleMinutes) + "m";
-    std::printf("%6s  %-24.24s %5d %5s  %-7s %-7s %s\n", door.label.c_str(), info.name.c_str(),
+    std::printf("%*s  %-24.24s %5d %5s  %-7s %-7s %s\n", width, door.label.c_str(), info.name.c_str(),
                 info.minutesLeft, idle.c_str(), info.local ? "local" : "remote", info.line.c_str(),
                 doing.c_str());
     // Where it runs: the door directory, and for root whose door it is

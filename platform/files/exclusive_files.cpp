@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +17,8 @@
 namespace platform {
 
 namespace {
+
+constexpr int kUnwatchedWaitMs = 20;
 
 FileIdentity IdentityOf(const struct stat& st) {
   FileIdentity id;
@@ -147,9 +150,10 @@ void WaitWhileNamePresent(const std::string& linuxPath, int ms) {
   int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (fd < 0 ||
       inotify_add_watch(fd, dir.c_str(), IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
-    // No watch to be had (inotify's limits): a plain wait.
+    // No watch to be had (inotify's limit of instances per user, say): a
+    // short plain wait, the caller looking again after it.
     if (fd >= 0) close(fd);
-    DelayMs(ms);
+    DelayMs(std::min(ms, kUnwatchedWaitMs));
     return;
   }
   // Watched from here on: a release after this look wakes the poll below.

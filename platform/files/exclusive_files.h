@@ -43,7 +43,8 @@ bool RemoveNonRegularIfStill(const std::string& linuxPath, const FileIdentity& i
 // Waits up to `ms` while something is at `linuxPath`, waking as soon as it
 // is removed or renamed away on this machine (a change made over a network
 // share is seen when the time is up). Returns at once when nothing is
-// there. Under the simulated clock the time passes at once.
+// there, and after at most 20 ms where no watch can be had. Under the
+// simulated clock the time passes at once.
 void WaitWhileNamePresent(const std::string& linuxPath, int ms);
 
 // This machine's name and this process's number, for a lock's holder line.

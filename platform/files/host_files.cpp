@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -203,6 +204,111 @@ int LinkOrCopyFile(std::string_view from, std::string_view to) {
   if (link(std::string(from).c_str(), std::string(to).c_str()) == 0) return 0;
   if (errno == EEXIST) return EEXIST;
   return CopyFileReplacing(from, to);
+}
+
+DirectoryHandle::DirectoryHandle(DirectoryHandle&& other) noexcept
+    : fd(other.fd), path(std::move(other.path)) {
+  other.fd = -1;
+}
+
+DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) close(fd);
+    fd = other.fd;
+    path = std::move(other.path);
+    other.fd = -1;
+  }
+  return *this;
+}
+
+DirectoryHandle::~DirectoryHandle() {
+  if (fd >= 0) close(fd);
+}
+
+int OpenDirectory(DirectoryHandle& dir, std::string_view path) {
+  int fd = open(std::string(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (dir.fd >= 0) close(dir.fd);
+  dir.fd = fd;
+  dir.path = std::string(path);
+  return 0;
+}
+
+bool ExistsIn(const DirectoryHandle& dir, std::string_view name) {
+  struct stat info {};
+  return fstatat(dir.fd, std::string(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int MoveFileBetween(const DirectoryHandle& from, std::string_view name, const DirectoryHandle& to,
+                    std::string_view newName) {
+  std::string source(name);
+  std::string target(newName);
+  if (renameat2(from.fd, source.c_str(), to.fd, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without the no-replace rename: a link never replaces
+    // either, and the old name then goes.
+    if (linkat(from.fd, source.c_str(), to.fd, target.c_str(), 0) == 0)
+      return unlinkat(from.fd, source.c_str(), 0) == 0 ? 0 : errno;
+    if (errno == EEXIST) return EEXIST;
+  } else if (err != EXDEV) {
+    return err;
+  }
+  // Without links as well (a FAT file system), or onto another file
+  // system: looked for first, then renamed or copied.
+  if (ExistsIn(to, newName)) return EEXIST;
+  return MoveFile(JoinPath(from.path, name), JoinPath(to.path, newName));
+}
+
+int LinkOrCopyFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view newName) {
+  if (linkat(dir.fd, std::string(name).c_str(), dir.fd, std::string(newName).c_str(), 0) == 0) return 0;
+  if (errno == EEXIST || ExistsIn(dir, newName)) return EEXIST;
+  return CopyFileReplacing(JoinPath(dir.path, name), JoinPath(dir.path, newName));
+}
+
+int RemoveFileIn(const DirectoryHandle& dir, std::string_view name) {
+  return unlinkat(dir.fd, std::string(name).c_str(), 0) == 0 ? 0 : errno;
+}
+
+namespace {
+
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PutNewFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view bytes) {
+  std::string target(name);
+  // A file without a name until it is whole, then linked under its name.
+  int fd = openat(dir.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    int err = WriteAll(fd, bytes);
+    if (err == 0) {
+      std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (linkat(AT_FDCWD, self.c_str(), dir.fd, target.c_str(), AT_SYMLINK_FOLLOW) != 0) err = errno;
+    }
+    close(fd);
+    // Without /proc the draft below still works.
+    if (err != ENOENT) return err;
+  }
+  // A file system without unnamed files: a draft of its own name, linked.
+  static std::atomic<unsigned> drafts{0};
+  std::string draft = target + "." + std::to_string(getpid()) + "-" + std::to_string(drafts++) + ".new";
+  fd = openat(dir.fd, draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, bytes);
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && linkat(dir.fd, draft.c_str(), dir.fd, target.c_str(), 0) != 0) err = errno;
+  unlinkat(dir.fd, draft.c_str(), 0);
+  return err;
 }
 
 HeldLock::~HeldLock() {

@@ -73,6 +73,35 @@ int MoveFile(std::string_view from, std::string_view to);
 // else a copy.
 int LinkOrCopyFile(std::string_view from, std::string_view to);
 
+// A directory held open, so that many files in it are made, linked and
+// moved by their names alone, without its path looked up for each one.
+struct DirectoryHandle {
+  int fd = -1;
+  std::string path;
+  DirectoryHandle() = default;
+  DirectoryHandle(const DirectoryHandle&) = delete;
+  DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+  DirectoryHandle(DirectoryHandle&& other) noexcept;
+  DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
+  ~DirectoryHandle();
+};
+int OpenDirectory(DirectoryHandle& dir, std::string_view path);
+// Anything named `name` in the directory (links not followed).
+bool ExistsIn(const DirectoryHandle& dir, std::string_view name);
+// The file `name` of `from` given the name `newName` in `to`, never over a
+// file that is there (EEXIST); across file systems it is copied and the
+// original removed.
+int MoveFileBetween(const DirectoryHandle& from, std::string_view name, const DirectoryHandle& to,
+                    std::string_view newName);
+// A second name for a file of the directory where the file system allows,
+// else a copy; EEXIST when the name is taken.
+int LinkOrCopyFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view newName);
+// A new file holding `bytes` appears under `name` whole or not at all, so
+// a program watching the directory never reads it half written; EEXIST
+// (and nothing changed) when the name is taken.
+int PutNewFileIn(const DirectoryHandle& dir, std::string_view name, std::string_view bytes);
+int RemoveFileIn(const DirectoryHandle& dir, std::string_view name);
+
 // An exclusive lock on a lock file of its own (made when missing), held
 // until the object goes. The lock is the system's advisory one: it goes
 // with the process however the process ends, so no stale lock is left.

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -178,6 +179,14 @@ int64_t ProcessMemoryBytes() {
   long long resident = strtoll(rest, nullptr, 10);
   long page = sysconf(_SC_PAGESIZE);
   return resident > 0 && page > 0 ? static_cast<int64_t>(resident) * page : 0;
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
 }
 
 }  // namespace platform

@@ -41,4 +41,8 @@ ProgramRun RunOnLocalTerminal(const std::string& program);
 // cannot be told.
 int64_t ProcessMemoryBytes();
 
+// The cores this process may run on (its CPU affinity, which a container
+// or taskset may narrow), at least 1.
+int UsableCores();
+
 }  // namespace platform

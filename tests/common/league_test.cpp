@@ -23,6 +23,7 @@
 #include "common/league_toss.h"
 #include "common/records.h"
 #include "common/sysop_log.h"
+#include "platform/files/file_faults.h"
 #include "platform/platform_reset.h"
 #include "platform/process/clock.h"
 #include "tests/support/scratch_dir.h"
@@ -247,6 +248,28 @@ TEST_F(LeagueTest, ThreeBoardsOverTwoMonths) {
       << february;
   EXPECT_EQ(Get("moon/LEAGUE-LAST.ASC"), january);
   EXPECT_NE(Get("moon/LEAGUE-LAST.ANS").find("January 2027"), std::string::npos);
+
+  // Star's last January call reaches the hub late: January is still open,
+  // so last month's league changes and this month's stays.
+  Players("star", {{"Zed", 95, 10}}, "01/31/2027");
+  Send("star");
+  CarryToHub("star", 2);
+  EXPECT_EQ(Toss("hub").counted, 1);
+  CarryFromHub();
+  EXPECT_EQ(Toss("moon").counted, 1);
+  EXPECT_EQ(Get("moon/LEAGUE.ASC"), february);
+  std::string late = Get("moon/LEAGUE-LAST.ASC");
+  EXPECT_NE(late.find("for January 2027"), std::string::npos);
+  EXPECT_NE(late.find(PlayerLine(4, "Zed", "Star Base", 95, 10, 90)), std::string::npos) << late;
+  // March: January is closed; a packet for it changes nothing.
+  platform::UseSimulatedClock(2027, 3, 1, 9, 0, 0);
+  Players("star", {{"Zed", 999, 10}}, "01/31/2027");
+  Send("star");
+  CarryToHub("star", 2);
+  common::TossResult closed = Toss("hub");
+  EXPECT_EQ(closed.counted, 0);
+  EXPECT_EQ(closed.notNewer, 1);
+  EXPECT_NE(Log().find("not counted: the month 2027-01 is closed"), std::string::npos);
 }
 
 TEST_F(LeagueTest, NewerStandingsReplaceOnesTheMailerHasNotSent) {
@@ -437,6 +460,38 @@ TEST_F(LeagueRefusalTest, ReplayedOlderAndDuplicatePacketsCountOnce) {
   EXPECT_EQ(Toss("hub").notNewer, 1);
   EXPECT_EQ(Get("hub/league/standings.json"), kept);
   EXPECT_TRUE(fs::exists("hub/league/done/d.fwl"));
+}
+
+// Packets leave the inbound only once what they brought is kept: a toss
+// whose record cannot be written leaves them for the next one (a refused
+// packet still goes to league/bad), and a packet whose name league/done
+// has already is filed beside it.
+TEST_F(LeagueRefusalTest, StandingsThatCannotBeKeptStayInTheInbound) {
+  std::string genuine = dir_ + "/hub.inbound/e.fwl";
+  std::string stray = dir_ + "/hub.inbound/stray.fwl";
+  Put(genuine, common::MakeStandingsPacket(Standings("21:1/101"), keys_["moon"]));
+  Put(stray, "not a packet");
+  Put("hub/league/done/e.fwl", "an older toss's");
+  platform::SetFaultPlan({platform::FaultOp::kFsync, 1, EIO});
+  common::TossResult result;
+  std::string problem;
+  EXPECT_FALSE(common::TossLeague("hub", result, problem));
+  platform::ClearFaultPlan();
+  EXPECT_NE(problem.find("the league's standings not kept"), std::string::npos) << problem;
+  EXPECT_EQ(result.counted, 0);
+  EXPECT_EQ(result.refused, 1);
+  EXPECT_EQ(result.tablesSent, 0);
+  EXPECT_TRUE(fs::exists(genuine));
+  EXPECT_TRUE(fs::exists("hub/league/bad/stray.fwl"));
+  EXPECT_EQ(Get("hub/league/standings.json"), kept_);
+
+  result = Toss("hub");
+  EXPECT_EQ(result.counted, 1);
+  EXPECT_EQ(result.tablesSent, 3);
+  EXPECT_FALSE(fs::exists(genuine));
+  EXPECT_EQ(Get("hub/league/done/e.fwl"), "an older toss's");
+  EXPECT_TRUE(fs::exists("hub/league/done/e.fwl.1"));
+  EXPECT_NE(Get("hub/league/standings.json"), kept_);
 }
 
 TEST_F(LeagueRefusalTest, ABoardTakesOnlyItsHubsSignedTable) {

@@ -414,8 +414,10 @@ TEST_F(DropKindsTest, AShortOrGarbledFileIsRefusedWithThePlace) {
       {"JUMPER.DAT", Lines(With(Jumper(), 16, "")),
        "JUMPER.DAT: line 16: expected the ANSI setting (TRUE or FALSE), found a blank line"},
       {"INFO.BBS", Lines({"anything"}),
-       "INFO.BBS: no description of Phoenix BBS's INFO.BBS layout is published, so it cannot be read safely; "
-       "have the BBS write DOOR.SYS or DORINFO1.DEF for this door"},
+       "INFO.BBS: no description of Phoenix BBS's INFO.BBS layout is published, so the door does not guess "
+       "at "
+       "it; describe its lines in a map given with /DROPMAP:FILE (man 6 frothwit), or have the BBS write "
+       "DOOR.SYS or DORINFO1.DEF for this door"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wanted);

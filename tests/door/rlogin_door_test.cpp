@@ -3,12 +3,14 @@
 // leaves no name ends the call with a line in the sysop's log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/sysop_log.h"
 #include "door/command_line.h"
+#include "door/door_console.h"
 #include "door/door_exit.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
@@ -71,6 +73,57 @@ TEST_F(RloginDoor, TheCallerComesFromTheHandshake) {
     EXPECT_FALSE(DoorSession().LocalMode);
     EXPECT_EQ(FossilPaceBudget(), 0) << "an rlogin line has no modem to keep pace with";
   }
+}
+
+// The client's window size: FFh FFh "ss", rows, columns and the pixel
+// sizes, each 16 bits high byte first.
+std::string WindowSize(int rows, int columns) {
+  std::string message = "\xFF\xFFss"s;
+  for (int value : {rows, columns, 0, 0}) {
+    message.push_back(static_cast<char>(value >> 8));
+    message.push_back(static_cast<char>(value & 0xFF));
+  }
+  return message;
+}
+
+// The rows the client reports, with the handshake and on each resize, are
+// the page length of display files, as a drop file's screen lines are.
+TEST_F(RloginDoor, TheWindowsRowsAreThePageLength) {
+  TcpPair tcp;
+  ASSERT_TRUE(tcp.Send("\0bbs\0grace\0xterm/38400\0"s + WindowSize(40, 132)));
+  ASSERT_EQ(Start(tcp.door, 0), kDoorContinue) << platform::LineFailure();
+  struct {
+    std::string sent;  // after the handshake
+    uint8_t pageLength;
+  } steps[] = {
+      {"", 40},
+      {WindowSize(25, 80), 25},
+      {"x" + WindowSize(60, 80) + "y", 60},  // among keys, which stay the caller's
+      {WindowSize(0, 0), 24},                // no size: the door's own page
+      {WindowSize(300, 80), 44},             // the low byte, as a drop file's
+  };
+  std::string keys;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.pageLength);
+    if (!step.sent.empty()) {
+      ASSERT_TRUE(tcp.Send(step.sent));
+    }
+    // The door reads the caller's keys and waits as it does at a prompt,
+    // until the page length changes (the bytes cross a real socket: two
+    // seconds at most).
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (DoorSession().PageLength != step.pageLength && std::chrono::steady_clock::now() < giveUp) {
+      uint8_t key = 1;
+      FossilReadChar(key);
+      if (key > 1) {
+        keys.push_back(static_cast<char>(key));
+      } else {
+        DoorIdle();
+      }
+    }
+    EXPECT_EQ(DoorSession().PageLength, step.pageLength);
+  }
+  EXPECT_EQ(keys, "xy");
 }
 
 TEST_F(RloginDoor, AFailedHandshakeEndsTheCallWithALogLine) {

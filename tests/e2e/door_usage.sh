@@ -24,6 +24,7 @@ usage_lines=(
   "                  /RAW         Socket passes the caller's bytes on (no telnet)"
   "                  /RLOGIN:<n>  An rlogin client on socket n (no drop file)"
   "                  /DROP:<kind> The drop file's kind, whatever its name"
+  "                  /DROPMAP:<f> Read the drop file by the map of its lines in f"
   "                  /UTF8        Caller's terminal takes UTF-8"
   "                  /CP437       Caller's terminal takes CP437 (not asked)"
   "                  /PACE        Pace any line to the drop file's speed"

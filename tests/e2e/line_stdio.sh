@@ -84,6 +84,23 @@ esac
 [ "$(player_field "$dir/PLAYERS.DAT" 1 name)" = "Quiz Player" ] || fail "after line noise the player was not saved"
 [ ! -e "$dir/LOCK.FW" ] || fail "after line noise the node lock was left behind"
 expect_no_door_left "$dir"
+# Garbled answers from the caller's terminal (a cursor report with negative
+# numbers, one with thirteen parameters, one of 4 KB) at "Press Any Key" and
+# before the answer to the new player's question: each is dropped whole and
+# the keys after it count. A byte of one taken as a key would end "Press Any
+# Key" early and put a stray character in the y/N field (the caller would
+# then have declined and never reach the menu).
+dir="$work/reports"
+make_door_dir "$dir"
+write_door_sys "$dir" 38400 "QUIZ PLAYER"
+reports='\x1b[-1;-1R\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13R\x1b['"$(printf '7%.0s' $(seq 4096))"';5R'
+(cd "$dir" && python3 "$caller" --status "$dir/status" --script \
+  'expect:Press Any Key to Continue:' "send:$reports" 'sleep:1' 'send: ' \
+  'expect:wish to play\? \(y/N\):' "send:${reports}y\r" \
+  'expect:Your Choice \(Q, L, I, S\) \[Q\]:' 'hangup' 'wait-exit:3' \
+  -- "$door" DOOR.SYS /STDIO) || fail "the keys after garbled terminal reports did not count"
+expect_no_door_left "$dir"
+
 # A BBS that leaves out /STDIO and writes speed 0: COM1 has no caller on it
 # here (no modem, or the machine's console), so the door takes standard I/O
 # as the caller's line and says so in the log; the caller gets the game and

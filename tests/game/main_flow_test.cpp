@@ -654,6 +654,7 @@ TEST_F(SessionTest, UsageText) {
                   "                  /RAW         Socket passes the caller's bytes on (no telnet)\r\n"
                   "                  /RLOGIN:<n>  An rlogin client on socket n (no drop file)\r\n"
                   "                  /DROP:<kind> The drop file's kind, whatever its name\r\n"
+                  "                  /DROPMAP:<f> Read the drop file by the map of its lines in f\r\n"
                   "                  /UTF8        Caller's terminal takes UTF-8\r\n"
                   "                  /CP437       Caller's terminal takes CP437 (not asked)\r\n"
                   "                  /PACE        Pace any line to the drop file's speed\r\n");

@@ -88,4 +88,38 @@ TEST_F(HostFilesTest, DirectoriesMadeListedAndCopiedInto) {
   EXPECT_NE(platform::MakeDirectories("file/sub"), 0);
 }
 
+// Files made and moved inside open directories never replace one that is
+// there, and a new file appears whole or not at all.
+TEST_F(HostFilesTest, FilesInOpenDirectoriesNeverReplaceOthers) {
+  ASSERT_EQ(platform::MakeDirectories("in"), 0);
+  ASSERT_EQ(platform::MakeDirectories("done"), 0);
+  platform::DirectoryHandle in;
+  platform::DirectoryHandle done;
+  ASSERT_EQ(platform::OpenDirectory(in, "in"), 0);
+  ASSERT_EQ(platform::OpenDirectory(done, "done"), 0);
+  EXPECT_EQ(platform::OpenDirectory(done, "missing"), ENOENT);
+  EXPECT_GE(done.fd, 0);  // a failed open keeps what was held
+
+  EXPECT_EQ(platform::PutNewFileIn(in, "list.flo", "^/a\n"), 0);
+  EXPECT_EQ(platform::PutNewFileIn(in, "list.flo", "^/b\n"), EEXIST);
+  EXPECT_EQ(Get("in/list.flo"), "^/a\n");
+  EXPECT_EQ(platform::RegularFilesIn("in").size(), 1u);  // no draft left behind
+  EXPECT_TRUE(platform::ExistsIn(in, "list.flo"));
+  EXPECT_FALSE(platform::ExistsIn(in, "list.bsy"));
+
+  EXPECT_EQ(platform::LinkOrCopyFileIn(in, "list.flo", "copy.flo"), 0);
+  EXPECT_EQ(platform::LinkOrCopyFileIn(in, "list.flo", "copy.flo"), EEXIST);
+  EXPECT_EQ(Get("in/copy.flo"), "^/a\n");
+
+  Put("done/copy.flo", "kept");
+  EXPECT_EQ(platform::MoveFileBetween(in, "copy.flo", done, "copy.flo"), EEXIST);
+  EXPECT_EQ(Get("done/copy.flo"), "kept");
+  EXPECT_EQ(platform::MoveFileBetween(in, "copy.flo", done, "copy.flo.1"), 0);
+  EXPECT_EQ(Get("done/copy.flo.1"), "^/a\n");
+  EXPECT_FALSE(platform::ExistsIn(in, "copy.flo"));
+  EXPECT_EQ(platform::MoveFileBetween(in, "copy.flo", done, "other"), ENOENT);
+  EXPECT_EQ(platform::RemoveFileIn(in, "list.flo"), 0);
+  EXPECT_EQ(platform::RemoveFileIn(in, "list.flo"), ENOENT);
+}
+
 }  // namespace
