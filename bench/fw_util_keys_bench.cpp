@@ -4,10 +4,15 @@
 // writes nothing for a while): moving in the question list, jumping to the
 // last question and back, a search that matches early (every key of it),
 // typing and deleting in a field, opening and leaving a form, Enter and Esc
-// in the menus, and a shuffle. Before each key, in the same run, a key to a
-// plain echo over a raw pty (cat). At the end each key's median as a
-// multiple of the echo's (the goal: 2x or less; a lone Esc waits the escape
-// delay by design); the shuffle, which reads and writes the whole bank,
+// in the menus, and a shuffle.
+//
+// Beside each key, in the same run, the same bytes through a plain echo on
+// a raw pty: a process that reads the key and answers with the bytes
+// fw_util answered it with, in one write, timed to their last byte. That is
+// what the key would cost a program that did no work at all for it, and
+// each key's goal is 2x its median (a lone Esc waits the escape delay by
+// design and is allowed it). A one-byte echo through cat is timed too, for
+// reference. The shuffle, which reads and writes the whole bank, is set
 // against `cp` of the bank.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -182,8 +187,92 @@ Echo& TheEcho() {
   return echo;
 }
 
+// The same bytes as fw_util's answer through a program that does no work
+// for them: a process of its own on a raw pty that reads the key and writes
+// the answer it was handed beforehand (over a pipe) in one write. The timer
+// runs from the key's write to the last byte of the answer, as for fw_util.
+struct ScreenEcho {
+  pid_t pid = -1;
+  int master = -1;
+  int control = -1;  // to the echo: key length, answer length, answer
+
+  double KeyToAnswer(const std::string& key, const std::string& answer) {
+    uint32_t sizes[2] = {static_cast<uint32_t>(key.size()), static_cast<uint32_t>(answer.size())};
+    std::string message(reinterpret_cast<const char*>(sizes), sizeof sizes);
+    message += answer;
+    if (!WriteAll(control, message)) return -1;
+    // As before each key to fw_util: the echo, and this program, asleep a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
+    auto start = Clock::now();
+    if (write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) return -1;
+    size_t got = 0;
+    char buffer[65536];
+    while (got < answer.size()) {
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return -1;
+      got += static_cast<size_t>(n);
+    }
+    return Us(Clock::now() - start);
+  }
+
+  static bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  static bool ReadAll(int fd, char* to, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = read(fd, to + done, size - done);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // The echo's side: one answer per key, until the pipe closes.
+  [[noreturn]] static void Serve(int control) {
+    struct termios mode {};
+    tcgetattr(0, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(0, TCSANOW, &mode);
+    std::vector<char> key, answer;
+    for (;;) {
+      uint32_t sizes[2];
+      if (!ReadAll(control, reinterpret_cast<char*>(sizes), sizeof sizes)) _exit(0);
+      key.resize(sizes[0]);
+      answer.resize(sizes[1]);
+      if (!ReadAll(control, answer.data(), answer.size()) || !ReadAll(0, key.data(), key.size())) _exit(0);
+      if (!WriteAll(1, std::string(answer.begin(), answer.end()))) _exit(1);
+    }
+  }
+};
+
+ScreenEcho& TheScreenEcho() {
+  static ScreenEcho echo = [] {
+    ScreenEcho e;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) std::abort();
+    e.pid = forkpty(&e.master, nullptr, nullptr, nullptr);
+    if (e.pid == 0) {
+      close(pipeEnds[1]);
+      ScreenEcho::Serve(pipeEnds[0]);
+    }
+    close(pipeEnds[0]);
+    e.control = pipeEnds[1];
+    if (e.KeyToAnswer("e", "e") < 0) std::abort();  // the echo is serving
+    return e;
+  }();
+  return echo;
+}
+
 std::map<std::string, std::vector<double>> g_samples;
-std::map<std::string, std::vector<double>> g_echoes;  // the echoes timed beside each key
+std::map<std::string, std::vector<double>> g_echoes;  // the one-byte echoes timed beside each key
+std::map<std::string, std::vector<double>> g_fair;    // the same bytes as each key's answer, echoed
+std::map<std::string, std::vector<double>> g_bytes;   // the size of each key's answer
 // Keys that are a lone ESC: the Esc key is told from the start of a cursor
 // key's sequence only by a pause, so its goal allows that pause too.
 std::map<std::string, bool> g_loneEsc;
@@ -201,17 +290,26 @@ double P99(std::vector<double> v) {
   return v[v.size() * 99 / 100];
 }
 
-// One timed key of a case; a key that shows nothing fails the benchmark.
+// One timed key of a case, with the one-byte echo before it and the same
+// bytes through the screen echo after it; a key that shows nothing fails
+// the benchmark.
 bool Time(benchmark::State& state, const std::string& name, const std::string& key) {
+  // Every one of the three is timed after the same pause, its program and
+  // this one asleep.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
   double echo = TheEcho().KeyToEcho();
   std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
-  double us = TheUtil().KeyToScreen(key);
+  Util& util = TheUtil();
+  double us = util.KeyToScreen(key);
   if (echo >= 0) g_echoes[name].push_back(echo);
   if (us < 0) {
     state.SkipWithError(("no screen after the key of " + name).c_str());
     return false;
   }
   g_samples[name].push_back(us);
+  g_bytes[name].push_back(static_cast<double>(util.seen.size()));
+  double fair = TheScreenEcho().KeyToAnswer(key, util.seen);
+  if (fair >= 0) g_fair[name].push_back(fair);
   if (key == "\x1b") g_loneEsc[name] = true;
   return true;
 }
@@ -300,20 +398,24 @@ BENCHMARK(BM_CpBank)->Iterations(1)->Unit(benchmark::kMillisecond);
 void PrintRatios() {
   std::vector<double> all;
   for (const auto& [name, echoes] : g_echoes) all.insert(all.end(), echoes.begin(), echoes.end());
-  const double echo = Median(all);
-  if (echo <= 0) return;
+  if (all.empty()) return;
   std::printf(
-      "\nfw_util key to screen on a pty, 32767 questions (us, medians), against a plain pty echo (cat):\n"
-      "%.1f us, the median of %zu echoes timed one before each key. Goal: 2x the echo or less; for a\n"
-      "lone Esc, which waits the %d ms escape delay by design, 2x the echo and that delay.\n",
-      echo, all.size(), platform::kEscapeDelayMs);
-  std::printf("  %-28s %9s %9s %9s %7s\n", "key", "fw_util", "p99", "goal", "ratio");
+      "\nfw_util key to screen on a pty, 32767 questions (us, medians). Each key against the same bytes\n"
+      "through a plain echo on a pty (the key in, fw_util's answer out in one write, to its last byte),\n"
+      "and, for reference, against a one-byte echo through cat timed beside it (all keys: %.1f us).\n"
+      "Goal: 2x the same-bytes echo or less; for a lone Esc, which waits the %d ms escape delay by\n"
+      "design, 2x that echo and the delay.\n",
+      Median(all), platform::kEscapeDelayMs);
+  std::printf("  %-28s %6s %9s %9s %9s %9s %9s %7s %7s\n", "key", "bytes", "fw_util", "p99", "echo", "1-byte",
+              "goal", "ratio", "/1-byte");
   for (const auto& [name, samples] : g_samples) {
     if (name == "cp of the bank" || name == "Enter (shuffle the bank)") continue;
     double delay = g_loneEsc.count(name) ? platform::kEscapeDelayMs * 1000.0 : 0;
-    double median = Median(samples), goal = 2 * (echo + delay);
-    std::printf("  %-28s %9.1f %9.1f %9.1f %7.2f  %s\n", name.c_str(), median, P99(samples), goal,
-                median / (echo + delay), median <= goal ? "met" : "NOT met");
+    double median = Median(samples), fair = Median(g_fair[name]), one = Median(g_echoes[name]);
+    double goal = 2 * (fair + delay);
+    std::printf("  %-28s %6.0f %9.1f %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f  %s\n", name.c_str(),
+                Median(g_bytes[name]), median, P99(samples), fair, one, goal, median / (fair + delay),
+                median / (one + delay), median <= goal ? "met" : "NOT met");
   }
   auto shuffle = g_medians.find("Enter (shuffle the bank)"), cp = g_medians.find("cp of the bank");
   if (shuffle != g_medians.end() && cp != g_medians.end() && cp->second > 0)
@@ -331,6 +433,9 @@ void StopUtil() {
   waitpid(u.pid, &status, 0);
   kill(TheEcho().pid, SIGTERM);
   waitpid(TheEcho().pid, &status, 0);
+  close(TheScreenEcho().control);  // the screen echo leaves when its pipe closes
+  waitpid(TheScreenEcho().pid, &status, 0);
+  close(TheScreenEcho().master);
   close(u.master);
   fs::remove_all(u.dir);
 }
