@@ -1,10 +1,10 @@
 #include "common/shared_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/ascii_text.h"
 #include "common/question_text.h"
 #include "frothwit_version.h"
 #include "platform/files/dos_files.h"
@@ -13,11 +13,7 @@
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view text) { return common::AsciiLower(text); }
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ascii_text.h"
 #include "common/records.h"
 #include "common/sysop_log.h"
 #include "common/val.h"
@@ -57,20 +58,9 @@ struct DropValues {
   bool timeUnknown = false;
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
+std::string Upper(std::string_view text) { return common::AsciiUpper(text); }
 
-std::string_view Trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
+std::string_view Trimmed(std::string_view text) { return common::TrimmedOf(text); }
 
 bool Blank(std::string_view text) { return Trimmed(text).empty(); }
 

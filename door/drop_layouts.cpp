@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "common/ascii_text.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_files.h"
 
@@ -473,13 +474,7 @@ constexpr DropLayoutRow kRows[] = {
                 "BBS write DOOR.SYS or DORINFO1.DEF for this door"},
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
+std::string Upper(std::string_view text) { return common::AsciiUpper(text); }
 
 std::string WithoutDots(std::string_view text) {
   std::string out;

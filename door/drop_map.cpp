@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "common/ascii_text.h"
+
 namespace {
 
 using R = DropRead;
@@ -127,20 +129,10 @@ std::string KeywordNames() {
   return names;
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
-}
+std::string Upper(std::string_view text) { return common::AsciiUpper(text); }
 
-std::string_view Trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t\x1a");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t\x1a");
-  return text.substr(first, last - first + 1);
-}
+// Blanks and a DOS editor's Ctrl-Z end mark around a map's word.
+std::string_view Trimmed(std::string_view text) { return common::TrimmedOf(text, " \t\x1a"); }
 
 // A map's word as a message shows it: cut, and controls as "?".
 std::string Shown(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii_text.h"
 #include "common/sysop_log.h"
 #include "door/command_line.h"
 #include "door/door_context.h"
@@ -19,13 +20,7 @@ constexpr int32_t kSpeedShownWithoutOne = 38400;
 // Terminal types that take no ANSI sequences, as terminfo names them.
 constexpr std::string_view kPlainTerminals[] = {"dumb", "tty", "glasstty", "teletype", "unknown", "ascii"};
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& ch : lower) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return lower;
-}
+std::string Lower(std::string_view text) { return common::AsciiLower(text); }
 
 bool TakesAnsi(std::string_view terminal) {
   std::string type = Lower(terminal);
