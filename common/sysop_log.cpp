@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/files/dos_files.h"
 #include "platform/process/clock.h"
@@ -14,6 +15,8 @@ namespace {
 
 SysopLogRec g_log;
 UnloggedLineSink g_unloggedSink = nullptr;
+// One line at a time: the league's toss logs from its worker threads.
+std::mutex g_logLine;
 
 std::string DateTimeStamp() {
   platform::ClockReading now = platform::ReadClock();
@@ -39,6 +42,7 @@ void StartSysopLog(std::string_view program, int node, std::string_view path) {
 }
 
 void LogSysop(std::string_view text) {
+  std::lock_guard<std::mutex> hold(g_logLine);
   if (g_log.path.empty()) return;
   std::string line = DateTimeStamp() + " " + g_log.program;
   if (g_log.node > 0) line += " node " + std::to_string(g_log.node);
