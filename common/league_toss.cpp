@@ -112,20 +112,30 @@ std::string FutureRefusal(const TossContext& context, const std::string& month) 
   return "the month " + month + " is in the future";
 }
 
-// A hub's check of one member's standings.
-void ExamineStandings(const TossContext& context, Verdict& verdict) {
-  std::string bytes;
-  if (!ReadPacket(verdict.path, bytes, verdict.refusal)) return;
-  PacketEnvelope envelope;
+// Reads the verdict's packet and opens its envelope, which must be of the
+// kind this side takes; false with the refusal set otherwise.
+bool OpenVerdictPacket(Verdict& verdict, PacketKind wanted, const char* wrongKind, std::string& bytes,
+                       PacketEnvelope& envelope) {
+  if (!ReadPacket(verdict.path, bytes, verdict.refusal)) return false;
   std::string problem;
   if (!OpenPacket(bytes, envelope, problem)) {
     verdict.refusal = "malformed: " + problem;
-    return;
+    return false;
   }
-  if (envelope.kind != PacketKind::kStandings) {
-    verdict.refusal = "malformed: a hub takes standings, not a table";
-    return;
+  if (envelope.kind != wanted) {
+    verdict.refusal = std::string("malformed: ") + wrongKind;
+    return false;
   }
+  return true;
+}
+
+// A hub's check of one member's standings.
+void ExamineStandings(const TossContext& context, Verdict& verdict) {
+  std::string bytes;
+  PacketEnvelope envelope;
+  if (!OpenVerdictPacket(verdict, PacketKind::kStandings, "a hub takes standings, not a table", bytes,
+                         envelope))
+    return;
   const LeagueMember* member = FindMember(context.config, envelope.from);
   if (member == nullptr) {
     verdict.refusal = "unknown board " + FtnAddressText(envelope.from) + " (not a member of this league)";
@@ -144,6 +154,7 @@ void ExamineStandings(const TossContext& context, Verdict& verdict) {
                       member->name + ")";
     return;
   }
+  std::string problem;
   if (!ParseStandings(envelope, verdict.standings, problem)) {
     verdict.refusal = "malformed: " + problem;
     return;
@@ -161,17 +172,10 @@ void ExamineStandings(const TossContext& context, Verdict& verdict) {
 // A board's check of its hub's table.
 void ExamineTable(const TossContext& context, Verdict& verdict) {
   std::string bytes;
-  if (!ReadPacket(verdict.path, bytes, verdict.refusal)) return;
   PacketEnvelope envelope;
-  std::string problem;
-  if (!OpenPacket(bytes, envelope, problem)) {
-    verdict.refusal = "malformed: " + problem;
+  if (!OpenVerdictPacket(verdict, PacketKind::kTable, "a board takes its hub's table, not standings", bytes,
+                         envelope))
     return;
-  }
-  if (envelope.kind != PacketKind::kTable) {
-    verdict.refusal = "malformed: a board takes its hub's table, not standings";
-    return;
-  }
   if (!(envelope.from == context.config.hubAddress)) {
     verdict.refusal = "from " + FtnAddressText(envelope.from) + ", not from this board's hub " +
                       FtnAddressText(context.config.hubAddress);
@@ -181,6 +185,7 @@ void ExamineTable(const TossContext& context, Verdict& verdict) {
     verdict.refusal = "bad signature: not signed by the hub's key";
     return;
   }
+  std::string problem;
   if (!ParseTable(envelope, verdict.table, problem)) {
     verdict.refusal = "malformed: " + problem;
     return;
