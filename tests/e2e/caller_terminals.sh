@@ -126,15 +126,11 @@ LC_ALL=C grep -qF "[A" "$dir/caller.log" && fail "a cursor key was echoed as tex
 expect_no_door_left "$dir"
 
 # --- Chat with a telnet caller whose terminal is taller than the door's screen.
-launch="$source_dir/tests/e2e/support/door32_launch.sh"
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-listening() { [ -n "$(ss -ltnH "sport = :$1")" ]; }
 dir="$work/chat"
 make_door_dir "$dir"
 write_door32 "$dir" 2 3 38400 "QUIZ PLAYER"
 port=$(free_port)
-start_pane "$dir" "socat TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr EXEC:'bash $launch $door $dir',nofork"
-for _ in $(seq 50); do listening "$port" && break; sleep 0.1; done
+bbs "$dir" "$port"
 tmux -L "$socket" -f "$work/tmux.conf" new-session -d -s caller -x 80 -y 40 "exec telnet 127.0.0.1 $port"
 cwait_for "Press Any Key to Continue:"
 ckeys Space

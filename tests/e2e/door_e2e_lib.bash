@@ -34,6 +34,25 @@ expect_terminal_restored() {
   cmp -s "$1/stty-before" "$1/stty-after" || fail "terminal settings changed: $(diff "$1/stty-before" "$1/stty-after")"
 }
 
+# A newcomer's questions after the name (no instructions, adult) up to the
+# main menu; and leaving from the menu up to the door's end.
+past_the_newcomer_questions() {
+  wait_for "(Y/n)"
+  keys n Enter
+  wait_for "Press Any Key to Continue:"
+  keys x
+  wait_for "(y/N):"
+  keys y Enter
+  wait_for "Your Choice (Q, L, I, S) [Q]:"
+}
+leave_the_game() {
+  keys s Enter
+  wait_for "Press Any Key to Continue:"
+  keys x
+  wait_for "Now returning you to Test BBS..."
+  keys x
+}
+
 # new_player_bytes RECORDNO NAME DATE: a player record with every counter 0.
 new_player_bytes() { player_bytes "$1" "$2" 0 0 0 0 0 "$3" 0 0; }
 

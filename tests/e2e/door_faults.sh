@@ -17,25 +17,6 @@ fifteen_records() {
   for n in $(seq 14); do new_player_bytes "$n" "Old Player $n" "03/01/2024"; done
 }
 
-# A newcomer's questions after the name (no instructions, adult) up to the
-# main menu; and leaving from the menu up to the door's end.
-past_the_newcomer_questions() {
-  wait_for "(Y/n)"
-  keys n Enter
-  wait_for "Press Any Key to Continue:"
-  keys x
-  wait_for "(y/N):"
-  keys y Enter
-  wait_for "Your Choice (Q, L, I, S) [Q]:"
-}
-leave_the_game() {
-  keys s Enter
-  wait_for "Press Any Key to Continue:"
-  keys x
-  wait_for "Now returning you to Test BBS..."
-  keys x
-}
-
 # 1. The disk is full at a new player's first save.
 dir="$work/full"
 make_door_dir "$dir"

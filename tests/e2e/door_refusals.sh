@@ -113,18 +113,8 @@ make_door_dir "$dir"
 start_pane "$dir" "FROTHWIT_LOG='$dir/FROTHWIT.LOG' '$door' /L"
 wait_for "What is your name:"
 keys "Emma Empty" Enter
-wait_for "(Y/n)"
-keys n Enter
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "(y/N):"
-keys y Enter
-wait_for "Your Choice (Q, L, I, S) [Q]:"
-keys s Enter
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "Now returning you to Test BBS..."
-keys x
+past_the_newcomer_questions
+leave_the_game
 [ "$(wait_exit "$dir")" = 0 ] || fail "the game with an empty PLAYERS.DAT did not end with 0"
 [ "$(stat -c %s "$dir/PLAYERS.DAT")" = 130 ] || fail "PLAYERS.DAT is $(stat -c %s "$dir/PLAYERS.DAT") bytes, not the placeholder and the player"
 { head -c 65 /dev/zero; new_player_bytes 1 "Emma Empty" "$(date +%m/%d/%Y)"; } | cmp - "$dir/PLAYERS.DAT" ||

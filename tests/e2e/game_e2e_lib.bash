@@ -62,6 +62,15 @@ menu_prompt="Your Choice (Q, L, I, S) [Q]: ░"
 answer_prompt="Your Answer (A-D): ░"
 reveal_offer="to reveal correct answer: ░"
 
+# answer_right N: at the answer prompt, bank question N answered right and
+# the offer to reveal the answer declined, up to the menu.
+answer_right() {
+  keys "$(letter "$(question_right "$1")")" Enter
+  wait_for "$reveal_offer"
+  keys n Enter
+  wait_for "$menu_prompt"
+}
+
 # Key presses through the pages of INSTRUCT.FW until the menu shows. Pages
 # may look alike, so each key waits until the screen has changed.
 page_through_instructions() {

@@ -134,10 +134,7 @@ keys y Enter
 page_through_instructions
 keys q Enter
 wait_for "$answer_prompt"
-keys "$(letter "$(question_right 1)")" Enter
-wait_for "$reveal_offer"
-keys n Enter
-wait_for "$menu_prompt"
+answer_right 1
 keys s Enter
 wait_for "Top Belchers"
 keys x

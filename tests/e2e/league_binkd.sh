@@ -114,10 +114,7 @@ page_through_instructions
 expect_screen "See the [G]lobal league rankings"
 keys q Enter
 wait_for "$answer_prompt"
-keys "$(letter "$(question_right 1)")" Enter
-wait_for "$reveal_offer"
-keys n Enter
-wait_for "$menu_prompt"
+answer_right 1
 keys g Enter
 wait_for "The league table has not arrived yet."
 wait_for "Press Any Key to Continue:"

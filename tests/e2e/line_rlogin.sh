@@ -12,18 +12,6 @@ set -euo pipefail
 . "$(dirname "$0")/door_e2e_lib.bash"
 . "$(dirname "$0")/support/line_e2e.bash"
 require_tools socat rlogin ss
-launch="$source_dir/tests/e2e/support/door32_launch.sh"
-
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-listening() { [ -n "$(ss -ltnH "sport = :$1")" ]; }
-
-# bbs DIR PORT: the sysop's pane, where socat waits for one call (the door's
-# arguments are DIR/door-args).
-bbs() {
-  start_pane "$1" "socat TCP-LISTEN:$2,bind=127.0.0.1,reuseaddr EXEC:'bash $launch $door $1',nofork"
-  for _ in $(seq 50); do listening "$2" && return 0; sleep 0.1; done
-  fail "the launcher does not listen on port $2"
-}
 
 dir="$work/rlogin"
 make_door_dir "$dir"

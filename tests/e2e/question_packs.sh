@@ -81,10 +81,7 @@ keys q Enter
 wait_for "$answer_prompt"
 expect_screen "$(question_line1 361)"
 for answer in 1 2 3 4; do expect_screen "$(letter $answer): $(question_answer 361 $answer)"; done
-keys "$(letter "$(question_right 361)")" Enter
-wait_for "$reveal_offer"
-keys n Enter
-wait_for "$menu_prompt"
+answer_right 361
 expect_row 15 "Your Score:    13   Number of Beers Today:  0   Total Beers:     3"
 keys s Enter
 for _ in $(seq 5); do

@@ -4,6 +4,20 @@
 caller="$source_dir/tests/e2e/support/line_caller.py"
 require_tools python3
 
+# Sockets on 127.0.0.1: a port nobody holds, and whether one is listened on.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+listening() { [ -n "$(ss -ltnH "sport = :$1")" ]; }
+
+# bbs DIR PORT: the sysop's pane, where socat waits for one call and hands
+# its socket to the door (support/door32_launch.sh; the door's arguments:
+# DIR/door-args, or DOOR32.SYS).
+launch="$source_dir/tests/e2e/support/door32_launch.sh"
+bbs() {
+  start_pane "$1" "socat TCP-LISTEN:$2,bind=127.0.0.1,reuseaddr EXEC:'bash $launch $door $1',nofork"
+  for _ in $(seq 50); do listening "$2" && return 0; sleep 0.1; done
+  fail "the launcher does not listen on port $2"
+}
+
 # DOOR.SYS for a remote caller on COM1 (the BBS writes COM1: for standard
 # I/O callers too) at the given speed, ANSI.
 write_door_sys() {  # DIR BAUD NAME
