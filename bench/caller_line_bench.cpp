@@ -14,17 +14,11 @@
 //
 //   cmake --build build --target caller_line_bench frothwit && build/bench/caller_line_bench
 //   (--benchmark_filter=Burst or =Pace for one half)
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,9 +29,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/record_file.h"
+#include "line_pair.h"
 
 namespace fs = std::filesystem;
 
@@ -99,30 +95,7 @@ class Call {
   // kind: "tcp" or "pty"; extra: a further switch ("/PACE") or "".
   Call(const std::string& kind, const std::string& dir, const std::string& extra) : telnet_(kind == "tcp") {
     int doorEnd = -1;
-    if (telnet_) {
-      int listener = socket(AF_INET, SOCK_STREAM, 0);
-      struct sockaddr_in address {};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t size = sizeof address;
-      bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      listen(listener, 1);
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-      fd_ = socket(AF_INET, SOCK_STREAM, 0);
-      connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      int one = 1;
-      setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      doorEnd = accept(listener, nullptr, nullptr);
-      close(listener);
-    } else {
-      int slave = -1;
-      openpty(&fd_, &slave, nullptr, nullptr, nullptr);
-      struct termios mode {};
-      tcgetattr(slave, &mode);
-      cfmakeraw(&mode);
-      tcsetattr(slave, TCSANOW, &mode);
-      doorEnd = slave;
-    }
+    std::tie(doorEnd, fd_) = telnet_ ? bench::LoopbackPair() : bench::RawPty();
     pid_ = fork();
     if (pid_ == 0) {
       setsid();

@@ -12,16 +12,13 @@
 // file). At the end the ratios are printed, with the goals beside them.
 //
 //   cmake --build build --target line_throughput_bench && build/bench/line_throughput_bench
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,12 +38,16 @@
 #include "door/door_start.h"
 #include "door/fossil_link.h"
 #include "door/input_watch.h"
+#include "line_pair.h"
 #include "platform/line/caller_line.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
 #include "screenkit/kit_context.h"
 
 namespace {
+
+using bench::LoopbackPair;
+using bench::RawPty;
 
 using Clock = std::chrono::steady_clock;
 
@@ -85,36 +86,6 @@ size_t FileSize(const std::string& path) {
   long size = std::ftell(file);
   std::fclose(file);
   return static_cast<size_t>(size);
-}
-
-// A connected TCP pair on 127.0.0.1: {the door's end, the caller's end}.
-std::pair<int, int> LoopbackPair() {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  struct sockaddr_in address {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener, 1);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  int caller = socket(AF_INET, SOCK_STREAM, 0);
-  connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int door = accept(listener, nullptr, nullptr);
-  close(listener);
-  int one = 1;
-  setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return {door, caller};
-}
-
-// A pty in raw mode: {the slave (the door's or cat's end), the master}.
-std::pair<int, int> RawPty() {
-  int master = -1, slave = -1;
-  openpty(&master, &slave, nullptr, nullptr, nullptr);
-  struct termios mode {};
-  tcgetattr(slave, &mode);
-  cfmakeraw(&mode);
-  tcsetattr(slave, TCSANOW, &mode);
-  return {slave, master};
 }
 
 // The caller's side: reads everything, takes telnet commands out when

@@ -23,4 +23,13 @@ std::string_view TrimmedOf(std::string_view text, std::string_view blanks) {
   return text.substr(first, last - first + 1);
 }
 
+std::string QuotedForMessage(std::string_view text, size_t most) {
+  std::string shown;
+  for (char ch : text.substr(0, most)) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    shown.push_back(byte < 32 || byte == 127 ? '?' : ch);
+  }
+  return "\"" + shown + (text.size() > most ? "...\"" : "\"");
+}
+
 }  // namespace common

@@ -176,6 +176,24 @@ std::string LeagueWorkPath(std::string_view dir, std::string_view name) {
   return platform::JoinPath(platform::JoinPath(dir, kLeagueWorkDir), name);
 }
 
+bool BeginLeagueWork(std::string_view dir, int lockWaitMs, platform::HeldLock& lock, LeagueKeyPair& keys,
+                     std::string& problem) {
+  if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
+    problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);
+    return false;
+  }
+  if (int err = platform::LockExclusive(lock, LeagueWorkPath(dir, "LOCK"), lockWaitMs); err != 0) {
+    problem = "the league lock " + LeagueWorkPath(dir, "LOCK") + ": " + platform::SystemErrorText(err);
+    return false;
+  }
+  std::string keyPath = LeagueFile(dir, kLeagueKeyFileName);
+  if (!ReadLeagueKeyFile(keyPath, keys, problem)) {
+    problem = keyPath + ": " + problem;
+    return false;
+  }
+  return true;
+}
+
 int64_t NextLeagueSerial(std::string_view dir, std::string& problem) {
   std::string path = LeagueWorkPath(dir, "serial");
   int64_t last = 0;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/league_address.h"
+#include "common/league_keys.h"
+#include "platform/files/host_files.h"
 
 namespace common {
 
@@ -56,6 +58,12 @@ std::string LeagueNameProblem(std::string_view name);
 
 // `dir`'s league working directory's `name` ("league/done").
 std::string LeagueWorkPath(std::string_view dir, std::string_view name);
+
+// What a send and a toss do first: make the spool (league/out), take the
+// league's lock (waiting at most `lockWaitMs`) and read this side's key
+// pair. False with `problem` naming the file and the reason.
+bool BeginLeagueWork(std::string_view dir, int lockWaitMs, platform::HeldLock& lock, LeagueKeyPair& keys,
+                     std::string& problem);
 
 // The serial for the next packet this board or hub sends: the clock's
 // milliseconds, or one above the last serial when the clock stands behind

@@ -61,21 +61,9 @@ bool SendStandings(std::string_view dir, SendResult& result, std::string& proble
     problem = "this is a hub: a hub sends its table when it tosses";
     return false;
   }
-  if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
-    problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);
-    return false;
-  }
   platform::HeldLock lock;
-  if (int err = platform::LockExclusive(lock, LeagueWorkPath(dir, "LOCK"), kLockWaitMs); err != 0) {
-    problem = "the league lock " + LeagueWorkPath(dir, "LOCK") + ": " + platform::SystemErrorText(err);
-    return false;
-  }
   LeagueKeyPair keys;
-  std::string keyPath = LeagueFile(dir, kLeagueKeyFileName);
-  if (!ReadLeagueKeyFile(keyPath, keys, problem)) {
-    problem = keyPath + ": " + problem;
-    return false;
-  }
+  if (!BeginLeagueWork(dir, kLockWaitMs, lock, keys, problem)) return false;
   StandingsPacket packet;
   packet.from = config.address;
   packet.to = config.hubAddress;

@@ -570,20 +570,8 @@ bool TossLeague(std::string_view dir, TossResult& result, std::string& problem) 
     problem = "the inbound " + FileReason(context.config.inbound, err);
     return false;
   }
-  if (int err = platform::MakeDirectories(LeagueWorkPath(dir, "out")); err != 0) {
-    problem = LeagueWorkPath(dir, "out") + ": " + platform::SystemErrorText(err);
-    return false;
-  }
   platform::HeldLock lock;
-  if (int err = platform::LockExclusive(lock, LeagueWorkPath(dir, "LOCK"), kLockWaitMs); err != 0) {
-    problem = "the league lock " + LeagueWorkPath(dir, "LOCK") + ": " + platform::SystemErrorText(err);
-    return false;
-  }
-  std::string keyPath = LeagueFile(dir, kLeagueKeyFileName);
-  if (!ReadLeagueKeyFile(keyPath, context.keys, problem)) {
-    problem = keyPath + ": " + problem;
-    return false;
-  }
+  if (!BeginLeagueWork(dir, kLockWaitMs, lock, context.keys, problem)) return false;
   return context.config.hub ? TossAtHub(context, problem) : TossAtBoard(context, problem);
 }
 

@@ -78,12 +78,15 @@ std::string Quoted(std::string_view line) {
   return "'" + std::string(line.substr(0, kShown)) + "...'";
 }
 
+bool IsControl(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return c < 0x20 || c == 0x7F;
+}
+
 // The first control character of a text (C0 or DEL), or npos.
 size_t FindControl(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return i;
-  }
+  for (size_t i = 0; i < text.size(); ++i)
+    if (IsControl(text[i])) return i;
   return std::string_view::npos;
 }
 
@@ -363,13 +366,18 @@ int CopyOldBank(BankWriter& w, int32_t records, std::unordered_set<std::string>*
 
 void ReadText(std::string_view bytes, QuestionTextRead& read, RecordSink sink, void* context);
 
-// Which good entries to store: all of them for a replacing import; for an
-// append, those neither in the bank already nor earlier in the text.
-std::vector<bool> EntriesToTake(const std::vector<std::string>& identities, const ImportOptions& options,
+// An append that skips what the bank holds: only then are identities gathered.
+bool SkipsKnown(const ImportOptions& options) {
+  return options.mode == ImportMode::kAppend && options.skipKnown;
+}
+
+// Which of the `entries` good entries to store: all of them, but for the
+// ones whose `identities` (gathered only when skipping) are in `known`
+// already or earlier in the text.
+std::vector<bool> EntriesToTake(size_t entries, const std::vector<std::string>& identities,
                                 std::unordered_set<std::string>& known, int32_t& skipped) {
-  std::vector<bool> take(identities.size(), true);
+  std::vector<bool> take(entries, true);
   skipped = 0;
-  if (options.mode != ImportMode::kAppend || !options.skipKnown) return take;
   for (size_t i = 0; i < identities.size(); ++i) {
     if (known.insert(identities[i]).second) continue;
     take[i] = false;
@@ -407,14 +415,14 @@ int StoreQuestions(QuestionFile& bank, std::string_view text, const std::vector<
 
   std::unordered_set<std::string> known;
   if (append) {
-    code = CopyOldBank(w, records, options.skipKnown ? &known : nullptr);
+    code = CopyOldBank(w, records, SkipsKnown(options) ? &known : nullptr);
   } else {
     QuestionBytes zero = Placeholder(bank, records);
     w.run.assign(zero.begin(), zero.end());
     WriteRun(w);
     code = w.error;
   }
-  const std::vector<bool> take = EntriesToTake(identities, options, known, result.skipped);
+  const std::vector<bool> take = EntriesToTake(firstLines.size(), identities, known, result.skipped);
   const int32_t wanted = static_cast<int32_t>(std::count(take.begin(), take.end(), true));
   w.start = append ? std::max(records, 1) : 1;
   const int32_t room = std::max(platform::kMaxRecordPosition - w.start + 1, 0);
@@ -461,7 +469,7 @@ namespace {
 std::string HeaderText(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (FindControl(std::string_view(&c, 1)) != std::string_view::npos) c = '?';
+    if (IsControl(c)) c = '?';
   while (!out.empty() && out.back() == ' ') out.pop_back();
   size_t lead = out.find_first_not_of(' ');
   return lead == std::string::npos ? std::string() : out.substr(lead);
@@ -603,7 +611,7 @@ TextTransferResult ImportQuestionText(QuestionFile& bank, std::string_view textP
   std::string converted;
   const std::string_view text = BankText(bytes, options.charset, read, converted);
   std::vector<std::string> identities;
-  ReadText(text, read, KeepIdentity, &identities);
+  ReadText(text, read, SkipsKnown(options) ? KeepIdentity : nullptr, &identities);
   result.entries = read.entries;
   result.refused = read.entries - read.Questions();
   result.packName = read.packName;

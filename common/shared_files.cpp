@@ -90,7 +90,9 @@ bool ChooseQuestionPacks(const std::vector<QuestionPack>& installed, std::string
 std::string PackFileNamed(const std::string& share, std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
     return "";
-  for (const QuestionPack& pack : ListQuestionPacks(share))
-    if (Lower(pack.name) == Lower(name)) return pack.path;
+  // Found by its file's name alone: no pack is read to find it.
+  const std::string wanted = Lower(name) + kPackSuffix;
+  for (const std::string& file : platform::RegularFilesIn(platform::JoinPath(share, kPacksDirectoryName)))
+    if (Lower(platform::FileNameOf(file)) == wanted) return file;
   return "";
 }

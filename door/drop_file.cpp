@@ -79,15 +79,8 @@ bool InWordList(std::string_view word, std::string_view list) {
   return false;
 }
 
-// A text as a message shows it: cut, and controls as "?".
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (char ch : text.substr(0, 40)) {
-    unsigned char byte = static_cast<unsigned char>(ch);
-    shown.push_back(byte < 32 || byte == 127 ? '?' : ch);
-  }
-  return "\"" + shown + (text.size() > 40 ? "...\"" : "\"");
-}
+// A field's text as a message shows it.
+std::string Shown(std::string_view text) { return common::QuotedForMessage(text, 40); }
 
 std::string HexBytes(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -442,8 +435,6 @@ class FieldReader {
   std::string fault_;
 };
 
-std::string DropName(const std::string& name) { return DropCallerName(name); }
-
 // Every field of the row, read and checked in the order of the file.
 DropValues ReadValues(const DropLayoutRow& row, FieldReader& reader) {
   DropValues values;
@@ -467,11 +458,29 @@ DropValues ReadValues(const DropLayoutRow& row, FieldReader& reader) {
   values.ansi = reader.Yes("the ANSI setting", row.ansi);
   values.pageLength = reader.Number("the page length", row.pageLength, INT32_MIN, INT32_MAX);
   values.node = reader.Number("the node number", row.node, 0, INT16_MAX);
-  if (!reader.failed() && Blank(DropName(values.name.value_or(""))) &&
-      Blank(DropName(values.otherName.value_or("")))) {
+  if (!reader.failed() && Blank(DropCallerName(values.name.value_or(""))) &&
+      Blank(DropCallerName(values.otherName.value_or("")))) {
     reader.Found("the caller's name", row.name, "");
   }
   return values;
+}
+
+// The first `most` lines of a text file, without their ends; 0 or the DOS
+// result code of the read.
+int ReadTextLines(const std::string& path, size_t most, std::vector<std::string>& lines) {
+  platform::TextReader text;
+  if (int code = platform::TextOpenRead(text, path, platform::LineEnds::kCrOrLf); code != 0) return code;
+  while (!platform::TextEof(text) && lines.size() < most) {
+    std::string line;
+    if (int code = platform::TextReadLine(text, line); code != 0) {
+      platform::TextClose(text);
+      return code;
+    }
+    lines.push_back(std::move(line));
+  }
+  int code = text.error;
+  platform::TextClose(text);
+  return code;
 }
 
 // The file in its form; 0 or the DOS result code of the read.
@@ -482,19 +491,7 @@ int ReadSource(const std::string& path, DropForm form, DropSource& source) {
     if (code == 0 && source.bytes.size() > kMostBytes) source.bytes.resize(kMostBytes);
     return code;
   }
-  platform::TextReader text;
-  if (int code = platform::TextOpenRead(text, path, platform::LineEnds::kCrOrLf); code != 0) return code;
-  while (!platform::TextEof(text) && source.lines.size() < kMostLines) {
-    std::string line;
-    if (int code = platform::TextReadLine(text, line); code != 0) {
-      platform::TextClose(text);
-      return code;
-    }
-    source.lines.push_back(std::move(line));
-  }
-  int code = text.error;
-  platform::TextClose(text);
-  return code;
+  return ReadTextLines(path, kMostLines, source.lines);
 }
 
 int64_t SourceLength(const DropSource& source) {
@@ -548,7 +545,7 @@ std::string FindCompanion(const DropLayoutRow& row, const std::string& path) {
 void ApplyValues(const DropLayoutRow& row, const DropValues& values, int16_t fileNode) {
   std::string name = values.name ? *values.name : std::string();
   if (Blank(name) && values.otherName) name = *values.otherName;
-  DoorSession().UserName = DropName(name);
+  DoorSession().UserName = DropCallerName(name);
   int64_t speed = values.speed.value_or(0);
   bool local = false;
   if (values.lineType) {
@@ -605,9 +602,9 @@ void WaitSeconds(int seconds) {
   }
 }
 
-// A drop file refused: the console's line, and the reason in the sysop's
-// log and on standard error (a headless door's log may be the only other
-// place, and the BBS keeps what its doors write there).
+// A drop file or its map refused: the console's line naming it, and the
+// reason in the sysop's log and on standard error (a headless door's log
+// may be the only other place, and the BBS keeps what its doors write there).
 int RefuseDropFile(const std::string& path, const std::string& reason) {
   common::LogSysop(reason);
   if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
@@ -637,19 +634,7 @@ std::string ReadRow(const char* kind, const DropLayoutRow* mapped, const std::st
 // The lines of a sysop's map, one more than a map may have at most so that
 // an overlong one is told; 0 or the DOS result code of the read.
 int ReadMapLines(const std::string& path, std::vector<std::string>& lines) {
-  platform::TextReader text;
-  if (int code = platform::TextOpenRead(text, path, platform::LineEnds::kCrOrLf); code != 0) return code;
-  while (!platform::TextEof(text) && lines.size() <= static_cast<size_t>(kDropMapMostFileLines)) {
-    std::string line;
-    if (int code = platform::TextReadLine(text, line); code != 0) {
-      platform::TextClose(text);
-      return code;
-    }
-    lines.push_back(std::move(line));
-  }
-  int code = text.error;
-  platform::TextClose(text);
-  return code;
+  return ReadTextLines(path, static_cast<size_t>(kDropMapMostFileLines) + 1, lines);
 }
 
 // Opens the drop file as the reader's first step; false (told) when it
@@ -771,21 +756,13 @@ int ReadMappedDropFile(const std::string& mapPath, const std::string& path) {
   std::vector<std::string> mapLines;
   errno = 0;
   if (int code = ReadMapLines(mapPath, mapLines); code != 0) {
-    std::string reason =
-        "cannot read the drop-file map " + StartupReason(mapPath, code, errno) + " (given with /DROPMAP:)";
-    common::LogSysop(reason);
-    if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
-    DoorLocalWriteLn("Error reading " + mapPath + ".");
-    return kExitStartupError;
+    return RefuseDropFile(mapPath, "cannot read the drop-file map " + StartupReason(mapPath, code, errno) +
+                                       " (given with /DROPMAP:)");
   }
   DropLayoutRow row;
   std::string mapFault;
   if (!DropRowFromMap(mapLines, row, mapFault)) {
-    std::string reason = "cannot use the drop-file map " + fullMap + ": " + mapFault;
-    common::LogSysop(reason);
-    if (!StandardErrorIsCallerLine()) platform::WriteStandardError("frothwit: " + reason + "\n");
-    DoorLocalWriteLn("Error reading " + mapPath + ".");
-    return kExitStartupError;
+    return RefuseDropFile(mapPath, "cannot use the drop-file map " + fullMap + ": " + mapFault);
   }
   DropValues values;
   const DropLayoutRow* variant = nullptr;

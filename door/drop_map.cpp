@@ -134,15 +134,8 @@ std::string Upper(std::string_view text) { return common::AsciiUpper(text); }
 // Blanks and a DOS editor's Ctrl-Z end mark around a map's word.
 std::string_view Trimmed(std::string_view text) { return common::TrimmedOf(text, " \t\x1a"); }
 
-// A map's word as a message shows it: cut, and controls as "?".
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (char ch : text.substr(0, 30)) {
-    unsigned char byte = static_cast<unsigned char>(ch);
-    shown.push_back(byte < 32 || byte == 127 ? '?' : ch);
-  }
-  return "\"" + shown + (text.size() > 30 ? "...\"" : "\"");
-}
+// A map's word as a message shows it.
+std::string Shown(std::string_view text) { return common::QuotedForMessage(text, 30); }
 
 const KeywordRow* KeywordNamed(std::string_view word) {
   for (const KeywordRow& keyword : kKeywords) {
