@@ -163,15 +163,20 @@ bool QuestionMatches(const QuestionRec& q, const std::string& properText) {
          has(q.Answers[2]) || has(q.Answers[3]);
 }
 
-int32_t FindQuestion(int32_t start, const std::string& properText) {
+int32_t FindQuestion(int32_t start, const std::string& properText, QuestionsRead* lastRead) {
   int32_t s = start;
+  QuestionsRead unused;
+  QuestionsRead& read = lastRead ? *lastRead : unused;
+  read = QuestionsRead{};
   if (properText.empty()) return s - 1;
   const int32_t count = QuestionCount();
-  std::vector<QuestionRec> chunk;
+  std::vector<QuestionRec>& chunk = read.records;
   for (int32_t size = kFirstFindChunk; s <= count; size = std::min(2 * size, kFindChunk)) {
     int32_t want = std::min(size, count - s + 1);
+    read.first = s;
     if (ReadQuestions(Ed().questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
       // Unreadable records match nothing.
+      chunk.clear();
       s += want;
       continue;
     }
