@@ -40,16 +40,28 @@ int SetLock(int fd, short type, off_t start, off_t length) {
   }
 }
 
-// The lock of one record, skipped while the whole file is locked by this
-// RecordFile (its own locks would merge with the file lock and the unlock
-// would punch a hole into it).
+// True when this RecordFile holds record n already (a hold, or the whole
+// file): its own lock on the record would merge with that one, and the
+// unlock would punch a hole into it.
+bool Covered(const RecordFile& f, int32_t n) {
+  if (f.fileLockDepth > 0) return true;
+  if (f.heldFirst < 0 || n < f.heldFirst) return false;
+  return f.heldCount == 0 || n - f.heldFirst < f.heldCount;
+}
+
+// The same for a run of records: covered only when it lies wholly within.
+bool CoveredRun(const RecordFile& f, int32_t first, int32_t count) {
+  return Covered(f, first) && Covered(f, first + count - 1);
+}
+
+// The lock of one record, skipped where this RecordFile holds it already.
 int LockRecord(const RecordFile& f, int32_t n, short type) {
-  if (f.fileLockDepth > 0) return kDosOk;
+  if (Covered(f, n)) return kDosOk;
   return SetLock(f.fd, type, static_cast<off_t>(n) * f.recordSize, f.recordSize);
 }
 
 void UnlockRecord(const RecordFile& f, int32_t n) {
-  if (f.fileLockDepth > 0) return;
+  if (Covered(f, n)) return;
   SetLock(f.fd, F_UNLCK, static_cast<off_t>(n) * f.recordSize, f.recordSize);
 }
 
@@ -204,7 +216,8 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
   if (count == 0) return kDosOk;
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const off_t length = static_cast<off_t>(count) * file.recordSize;
-  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
+  const bool covered = CoveredRun(file, first, count);
+  int result = covered ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
   if (result != kDosOk) return result;
   size_t total = 0;
   while (total < static_cast<size_t>(length)) {
@@ -218,7 +231,7 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
     if (n == 0) break;
     total += static_cast<size_t>(n);
   }
-  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
   got = static_cast<int32_t>(total / static_cast<size_t>(file.recordSize));
   return result;
 }
@@ -230,10 +243,11 @@ int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const 
   if (count == 0) return kDosOk;
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const off_t length = static_cast<off_t>(count) * file.recordSize;
-  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  const bool covered = CoveredRun(file, first, count);
+  int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
   if (result != kDosOk) return result;
   result = WriteAt(file.fd, records, static_cast<size_t>(length), start);
-  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
   return result;
 }
 
@@ -251,11 +265,13 @@ int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record) {
 int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
                  void (*stamp)(uint8_t* record, int32_t position)) {
   position = -1;
-  int result = RecordLockFile(file);
-  if (result != kDosOk) return result;
+  if (file.fd < 0) return kDosFileNotOpen;
+  const bool holdsEnd = file.fileLockDepth > 0 || (file.heldFirst >= 0 && file.heldCount == 0);
+  if (!holdsEnd && file.heldFirst >= 0) return kDosInvalidFunction;  // a record held, not the end
   int32_t count;
-  result = RecordCount(file, count);
-  if (result == kDosOk && count > kMaxRecordPosition) result = kDosShortWrite;
+  int result = holdsEnd ? RecordCount(file, count) : RecordHoldEnd(file, count);
+  if (result != kDosOk) return result;
+  if (count > kMaxRecordPosition) result = kDosShortWrite;
   struct stat before;
   if (result == kDosOk && fstat(file.fd, &before) != 0) result = DosErrorFromErrno(errno);
   if (result == kDosOk) {
@@ -270,8 +286,8 @@ int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
       }
     }
   }
-  int unlocked = RecordUnlockFile(file);
-  return result != kDosOk ? result : unlocked;
+  int released = holdsEnd ? kDosOk : RecordRelease(file);
+  return result != kDosOk ? result : released;
 }
 
 int RecordTruncate(RecordFile& file, int32_t count) {
@@ -397,21 +413,30 @@ bool FollowReplacement(RecordFile& file) {
   return true;
 }
 
+// The exclusive lock of `length` bytes from `start` (0: to the end), on the
+// file now at the path. A writer that replaces the file whole holds its lock
+// until the rename, so whoever waited for the lock wakes on the old file: it
+// follows the path to the new one and locks that, and nothing it writes
+// under the lock is lost in a file nobody reads any more.
+int LockFollowing(RecordFile& file, off_t start, off_t length) {
+  constexpr int kMaxFollows = 8;
+  for (int follows = 0;; ++follows) {
+    int result = SetLock(file.fd, F_WRLCK, start, length);
+    if (result != kDosOk) return result;
+    if (follows == kMaxFollows || !ReplacedSinceOpen(file) || !FollowReplacement(file)) return kDosOk;
+  }
+}
+
 }  // namespace
 
 int RecordLockFile(RecordFile& file) {
   if (file.fd < 0) return kDosFileNotOpen;
+  // The file lock would merge with a hold's lock, and following a replaced
+  // file would drop it.
+  if (file.fileLockDepth == 0 && file.heldFirst >= 0) return kDosInvalidFunction;
   if (file.fileLockDepth == 0) {
-    // A writer that replaces the file whole holds its lock until the rename,
-    // so whoever waited for the lock wakes on the old file: it follows the
-    // path to the new one and locks that, and nothing it writes under the
-    // lock is lost in a file nobody reads any more.
-    constexpr int kMaxFollows = 8;
-    for (int follows = 0;; ++follows) {
-      int result = SetLock(file.fd, F_WRLCK, 0, 0);
-      if (result != kDosOk) return result;
-      if (follows == kMaxFollows || !ReplacedSinceOpen(file) || !FollowReplacement(file)) break;
-    }
+    int result = LockFollowing(file, 0, 0);
+    if (result != kDosOk) return result;
   }
   ++file.fileLockDepth;
   return kDosOk;
@@ -422,6 +447,59 @@ int RecordUnlockFile(RecordFile& file) {
   if (file.fileLockDepth == 0) return kDosOk;
   if (--file.fileLockDepth == 0) return SetLock(file.fd, F_UNLCK, 0, 0);
   return kDosOk;
+}
+
+int RecordHold(RecordFile& file, int32_t n) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (n < 0 || n > kMaxRecordPosition || file.heldFirst >= 0) return kDosInvalidFunction;
+  if (file.fileLockDepth == 0) {
+    int result = LockFollowing(file, static_cast<off_t>(n) * file.recordSize, file.recordSize);
+    if (result != kDosOk) return result;
+  }
+  file.heldFirst = n;
+  file.heldCount = 1;
+  return kDosOk;
+}
+
+int RecordHoldEnd(RecordFile& file, int32_t& count) {
+  count = 0;
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (file.heldFirst >= 0) return kDosInvalidFunction;
+  int result = RecordCount(file, count);
+  if (result != kDosOk || file.fileLockDepth > 0) {
+    if (result == kDosOk) file.heldFirst = count;
+    return result;
+  }
+  for (;;) {
+    // Another node may append (or the utility cut the file) between the
+    // count and the lock: the lock then lies off the end, and is taken again
+    // where the end is now. Each round waits for the one who moved it.
+    const off_t end = static_cast<off_t>(count) * file.recordSize;
+    result = LockFollowing(file, end, 0);
+    if (result != kDosOk) return result;
+    int32_t now;
+    result = RecordCount(file, now);
+    if (result != kDosOk || now == count) break;
+    SetLock(file.fd, F_UNLCK, end, 0);
+    count = now;
+  }
+  if (result != kDosOk) {
+    SetLock(file.fd, F_UNLCK, static_cast<off_t>(count) * file.recordSize, 0);
+    return result;
+  }
+  file.heldFirst = count;
+  file.heldCount = 0;
+  return kDosOk;
+}
+
+int RecordRelease(RecordFile& file) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (file.heldFirst < 0) return kDosOk;
+  const off_t start = static_cast<off_t>(file.heldFirst) * file.recordSize;
+  const off_t length = static_cast<off_t>(file.heldCount) * file.recordSize;
+  file.heldFirst = -1;
+  file.heldCount = 0;
+  return file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_UNLCK, start, length);
 }
 
 }  // namespace platform
