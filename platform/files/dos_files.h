@@ -239,6 +239,7 @@ struct RecordFile {
   // when heldFirst is negative.
   int32_t heldFirst = -1;
   int32_t heldCount = 0;
+  uint64_t device = 0, inode = 0;  // the file held open, to tell it from one renamed over the path
 };
 
 // Opens an existing file for reading and writing.

@@ -91,6 +91,14 @@ int WriteAt(int fd, const uint8_t* data, size_t size, off_t offset) {
   return kDosOk;
 }
 
+// Notes which file `fd` is, for telling later whether the path still names it.
+void NoteIdentity(RecordFile& file) {
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) st = {};
+  file.device = static_cast<uint64_t>(st.st_dev);
+  file.inode = static_cast<uint64_t>(st.st_ino);
+}
+
 // Opens `path` for reading and writing; only regular files count as record
 // files (a directory or a device is refused rather than read).
 int OpenRegular(const std::string& path, int& fd) {
@@ -154,6 +162,7 @@ int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize) {
   file.fd = fd;
   file.recordSize = recordSize;
   file.path = path;
+  NoteIdentity(file);
   return kDosOk;
 }
 
@@ -366,6 +375,7 @@ int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {
   }
   close(file.fd);
   file.fd = replacement.fd;
+  NoteIdentity(file);
   replacement = RecordReplacement{};
   return kDosOk;
 }
@@ -398,9 +408,10 @@ namespace {
 // True when the file's path names another file than the one held open: a
 // whole new file (an import's new bank) was renamed over it meanwhile.
 bool ReplacedSinceOpen(const RecordFile& file) {
-  struct stat held, named;
-  if (file.path.empty() || fstat(file.fd, &held) != 0 || stat(file.path.c_str(), &named) != 0) return false;
-  return held.st_ino != named.st_ino || held.st_dev != named.st_dev;
+  struct stat named;
+  if (file.path.empty() || stat(file.path.c_str(), &named) != 0) return false;
+  return static_cast<uint64_t>(named.st_ino) != file.inode ||
+         static_cast<uint64_t>(named.st_dev) != file.device;
 }
 
 // Opens the file now at the path in place of the one held. A replacement
@@ -410,6 +421,7 @@ bool FollowReplacement(RecordFile& file) {
   if (!WriteRefusal(file.path).empty() || OpenRegular(file.path, fd) != kDosOk) return false;
   close(file.fd);  // gives back the lock on the old file with it
   file.fd = fd;
+  NoteIdentity(file);
   return true;
 }
 
