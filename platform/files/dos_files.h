@@ -270,6 +270,12 @@ bool RecordIsOpen(const RecordFile& file);
 // reset, the utility's renumbering) write a run at a time, not a record.
 [[nodiscard]] int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count,
                                   const uint8_t* records);
+// The same with the records in another order: record first + i is taken
+// from `records` + order[i] * recordSize. A reordering (the shuffle) goes
+// out straight from the records as read, without a copy in its new order;
+// records whose order is kept go out as one piece.
+[[nodiscard]] int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count,
+                                     const uint8_t* records, const int32_t* order);
 // Writes record n (n may be the count: the file grows by one record; a
 // position beyond the count leaves zero-filled records in between).
 // A position outside 0..kMaxRecordPosition gives 101 and writes nothing.

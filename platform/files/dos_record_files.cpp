@@ -2,11 +2,14 @@
 // writes under advisory byte-range locks.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
@@ -97,6 +100,31 @@ void NoteIdentity(RecordFile& file) {
   if (fstat(file.fd, &st) != 0) st = {};
   file.device = static_cast<uint64_t>(st.st_dev);
   file.inode = static_cast<uint64_t>(st.st_ino);
+}
+
+// Writes the pieces one after another from `offset` on, as many at a time
+// as one system call takes.
+int WritePiecesAt(int fd, std::vector<struct iovec>& pieces, off_t offset) {
+  size_t next = 0;
+  while (next < pieces.size()) {
+    int count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+    ssize_t put = FaultyPwritev(fd, pieces.data() + next, count, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return DosWriteErrorFromErrno(errno);
+    if (put == 0) return kDosShortWrite;
+    offset += put;
+    // Past the pieces written whole; a piece written in part goes on from
+    // where it stopped.
+    for (size_t left = static_cast<size_t>(put); left > 0;) {
+      struct iovec& piece = pieces[next];
+      size_t taken = std::min(left, piece.iov_len);
+      piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + taken;
+      piece.iov_len -= taken;
+      left -= taken;
+      if (piece.iov_len == 0) ++next;
+    }
+  }
+  return kDosOk;
 }
 
 // Opens `path` for reading and writing; only regular files count as record
@@ -256,6 +284,33 @@ int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const 
   int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
   if (result != kDosOk) return result;
   result = WriteAt(file.fd, records, static_cast<size_t>(length), start);
+  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
+  return result;
+}
+
+int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records,
+                       const int32_t* order) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
+    return kDosShortWrite;
+  if (count == 0) return kDosOk;
+  const size_t size = static_cast<size_t>(file.recordSize);
+  std::vector<struct iovec> pieces;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* record = records + static_cast<size_t>(order[i]) * size;
+    if (!pieces.empty() &&
+        static_cast<const uint8_t*>(pieces.back().iov_base) + pieces.back().iov_len == record) {
+      pieces.back().iov_len += size;
+    } else {
+      pieces.push_back({const_cast<uint8_t*>(record), size});
+    }
+  }
+  const off_t start = static_cast<off_t>(first) * file.recordSize;
+  const off_t length = static_cast<off_t>(count) * file.recordSize;
+  const bool covered = CoveredRun(file, first, count);
+  int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  if (result != kDosOk) return result;
+  result = WritePiecesAt(file.fd, pieces, start);
   if (!covered) SetLock(file.fd, F_UNLCK, start, length);
   return result;
 }
