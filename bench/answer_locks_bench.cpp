@@ -48,6 +48,8 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 double Now() { return Seconds(Clock::now().time_since_epoch()); }
 
+std::string TimesFile(int node) { return "times." + std::to_string(node); }
+
 std::string PlayerName(int node) { return "Answer Player " + std::to_string(node); }
 
 // The bank's right answers are all A, so a caller answering A never drinks
@@ -94,7 +96,7 @@ constexpr Prompt kPrompts[] = {
 };
 
 struct Node {
-  double firstAnswer = 0, lastAnswer = 0;
+  std::vector<double> times;  // of each answer, on the monotonic clock all processes share
   pid_t pid = -1;
   int keysFd = -1;
   int outFd = -1;
@@ -173,8 +175,7 @@ void AnswerPrompts(Node& n, int answers) {
         Type(n, "a\r");
         break;
       case 2:
-        if (n.answered == 0) n.firstAnswer = Now();
-        n.lastAnswer = Now();
+        n.times.push_back(Now());
         ++n.answered;
         Type(n, "\r");
         break;
@@ -194,7 +195,7 @@ void AnswerPrompts(Node& n, int answers) {
 
 struct Run {
   double seconds = 0;     // from the first node's start to the last one's end
-  double answering = 0;   // from the first answer of any node to the last one
+  double perSecond = 0;   // answers a second while every node was answering
   double cpuSeconds = 0;  // of the doors (or cats), user and system
   int answered = 0;
   int failed = 0;
@@ -205,7 +206,6 @@ struct CallerReport {
   int answered;
   int failed;
   double cpuSeconds;
-  double firstAnswer, lastAnswer;  // on the monotonic clock all processes share
 };
 
 double CpuSeconds(const struct rusage& usage) {
@@ -239,6 +239,7 @@ double CpuSeconds(const struct rusage& usage) {
       char buffer[256];
       while (read(n.outFd, buffer, sizeof buffer) > 0) {
       }
+      if (sent % 3 == 2) n.times.push_back(Now());
       if (++sent < answers * 3) {
         Type(n, keys[sent % 3]);
         continue;
@@ -253,17 +254,38 @@ double CpuSeconds(const struct rusage& usage) {
   }
   struct rusage usage;
   int status = 0;
-  if (cat) {
-    n.firstAnswer = Seconds(start.time_since_epoch());
-    n.lastAnswer = Now();
-  }
-  CallerReport report{n.answered, 1, 0, n.firstAnswer, n.lastAnswer};
+  std::ofstream(TimesFile(node), std::ios::binary)
+      .write(reinterpret_cast<const char*>(n.times.data()),
+             static_cast<std::streamsize>(n.times.size() * sizeof(double)));
+  CallerReport report{n.answered, 1, 0};
   if (wait4(n.pid, &status, 0, &usage) == n.pid) {
     report.cpuSeconds = CpuSeconds(usage);
     report.failed = WIFEXITED(status) && WEXITSTATUS(status) == 0 && n.answered == answers ? 0 : 1;
   }
   if (write(reports, &report, sizeof report) != sizeof report) _exit(3);
   _exit(0);
+}
+
+// The answers a second of all nodes together while all of them were
+// answering: from the last node's first answer to the first node's last,
+// so neither the starts nor a straggler's end alone count.
+double SteadyRate(int nodes) {
+  std::vector<std::vector<double>> all;
+  double from = 0, to = 1e300;
+  for (int node = 1; node <= nodes; ++node) {
+    std::ifstream in(TimesFile(node), std::ios::binary);
+    std::vector<double> times;
+    for (double t; in.read(reinterpret_cast<char*>(&t), sizeof t);) times.push_back(t);
+    if (times.empty()) return 0;
+    from = std::max(from, times.front());
+    to = std::min(to, times.back());
+    all.push_back(std::move(times));
+  }
+  if (to <= from) return 0;
+  long answers = 0;
+  for (const std::vector<double>& times : all)
+    for (double t : times) answers += t > from && t <= to;
+  return static_cast<double>(answers) / (to - from);
 }
 
 // NODES callers at once, each answering ANSWERS questions and then leaving.
@@ -284,21 +306,16 @@ Run CallTogether(int nodes, int answers, bool cat) {
   Run run;
   CallerReport report;
   int heard = 0;
-  double first = 0, last = 0;
   while (read(reports[0], &report, sizeof report) == sizeof report) {
-    if (report.answered > 0) {
-      first = heard == 0 || report.firstAnswer < first ? report.firstAnswer : first;
-      last = report.lastAnswer > last ? report.lastAnswer : last;
-    }
     run.answered += report.answered;
     run.failed += report.failed;
     run.cpuSeconds += report.cpuSeconds;
     ++heard;
   }
   run.seconds = Seconds(Clock::now() - start);
-  run.answering = last - first;
   close(reports[0]);
   for (pid_t pid : callers) waitpid(pid, nullptr, 0);
+  run.perSecond = SteadyRate(nodes);
   run.failed += nodes - heard;
   return run;
 }
@@ -328,14 +345,14 @@ int main(int argc, char** argv) {
 
   struct Row {
     int nodes;
-    double perSecond, cpuMicros, catRatio;
+    double perSecond, cpuMicros, catRatio, catPerSecond;
   };
   std::vector<Row> rows;
   int failed = 0;
   for (int nodes : counts) {
     // Each figure is the median of a few rounds: one round at 16 nodes is
     // over in a fraction of a second, and the machine's other work shows.
-    std::vector<double> perSecond, cpuMicros, catRatio;
+    std::vector<double> perSecond, cpuMicros, catRatio, catPerSecond;
     for (int round = 0; round < kRounds; ++round) {
       fs::current_path(dir);
       MakeDoorDirectory(nodes);
@@ -345,13 +362,14 @@ int main(int argc, char** argv) {
       const Run run = CallTogether(nodes, answers, false);
       const Run cat = CallTogether(nodes, answers, true);
       failed += run.failed + starts.failed;
-      if (run.answered == 0 || run.answering <= 0) continue;
-      perSecond.push_back(run.answered / run.answering);
+      if (run.perSecond <= 0 || cat.perSecond <= 0) continue;
+      perSecond.push_back(run.perSecond);
       cpuMicros.push_back((run.cpuSeconds - starts.cpuSeconds) / run.answered * 1e6);
-      catRatio.push_back(run.answering / cat.answering);
+      catRatio.push_back(cat.perSecond / run.perSecond);
+      catPerSecond.push_back(cat.perSecond);
     }
     if (perSecond.empty()) continue;
-    rows.push_back({nodes, Median(perSecond), Median(cpuMicros), Median(catRatio)});
+    rows.push_back({nodes, Median(perSecond), Median(cpuMicros), Median(catRatio), Median(catPerSecond)});
   }
   fs::current_path("/");
   fs::remove_all(dir);
@@ -374,14 +392,18 @@ int main(int argc, char** argv) {
     std::printf("answers a second, 64 nodes against 16: %.2f (limit: at least 1.00) %s\n",
                 sixtyFour->perSecond / sixteen->perSecond,
                 sixtyFour->perSecond >= sixteen->perSecond ? "within" : "NOT within");
+  if (sixteen && sixtyFour)
+    std::printf(
+        "  the same for the `cat` processes: %.2f (what the machine itself keeps of 16 lines' rate at 64)\n",
+        sixtyFour->catPerSecond / sixteen->catPerSecond);
   if (four && sixtyFour)
     std::printf("CPU per answer, 64 nodes against 4: %.2f (limit: at most 1.50) %s\n",
                 sixtyFour->cpuMicros / four->cpuMicros,
                 sixtyFour->cpuMicros <= 1.5 * four->cpuMicros ? "within" : "NOT within");
   std::printf(
-      "answers_per_s: all nodes' answers over the time from the first answer to the last\n"
+      "answers_per_s: all nodes' answers a second while every node was answering\n"
       "cpu_us_per_answer: the doors' CPU, less that of the same nodes starting and leaving\n"
-      "vs_cat: that time against the same keys through as many `cat` processes\n"
+      "vs_cat: as many `cat` processes' rate of the same keys against it\n"
       "each figure the median of %d rounds\n",
       kRounds);
   if (failed > 0) std::printf("%d node(s) failed or answered short\n", failed);

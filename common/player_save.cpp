@@ -69,10 +69,15 @@ PlayerSaveResult SaveDoorPlayer(PlayerFile& f, PlayerRec& player, bool& isNew) {
     // held, so nodes saving other players go on meanwhile.
     int code = platform::RecordHold(f.file, player.RecordNo);
     if (code != 0) return Result(code, PlayerSaveOutcome::kFailed);
-    PlayerRec found;
-    const bool there = ReadPlayer(f, player.RecordNo, found) == 0 && found.Name == player.Name;
+    PlayerBytes onDisk;
+    const bool there = platform::RecordRead(f.file, player.RecordNo, onDisk.data()) == 0 &&
+                       DecodePlayer(onDisk).Name == player.Name;
     PlayerSaveResult result;
-    if (there) result = WriteAt(f, player, player.RecordNo, PlayerSaveOutcome::kSaved);
+    // A record that holds these very bytes already is left alone: the save
+    // after a question whose answer was not revealed changes nothing, and
+    // every write waits on the file's inode with every other node's.
+    if (there && EncodePlayer(player) != onDisk)
+      result = WriteAt(f, player, player.RecordNo, PlayerSaveOutcome::kSaved);
     int released = platform::RecordRelease(f.file);
     if (there) return WithRelease(result, released);
     if (released != 0) return Result(released, PlayerSaveOutcome::kFailed);
