@@ -185,12 +185,15 @@ TEST_F(LockFileTest, NodesOfThisMachineTakeTheLockInLine) {
   struct Case {
     const char* label;
     bool holderLetsGo;  // false: it ends holding the lock
-    int tries;          // tries that found the file
+    int fewestTries;    // tries that found the file
+    int mostTries;
     const char* notice;
   };
   const Case cases[] = {
-      {"holder lets go", true, 0, ""},
-      {"holder ends without letting go", false, 1, kNotice},
+      {"holder lets go", true, 0, 0, ""},
+      // Its place in line goes as its files close, a moment before the
+      // process is gone: one look again after the recheck time at most.
+      {"holder ends without letting go", false, 1, 2, kNotice},
   };
   platform::UseRealClock();
   constexpr int kHoldMs = 300;
@@ -226,7 +229,8 @@ TEST_F(LockFileTest, NodesOfThisMachineTakeTheLockInLine) {
     signal(SIGCHLD, SIG_DFL);
     EXPECT_GE(waited, kHoldMs - 50);
     EXPECT_LE(waited, kHoldMs + 1000);  // a busy machine's scheduling, not a poll's period
-    EXPECT_EQ(found, c.tries);
+    EXPECT_GE(found, c.fewestTries);
+    EXPECT_LE(found, c.mostTries);
     EXPECT_EQ(console, c.notice);
     EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
     RemoveLockFile("LOCK.FW");
