@@ -321,6 +321,9 @@ void Report(benchmark::State& state, const std::vector<std::string>& names) {
   }
 }
 
+const char* const kShuffleOne = "Enter (shuffle, 1 pass)";
+const char* const kShuffleAll = "Enter (shuffle, 32767 passes)";
+
 const std::string kDown = "\x1b[B", kUp = "\x1b[A", kHome = "\x1b[H", kEnd = "\x1b[F";
 
 void BM_ListMoves(benchmark::State& state) {
@@ -367,18 +370,33 @@ void BM_FormAndField(benchmark::State& state) {
 }
 BENCHMARK(BM_FormAndField)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// R, "1", Enter: a shuffle of one pass, which reads and writes the whole
-// bank of 32767 questions.
+// R, "1", Enter: a shuffle of one pass, which reads the whole bank of
+// 32767 questions and writes back the positions between the two it swaps.
 void BM_Shuffle(benchmark::State& state) {
   TheUtil();
   for (auto _ : state)
     for (int i = 0; i < kRounds / 4; ++i)
       if (!Time(state, "R (shuffle box)", "r") || !Time(state, "shuffle count key", "1") ||
-          !Time(state, "Enter (shuffle the bank)", "\r"))
+          !Time(state, kShuffleOne, "\r"))
         return;
-  Report(state, {"R (shuffle box)", "shuffle count key", "Enter (shuffle the bank)"});
+  Report(state, {"R (shuffle box)", "shuffle count key", kShuffleOne});
 }
 BENCHMARK(BM_Shuffle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// R, "32767", Enter: as many passes as questions, which name nearly every
+// position, so the whole bank is read and written back.
+void BM_ShuffleWhole(benchmark::State& state) {
+  TheUtil();
+  for (auto _ : state)
+    for (int i = 0; i < kRounds / 4; ++i) {
+      if (!Time(state, "R (shuffle box)", "r")) return;
+      for (char ch : std::string("32767"))
+        if (!Time(state, "shuffle count key", std::string(1, ch))) return;
+      if (!Time(state, kShuffleAll, "\r")) return;
+    }
+  Report(state, {kShuffleAll});
+}
+BENCHMARK(BM_ShuffleWhole)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // cp of a file of the bank's size, beside the shuffle.
 void BM_CpBank(benchmark::State& state) {
@@ -409,21 +427,27 @@ void PrintRatios() {
   std::printf("  %-28s %6s %9s %9s %9s %9s %9s %7s %7s\n", "key", "bytes", "fw_util", "p99", "echo", "1-byte",
               "goal", "ratio", "/1-byte");
   for (const auto& [name, samples] : g_samples) {
-    if (name == "cp of the bank" || name == "Enter (shuffle the bank)") continue;
+    if (name == "cp of the bank" || name == kShuffleOne || name == kShuffleAll) continue;
     double delay = g_loneEsc.count(name) ? platform::kEscapeDelayMs * 1000.0 : 0;
     double median = Median(samples), fair = Median(g_fair[name]), one = Median(g_echoes[name]);
     double goal = 2 * (fair + delay);
     std::printf("  %-28s %6.0f %9.1f %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f  %s\n", name.c_str(),
                 Median(g_bytes[name]), median, P99(samples), fair, one, goal, median / (fair + delay),
-                median / (one + delay), median <= goal ? "met" : "NOT met");
+                one > 0 ? median / (one + delay) : 0.0, median <= goal ? "met" : "NOT met");
   }
-  auto shuffle = g_medians.find("Enter (shuffle the bank)"), cp = g_medians.find("cp of the bank");
-  if (shuffle != g_medians.end() && cp != g_medians.end() && cp->second > 0)
-    std::printf(
-        "\nEnter on the shuffle reads and writes the whole bank: %.1f ms to the screen against cp of the\n"
-        "bank's %.1f ms, %.2fx (goal 2.0: %s)\n",
-        shuffle->second / 1000, cp->second / 1000, shuffle->second / cp->second,
-        shuffle->second / cp->second <= 2.0 ? "met" : "NOT met");
+  auto cp = g_medians.find("cp of the bank");
+  if (cp == g_medians.end() || cp->second <= 0) return;
+  std::printf(
+      "\nEnter on the shuffle reads the whole bank and writes back the positions from the first to the\n"
+      "last a pass named (no fsync, as cp), against cp of the bank (%.1f ms, its shell included):\n",
+      cp->second / 1000);
+  for (const char* name : {kShuffleOne, kShuffleAll}) {
+    auto shuffle = g_medians.find(name);
+    if (shuffle == g_medians.end()) continue;
+    double ratio = shuffle->second / cp->second;
+    std::printf("  %-32s %7.1f ms  %5.2fx  (goal 2.0: %s)\n", name, shuffle->second / 1000, ratio,
+                ratio <= 2.0 ? "met" : "NOT met");
+  }
 }
 
 void StopUtil() {

@@ -23,7 +23,8 @@ struct [[nodiscard]] PlayerSaveResult {
   PlayerSaveOutcome outcome = PlayerSaveOutcome::kSaved;
 };
 
-// Writes `player` while holding the file's lock. An existing player is
+// Writes `player` under a lock of the record it changes (a new player: of
+// the file's end; a player whose record moved: of the whole file). An existing player is
 // written where its record is now: at its RecordNo when that record still
 // holds its name, else wherever the name is found (RecordNo follows). A new
 // player (`isNew`) is looked for by name first, so the same name arriving on

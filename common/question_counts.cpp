@@ -24,22 +24,45 @@ void PutInt16(uint8_t* at, int16_t value) {
 
 }  // namespace
 
-int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRight, int16_t& timesWrong) {
-  FileLockGuard lock(f);
-  if (lock.result != 0) return lock.result;
+namespace {
+
+// Pre: record n is held. Reads it and, when `mustBe` is null or is the very
+// question the record holds, adds one to the counter and writes the record
+// back (every other byte as it was on disk); `counted` tells whether it did.
+int CountHeld(QuestionFile& f, int32_t n, bool answeredRight, const QuestionRec* mustBe, bool& counted,
+              int16_t& timesRight, int16_t& timesWrong) {
+  counted = false;
   QuestionBytes bytes;
   int result = platform::RecordRead(f.file, n, bytes.data());
-  if (result == 0) {
-    uint8_t* counter = bytes.data() + (answeredRight ? kTimesRightAt : kTimesWrongAt);
-    PutInt16(counter, static_cast<int16_t>(GetInt16(counter) + 1));
-    result = platform::RecordWrite(f.file, n, bytes.data());
-  }
-  if (result == 0) {
-    timesRight = GetInt16(bytes.data() + kTimesRightAt);
-    timesWrong = GetInt16(bytes.data() + kTimesWrongAt);
-  }
-  int unlocked = lock.Release();
-  return result != 0 ? result : unlocked;
+  if (result != 0) return result;
+  if (mustBe != nullptr && !SameQuestion(RecordCoding<QuestionRec>::Decode(bytes), *mustBe)) return 0;
+  uint8_t* counter = bytes.data() + (answeredRight ? kTimesRightAt : kTimesWrongAt);
+  PutInt16(counter, static_cast<int16_t>(GetInt16(counter) + 1));
+  result = platform::RecordWrite(f.file, n, bytes.data());
+  if (result != 0) return result;
+  counted = true;
+  timesRight = GetInt16(bytes.data() + kTimesRightAt);
+  timesWrong = GetInt16(bytes.data() + kTimesWrongAt);
+  return 0;
+}
+
+// CountHeld with record n held for it: other nodes counting on other
+// questions go on meanwhile.
+int CountOnRecord(QuestionFile& f, int32_t n, bool answeredRight, const QuestionRec* mustBe, bool& counted,
+                  int16_t& timesRight, int16_t& timesWrong) {
+  counted = false;
+  int result = platform::RecordHold(f.file, n);
+  if (result != 0) return result;
+  result = CountHeld(f, n, answeredRight, mustBe, counted, timesRight, timesWrong);
+  int released = platform::RecordRelease(f.file);
+  return result != 0 ? result : released;
+}
+
+}  // namespace
+
+int CountAnswer(QuestionFile& f, int32_t n, bool answeredRight, int16_t& timesRight, int16_t& timesWrong) {
+  bool counted;
+  return CountOnRecord(f, n, answeredRight, nullptr, counted, timesRight, timesWrong);
 }
 
 bool SameQuestion(const QuestionRec& a, const QuestionRec& b) {
@@ -88,6 +111,18 @@ int32_t FindAsked(const QuestionFile& f, const QuestionRec& asked) {
 int CountAnswerOn(QuestionFile& f, const QuestionRec& asked, bool answeredRight, int16_t& timesRight,
                   int16_t& timesWrong, int32_t& countedAt) {
   countedAt = 0;
+  if (asked.RecordNo > 0) {
+    // Nearly always the question is still where it was: only its record is
+    // held. A record that cannot be read there (the bank cut shorter) is
+    // looked for below like a moved one.
+    bool counted = false;
+    int result = CountOnRecord(f, asked.RecordNo, answeredRight, &asked, counted, timesRight, timesWrong);
+    if (counted || (result != 0 && result != platform::kDosShortRead)) {
+      if (counted && result == 0) countedAt = asked.RecordNo;
+      return result;
+    }
+  }
+  // Moved, edited or deleted: the whole bank is looked through under its lock.
   FileLockGuard lock(f);
   if (lock.result != 0) return lock.result;
   int result = 0;

@@ -68,6 +68,7 @@ const RecordListKind kPlayerList = {
     " Move directly to a specific player #",
     PlayerCount,
     PlayerRows,
+    nullptr,
     OpenPlayer,
     InsertPlayer,
     DeletePlayerAt,

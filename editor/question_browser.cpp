@@ -1,5 +1,8 @@
 #include "editor/question_browser.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "editor/editor_state.h"
@@ -13,21 +16,50 @@
 
 namespace {
 
-void QuestionRows(int32_t first, int rows, std::vector<std::string>& out) {
+// The rows for positions first .. first + rows - 1, the first `shown` of
+// them from questions[from] on, the rest blank (past the count, or not read
+// after a read error). The question buffer holds the last row read, as when
+// each row was read into it in turn.
+void RowsOf(const std::vector<QuestionRec>& questions, size_t from, int shown, int32_t first, int rows,
+            std::vector<std::string>& out) {
   out.clear();
+  for (int i = 0; i < rows; ++i)
+    out.push_back(i < shown ? QuestionRowText(first + i, questions[from + static_cast<size_t>(i)])
+                            : EmptyQuestionRowText());
+  if (shown > 0) Ed().question = questions[from + static_cast<size_t>(shown) - 1];
+}
+
+int32_t RowsWanted(int32_t first, int rows, int32_t count) {
+  return first > count ? 0 : std::min<int32_t>(rows, count - first + 1);
+}
+
+void QuestionRows(int32_t first, int rows, std::vector<std::string>& out) {
   std::vector<QuestionRec> questions;
-  int32_t count = QuestionCount();
-  int32_t wanted = first > count ? 0 : std::min<int32_t>(rows, count - first + 1);
+  int32_t wanted = RowsWanted(first, rows, QuestionCount());
   // A read error shows the rows read whole; the rest stay blank.
   if (wanted > 0) static_cast<void>(ReadQuestions(Ed().questionFile, first, wanted, questions));
-  for (int i = 0; i < rows; ++i) {
-    if (i < static_cast<int>(questions.size())) {
-      Ed().question = questions[static_cast<size_t>(i)];
-      out.push_back(QuestionRowText(first + i, Ed().question));
-    } else {
-      out.push_back(EmptyQuestionRowText());
-    }
-  }
+  RowsOf(questions, 0, std::min(rows, static_cast<int>(questions.size())), first, rows, out);
+}
+
+// The rows from questions read a moment ago (a search's), as a read now
+// would give them, when they hold every position the rows show.
+bool QuestionRowsFrom(const QuestionsRead& read, int32_t first, int rows, std::vector<std::string>& out) {
+  int32_t wanted = RowsWanted(first, rows, QuestionCount());
+  if (wanted == 0 || first < read.first ||
+      first + wanted > read.first + static_cast<int32_t>(read.records.size()))
+    return false;
+  RowsOf(read.records, static_cast<size_t>(first - read.first), wanted, first, rows, out);
+  return true;
+}
+
+// Appends the number right-aligned in `width` columns (wider numbers whole).
+void AppendRightAligned(std::string& text, int64_t value, int width) {
+  char digits[24];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  static_cast<void>(error);
+  int size = static_cast<int>(end - digits);
+  if (size < width) text.append(static_cast<size_t>(width - size), ' ');
+  text.append(digits, static_cast<size_t>(size));
 }
 
 void OpenQuestion(int32_t p) {
@@ -74,6 +106,7 @@ const RecordListKind kQuestionList = {
     " Move directly to a specific question #",
     QuestionCount,
     QuestionRows,
+    QuestionRowsFrom,
     OpenQuestion,
     InsertQuestion,
     DeleteQuestionAt,
@@ -83,8 +116,18 @@ const RecordListKind kQuestionList = {
 }  // namespace
 
 std::string QuestionRowText(int32_t p, const QuestionRec& q) {
-  return RightAligned(p, 5) + "  " + PadRight(q.QuestionLine1.substr(0, 50), 53) +
-         RightAligned(q.TimesRight, 5) + "  " + RightAligned(q.TimesWrong, 5);
+  // Built in one string: a list screen has 16 of them for every move.
+  std::string row;
+  row.reserve(kListRowWidth);
+  AppendRightAligned(row, p, 5);
+  row += "  ";
+  std::string_view line = std::string_view(q.QuestionLine1).substr(0, 50);
+  row += line;
+  row.append(53 - line.size(), ' ');
+  AppendRightAligned(row, q.TimesRight, 5);
+  row += "  ";
+  AppendRightAligned(row, q.TimesWrong, 5);
+  return row;
 }
 
 std::string EmptyQuestionRowText() { return std::string(kListRowWidth, ' '); }

@@ -1,6 +1,7 @@
 #include "editor/record_list.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/editor_state.h"
@@ -22,12 +23,17 @@ constexpr int kLastRowLine = kFirstRowLine + kListRows - 1;
 constexpr int kRowCol = 5;
 
 // A row never runs over the box's right frame (a very large counter would).
-std::string FitRow(const std::string& text) { return text.substr(0, kListRowWidth); }
+std::string_view FitRow(const std::string& text) { return std::string_view(text).substr(0, kListRowWidth); }
 
 void DrawRowAt(const RecordListKind& kind, int32_t p, int line) {
   std::vector<std::string> texts;
   kind.rowTexts(p, 1, texts);
-  WriteAt(kRowCol, line, Kit().NormalColors, texts.empty() ? std::string() : FitRow(texts[0]));
+  WriteAt(kRowCol, line, Kit().NormalColors, texts.empty() ? std::string_view() : FitRow(texts[0]));
+}
+
+void DrawRowTexts(const std::vector<std::string>& texts) {
+  for (int i = 0; i < kListRows && i < static_cast<int>(texts.size()); ++i)
+    WriteAt(kRowCol, kFirstRowLine + i, Kit().NormalColors, FitRow(texts[static_cast<size_t>(i)]));
 }
 
 void DrawFrame(const RecordListKind& kind) {
@@ -93,10 +99,18 @@ void Find(const RecordListKind& kind) {
   InputText(Ed().searchText, 31, EscLeaves::kEmpty, kMaxScrolledLength);
   RestoreWindow(5, 5, 55, 8);
   Ed().searchText = ProperName(Ed().searchText);
-  int32_t found = FindQuestion(start, Ed().searchText);
+  QuestionsRead read;
+  int32_t found = FindQuestion(start, Ed().searchText, &read);
   ListPlaceOnFound(Ed().list, found, kind.count());
   ShowBarHelp(" ");
-  DrawListRows(kind);
+  // A match near the start leaves the window on questions the search has
+  // just read: they are shown without a second read.
+  std::vector<std::string> texts;
+  if (kind.rowTextsFrom && kind.rowTextsFrom(read, Ed().list.top + 1, kListRows, texts)) {
+    DrawRowTexts(texts);
+  } else {
+    DrawListRows(kind);
+  }
 }
 
 // The progress bar changes only when its percentage or its number of full
@@ -219,8 +233,7 @@ void HandleKey(const RecordListKind& kind, uint8_t key) {
 void DrawListRows(const RecordListKind& kind) {
   std::vector<std::string> texts;
   kind.rowTexts(Ed().list.top + 1, kListRows, texts);
-  for (int i = 0; i < kListRows && i < static_cast<int>(texts.size()); ++i)
-    WriteAt(kRowCol, kFirstRowLine + i, Kit().NormalColors, FitRow(texts[static_cast<size_t>(i)]));
+  DrawRowTexts(texts);
 }
 
 void RunRecordList(const RecordListKind& kind) {

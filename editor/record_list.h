@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct QuestionsRead;
+
 // What differs between the two lists.
 struct RecordListKind {
   const char* helpTopic;
@@ -22,6 +24,10 @@ struct RecordListKind {
   // The texts of the rows for positions first .. first + rows - 1, read in
   // one go (positions past the count give the list's empty row).
   void (*rowTexts)(int32_t first, int rows, std::vector<std::string>& out);
+  // The same from questions a search has just read, when they hold every
+  // position the rows show; false, and nothing done, otherwise (nullptr
+  // for the players).
+  bool (*rowTextsFrom)(const QuestionsRead& read, int32_t first, int rows, std::vector<std::string>& out);
   void (*open)(int32_t p);  // Enter on position p
   void (*insert)();         // Ins or I: add a record at the end
   int (*remove)(int32_t p);

@@ -1,6 +1,9 @@
 #include "editor/record_operations.h"
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "common/file_lock_guard.h"
@@ -160,15 +163,20 @@ bool QuestionMatches(const QuestionRec& q, const std::string& properText) {
          has(q.Answers[2]) || has(q.Answers[3]);
 }
 
-int32_t FindQuestion(int32_t start, const std::string& properText) {
+int32_t FindQuestion(int32_t start, const std::string& properText, QuestionsRead* lastRead) {
   int32_t s = start;
+  QuestionsRead unused;
+  QuestionsRead& read = lastRead ? *lastRead : unused;
+  read = QuestionsRead{};
   if (properText.empty()) return s - 1;
   const int32_t count = QuestionCount();
-  std::vector<QuestionRec> chunk;
+  std::vector<QuestionRec>& chunk = read.records;
   for (int32_t size = kFirstFindChunk; s <= count; size = std::min(2 * size, kFindChunk)) {
     int32_t want = std::min(size, count - s + 1);
+    read.first = s;
     if (ReadQuestions(Ed().questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
       // Unreadable records match nothing.
+      chunk.clear();
       s += want;
       continue;
     }
@@ -193,38 +201,56 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
   const int32_t count = QuestionCount();
   if (count < 1) return platform::kDosShortRead;  // no question 1 to read
 
-  // The bank is shuffled in memory and written back whole: a pass costs no
-  // file operation, and a bank that cannot be read or written back stays as
-  // it was (the old records are written back over a run cut short).
+  // The bank is read once and written back once: a pass costs no file
+  // operation, and a bank that cannot be read or written back stays as it
+  // was. The passes swap entries of `order` (which record read goes to
+  // each position), not the records' bytes; the records go out in their
+  // new order straight from the buffer they were read into, and only the
+  // positions from the first to the last one a pass named are written.
   const size_t size = kQuestionRecSize;
-  std::vector<uint8_t> bank(static_cast<size_t>(count) * size);
+  // Not cleared first: the read fills it whole or the shuffle stops.
+  std::unique_ptr<uint8_t[]> bank(new uint8_t[static_cast<size_t>(count) * size]);
   int32_t got = 0;
-  int result = platform::RecordReadMany(file, 1, count, bank.data(), got);
+  int result = platform::RecordReadMany(file, 1, count, bank.get(), got);
   if (result == platform::kDosOk && got != count) result = platform::kDosShortRead;
   if (result != platform::kDosOk) return result;
-  const std::vector<uint8_t> old = bank;
-  std::vector<uint8_t> held(size);
+  auto recordAt = [&](int32_t index) { return bank.get() + static_cast<size_t>(index) * size; };
+  std::vector<int32_t> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  // A position a pass named takes its number in the record there; the
+  // others keep their bytes as they are.
+  std::vector<bool> named(static_cast<size_t>(count), false);
+  int32_t low = count, high = -1;  // 0-based, the span written back
   for (int32_t pass = 1; pass <= passes; ++pass) {
-    int32_t a = platform::RandomInt(1, count);
-    int32_t b = platform::RandomInt(1, count);
-    uint8_t* atA = bank.data() + static_cast<size_t>(a - 1) * size;
-    uint8_t* atB = bank.data() + static_cast<size_t>(b - 1) * size;
-    std::copy(atA, atA + size, held.begin());
-    std::copy(atB, atB + size, atA);
-    StampRecordNo(atA, a);
-    std::copy(held.begin(), held.end(), atB);
-    StampRecordNo(atB, b);
+    int32_t a = platform::RandomInt(1, count) - 1;
+    int32_t b = platform::RandomInt(1, count) - 1;
+    std::swap(order[static_cast<size_t>(a)], order[static_cast<size_t>(b)]);
+    named[static_cast<size_t>(a)] = named[static_cast<size_t>(b)] = true;
+    low = std::min({low, a, b});
+    high = std::max({high, a, b});
     if (progress) progress(pass, passes, context);
     if (pass == passes) {
       // The question buffer holds the last record a pass read into it.
       QuestionBytes last;
-      std::copy(atA, atA + size, last.begin());
+      const uint8_t* record = recordAt(order[static_cast<size_t>(a)]);
+      std::copy(record, record + size, last.begin());
+      StampRecordNo(last.data(), a + 1);
       Ed().question = DecodeQuestion(last);
     }
   }
-  result = platform::RecordWriteMany(file, 1, count, bank.data());
+  // The numbers the records had, for putting the bank back as it was.
+  std::vector<std::pair<int32_t, uint16_t>> oldNumbers;
+  for (int32_t p = low; p <= high; ++p) {
+    if (!named[static_cast<size_t>(p)]) continue;
+    uint8_t* record = recordAt(order[static_cast<size_t>(p)]);
+    oldNumbers.emplace_back(order[static_cast<size_t>(p)], static_cast<uint16_t>(record[0] | record[1] << 8));
+    StampRecordNo(record, p + 1);
+  }
+  const int32_t span = high - low + 1;
+  result = platform::RecordWriteInOrder(file, low + 1, span, bank.get(), order.data() + low);
   if (result != platform::kDosOk) {
-    int undone = platform::RecordWriteMany(file, 1, count, old.data());
+    for (const auto& [index, number] : oldNumbers) StampRecordNo(recordAt(index), number);
+    int undone = platform::RecordWriteMany(file, low + 1, span, recordAt(low));
     if (undone != platform::kDosOk)
       common::LogSysop("shuffle not undone after a failed write: " +
                        common::FileCodeReason(file.path, undone));

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 
@@ -39,11 +40,19 @@
 // there leaves a record twice rather than one lost.)
 [[nodiscard]] int DeleteQuestionAt(int32_t p);
 
+// Questions as one read took them: positions first .. first + size - 1.
+struct QuestionsRead {
+  int32_t first = 0;
+  std::vector<QuestionRec> records;
+};
+
 // Searches questions start..count for the text (already in ProperName form)
 // as an exact substring of the ProperName form of any of the six texts.
 // Returns the position of the first match; when nothing matches, the count;
 // when nothing was examined (empty text, or start past the count), start - 1.
-int32_t FindQuestion(int32_t start, const std::string& properText);
+// `lastRead`, when given, receives the questions of the search's last read
+// (the list shows them after it without reading them again).
+int32_t FindQuestion(int32_t start, const std::string& properText, QuestionsRead* lastRead = nullptr);
 
 // True when the question's texts contain the (ProperName) text as above.
 bool QuestionMatches(const QuestionRec& question, const std::string& properText);
@@ -51,9 +60,9 @@ bool QuestionMatches(const QuestionRec& question, const std::string& properText)
 // The shuffle: `passes` swaps of two positions drawn independently and
 // uniformly from 1..count (possibly the same), each renumbering both
 // records. `progress` is called after each pass. The file is locked for the
-// whole shuffle, which reads the bank once and writes it back once: when
-// either fails, its code comes back, `passesDone` is 0 and the bank is as
-// it was.
+// whole shuffle, which reads the bank once and writes it back once (the
+// positions from the first to the last that a pass named): when either
+// fails, its code comes back, `passesDone` is 0 and the bank is as it was.
 using PassProgress = void (*)(int32_t done, int32_t total, void* context);
 [[nodiscard]] int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress = nullptr,
                                       void* context = nullptr);

@@ -11,9 +11,7 @@ namespace {
 
 using platform::kScreenCols;
 using platform::kScreenRows;
-using platform::ScreenCell;
 
-constexpr int kScreenCells = kScreenCols * kScreenRows;
 constexpr int kMaxFastWrite = 80;
 constexpr uint8_t kHiddenScanLine = 255;
 constexpr unsigned char kShade = 0xB0;
@@ -45,13 +43,8 @@ std::string Repeated(unsigned char ch, int count) {
 uint8_t MakeAttr(int fore, int back) { return static_cast<uint8_t>((fore & 0x0F) + 16 * (back & 0x07)); }
 
 void FastWrite(int col, int row, uint8_t attr, std::string_view text) {
-  text = text.substr(0, std::min<size_t>(text.size(), kMaxFastWrite));
-  int index = row * kScreenCols + col;
-  for (unsigned char ch : text) {
-    if (index >= kScreenCells) break;
-    if (index >= 0) platform::SetCell(index % kScreenCols, index / kScreenCols, ch, attr);
-    ++index;
-  }
+  platform::SetCellRun(row * kScreenCols + col, text.substr(0, std::min<size_t>(text.size(), kMaxFastWrite)),
+                       attr);
 }
 
 void SetColors(int fore, int back) { platform::Screen().textAttr = MakeAttr(fore, back); }
@@ -107,9 +100,10 @@ void SaveWindow(int col1, int line1, int col2, int line2) {
   entry.line1 = line1;
   entry.col2 = col2;
   entry.line2 = line2;
+  const platform::ScreenState& screen = platform::Screen();
   for (int line = line1; line <= line2; ++line)
-    for (int col = col1; col <= col2; ++col)
-      entry.cells[line - 1][col - 1] = platform::GetCell(col - 1, line - 1);
+    if (col1 <= col2)
+      std::copy_n(&screen.cells[line - 1][col1 - 1], col2 - col1 + 1, &entry.cells[line - 1][col1 - 1]);
 }
 
 void RestoreWindow(int col1, int line1, int col2, int line2) {
@@ -128,10 +122,7 @@ void RestoreWindow(int col1, int line1, int col2, int line2) {
   col2 = std::min(col2, entry.col2);
   line2 = std::min(line2, entry.line2);
   for (int line = line1; line <= line2; ++line)
-    for (int col = col1; col <= col2; ++col) {
-      const ScreenCell& cell = entry.cells[line - 1][col - 1];
-      WriteCell(col, line, cell.ch, cell.attr);
-    }
+    platform::PutCells(col1 - 1, line - 1, &entry.cells[line - 1][col1 - 1], col2 - col1 + 1);
   SetCursorPos(entry.cursorPos);
   RestoreCursorShape(shape);
   --kit.windowDepth;

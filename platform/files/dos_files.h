@@ -217,10 +217,13 @@ std::string SystemErrorText(int err);
 //
 // Several processes may use one file at once. Each record read or write holds
 // an advisory lock on the record's bytes (shared for reads, exclusive for
-// writes), so no record is ever seen half written. RecordLockFile takes an
-// exclusive lock on the whole file for operations that choose positions
-// (append) or move records (renumbering); while a RecordFile holds it, its own
-// record operations need no further locks. The locks are Linux open file
+// writes), so no record is ever seen half written. RecordHold keeps one
+// record's lock across a read-modify-write (a counter going up), and
+// RecordHoldEnd the end of the file across a look for a record and its
+// append, so nodes changing different records never wait for each other.
+// RecordLockFile takes an exclusive lock on the whole file for operations
+// that see or move every record (the rankings, renumbering); while a
+// RecordFile holds it, its own record operations need no further locks. The locks are Linux open file
 // description locks where available, so two opens of one file in one process
 // exclude each other as two processes do; otherwise classic POSIX locks.
 // Positions are 0..kMaxRecordPosition (record numbers are 16-bit).
@@ -231,6 +234,12 @@ struct RecordFile {
   int32_t recordSize = 0;
   int fileLockDepth = 0;  // RecordLockFile calls not yet undone
   std::string path;       // Linux path it was opened by
+  // Records held by RecordHold or RecordHoldEnd: heldFirst .. heldFirst +
+  // heldCount - 1, or from heldFirst to the end when heldCount is 0; none
+  // when heldFirst is negative.
+  int32_t heldFirst = -1;
+  int32_t heldCount = 0;
+  uint64_t device = 0, inode = 0;  // the file held open, to tell it from one renamed over the path
 };
 
 // Opens an existing file for reading and writing.
@@ -261,12 +270,19 @@ bool RecordIsOpen(const RecordFile& file);
 // reset, the utility's renumbering) write a run at a time, not a record.
 [[nodiscard]] int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count,
                                   const uint8_t* records);
+// The same with the records in another order: record first + i is taken
+// from `records` + order[i] * recordSize. A reordering (the shuffle) goes
+// out straight from the records as read, without a copy in its new order;
+// records whose order is kept go out as one piece.
+[[nodiscard]] int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count,
+                                     const uint8_t* records, const int32_t* order);
 // Writes record n (n may be the count: the file grows by one record; a
 // position beyond the count leaves zero-filled records in between).
 // A position outside 0..kMaxRecordPosition gives 101 and writes nothing.
 [[nodiscard]] int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record);
 // Chooses the position (the current count) and writes the record there under
-// one file lock. `stamp` may put the position into the record's bytes first.
+// the lock of the file's end (RecordHoldEnd, taken here unless this
+// RecordFile holds it or the whole file already). `stamp` may put the position into the record's bytes first.
 // A full file (count above kMaxRecordPosition) gives 101.
 [[nodiscard]] int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
                                void (*stamp)(uint8_t* record, int32_t position) = nullptr);
@@ -277,7 +293,8 @@ bool RecordIsOpen(const RecordFile& file);
 // file beside it, which is then renamed over the old one and stays open in
 // its place (with the whole-file lock, when it was held). Other processes
 // that still have the old file open move to the new one at their next
-// whole-file lock (RecordLockFile); until then they read the old one. A failed
+// whole-file lock or hold (RecordLockFile, RecordHold, RecordHoldEnd); until
+// then they read the old one. A failed
 // write, or a kill midway, leaves the old file as it was. Where no new file
 // may be made beside it (a directory the program may not add to), the
 // records are written over the old file in place instead.
@@ -306,5 +323,20 @@ void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement);
 // writes under the lock lands in the file everyone now uses.
 [[nodiscard]] int RecordLockFile(RecordFile& file);
 [[nodiscard]] int RecordUnlockFile(RecordFile& file);
+
+// Holds record n (its exclusive lock) until RecordRelease, for a read, a
+// change and a write that no other process may come between; this
+// RecordFile's own reads and writes of it need no further lock meanwhile.
+// Like RecordLockFile it moves to a whole new file renamed over the path
+// meanwhile, so the write lands in the file everyone now uses. Under the
+// whole-file lock it only notes the record. One hold at a time, and no
+// whole-file lock or run of records over the held bytes while it lasts.
+[[nodiscard]] int RecordHold(RecordFile& file, int32_t n);
+// Holds the end of the file: everything from the record after the last on,
+// where an append goes. `count` is the record count, which stays as it is
+// while the hold lasts (no other process appends); the records before it
+// stay free for the others' holds and reads.
+[[nodiscard]] int RecordHoldEnd(RecordFile& file, int32_t& count);
+int RecordRelease(RecordFile& file);
 
 }  // namespace platform

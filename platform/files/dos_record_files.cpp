@@ -2,11 +2,14 @@
 // writes under advisory byte-range locks.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
@@ -40,16 +43,28 @@ int SetLock(int fd, short type, off_t start, off_t length) {
   }
 }
 
-// The lock of one record, skipped while the whole file is locked by this
-// RecordFile (its own locks would merge with the file lock and the unlock
-// would punch a hole into it).
+// True when this RecordFile holds record n already (a hold, or the whole
+// file): its own lock on the record would merge with that one, and the
+// unlock would punch a hole into it.
+bool Covered(const RecordFile& f, int32_t n) {
+  if (f.fileLockDepth > 0) return true;
+  if (f.heldFirst < 0 || n < f.heldFirst) return false;
+  return f.heldCount == 0 || n - f.heldFirst < f.heldCount;
+}
+
+// The same for a run of records: covered only when it lies wholly within.
+bool CoveredRun(const RecordFile& f, int32_t first, int32_t count) {
+  return Covered(f, first) && Covered(f, first + count - 1);
+}
+
+// The lock of one record, skipped where this RecordFile holds it already.
 int LockRecord(const RecordFile& f, int32_t n, short type) {
-  if (f.fileLockDepth > 0) return kDosOk;
+  if (Covered(f, n)) return kDosOk;
   return SetLock(f.fd, type, static_cast<off_t>(n) * f.recordSize, f.recordSize);
 }
 
 void UnlockRecord(const RecordFile& f, int32_t n) {
-  if (f.fileLockDepth > 0) return;
+  if (Covered(f, n)) return;
   SetLock(f.fd, F_UNLCK, static_cast<off_t>(n) * f.recordSize, f.recordSize);
 }
 
@@ -75,6 +90,39 @@ int WriteAt(int fd, const uint8_t* data, size_t size, off_t offset) {
     data += put;
     size -= static_cast<size_t>(put);
     offset += put;
+  }
+  return kDosOk;
+}
+
+// Notes which file `fd` is, for telling later whether the path still names it.
+void NoteIdentity(RecordFile& file) {
+  struct stat st;
+  if (fstat(file.fd, &st) != 0) st = {};
+  file.device = static_cast<uint64_t>(st.st_dev);
+  file.inode = static_cast<uint64_t>(st.st_ino);
+}
+
+// Writes the pieces one after another from `offset` on, as many at a time
+// as one system call takes.
+int WritePiecesAt(int fd, std::vector<struct iovec>& pieces, off_t offset) {
+  size_t next = 0;
+  while (next < pieces.size()) {
+    int count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+    ssize_t put = FaultyPwritev(fd, pieces.data() + next, count, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return DosWriteErrorFromErrno(errno);
+    if (put == 0) return kDosShortWrite;
+    offset += put;
+    // Past the pieces written whole; a piece written in part goes on from
+    // where it stopped.
+    for (size_t left = static_cast<size_t>(put); left > 0;) {
+      struct iovec& piece = pieces[next];
+      size_t taken = std::min(left, piece.iov_len);
+      piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + taken;
+      piece.iov_len -= taken;
+      left -= taken;
+      if (piece.iov_len == 0) ++next;
+    }
   }
   return kDosOk;
 }
@@ -142,6 +190,7 @@ int RecordOpen(RecordFile& file, std::string_view dosPath, int32_t recordSize) {
   file.fd = fd;
   file.recordSize = recordSize;
   file.path = path;
+  NoteIdentity(file);
   return kDosOk;
 }
 
@@ -204,7 +253,8 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
   if (count == 0) return kDosOk;
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const off_t length = static_cast<off_t>(count) * file.recordSize;
-  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
+  const bool covered = CoveredRun(file, first, count);
+  int result = covered ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
   if (result != kDosOk) return result;
   size_t total = 0;
   while (total < static_cast<size_t>(length)) {
@@ -218,7 +268,7 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
     if (n == 0) break;
     total += static_cast<size_t>(n);
   }
-  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
   got = static_cast<int32_t>(total / static_cast<size_t>(file.recordSize));
   return result;
 }
@@ -230,10 +280,38 @@ int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const 
   if (count == 0) return kDosOk;
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const off_t length = static_cast<off_t>(count) * file.recordSize;
-  int result = file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  const bool covered = CoveredRun(file, first, count);
+  int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
   if (result != kDosOk) return result;
   result = WriteAt(file.fd, records, static_cast<size_t>(length), start);
-  if (file.fileLockDepth == 0) SetLock(file.fd, F_UNLCK, start, length);
+  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
+  return result;
+}
+
+int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records,
+                       const int32_t* order) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
+    return kDosShortWrite;
+  if (count == 0) return kDosOk;
+  const size_t size = static_cast<size_t>(file.recordSize);
+  std::vector<struct iovec> pieces;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* record = records + static_cast<size_t>(order[i]) * size;
+    if (!pieces.empty() &&
+        static_cast<const uint8_t*>(pieces.back().iov_base) + pieces.back().iov_len == record) {
+      pieces.back().iov_len += size;
+    } else {
+      pieces.push_back({const_cast<uint8_t*>(record), size});
+    }
+  }
+  const off_t start = static_cast<off_t>(first) * file.recordSize;
+  const off_t length = static_cast<off_t>(count) * file.recordSize;
+  const bool covered = CoveredRun(file, first, count);
+  int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  if (result != kDosOk) return result;
+  result = WritePiecesAt(file.fd, pieces, start);
+  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
   return result;
 }
 
@@ -251,11 +329,13 @@ int RecordWrite(const RecordFile& file, int32_t n, const uint8_t* record) {
 int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
                  void (*stamp)(uint8_t* record, int32_t position)) {
   position = -1;
-  int result = RecordLockFile(file);
-  if (result != kDosOk) return result;
+  if (file.fd < 0) return kDosFileNotOpen;
+  const bool holdsEnd = file.fileLockDepth > 0 || (file.heldFirst >= 0 && file.heldCount == 0);
+  if (!holdsEnd && file.heldFirst >= 0) return kDosInvalidFunction;  // a record held, not the end
   int32_t count;
-  result = RecordCount(file, count);
-  if (result == kDosOk && count > kMaxRecordPosition) result = kDosShortWrite;
+  int result = holdsEnd ? RecordCount(file, count) : RecordHoldEnd(file, count);
+  if (result != kDosOk) return result;
+  if (count > kMaxRecordPosition) result = kDosShortWrite;
   struct stat before;
   if (result == kDosOk && fstat(file.fd, &before) != 0) result = DosErrorFromErrno(errno);
   if (result == kDosOk) {
@@ -270,8 +350,8 @@ int RecordAppend(RecordFile& file, uint8_t* record, int32_t& position,
       }
     }
   }
-  int unlocked = RecordUnlockFile(file);
-  return result != kDosOk ? result : unlocked;
+  int released = holdsEnd ? kDosOk : RecordRelease(file);
+  return result != kDosOk ? result : released;
 }
 
 int RecordTruncate(RecordFile& file, int32_t count) {
@@ -350,6 +430,7 @@ int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {
   }
   close(file.fd);
   file.fd = replacement.fd;
+  NoteIdentity(file);
   replacement = RecordReplacement{};
   return kDosOk;
 }
@@ -382,9 +463,10 @@ namespace {
 // True when the file's path names another file than the one held open: a
 // whole new file (an import's new bank) was renamed over it meanwhile.
 bool ReplacedSinceOpen(const RecordFile& file) {
-  struct stat held, named;
-  if (file.path.empty() || fstat(file.fd, &held) != 0 || stat(file.path.c_str(), &named) != 0) return false;
-  return held.st_ino != named.st_ino || held.st_dev != named.st_dev;
+  struct stat named;
+  if (file.path.empty() || stat(file.path.c_str(), &named) != 0) return false;
+  return static_cast<uint64_t>(named.st_ino) != file.inode ||
+         static_cast<uint64_t>(named.st_dev) != file.device;
 }
 
 // Opens the file now at the path in place of the one held. A replacement
@@ -394,24 +476,34 @@ bool FollowReplacement(RecordFile& file) {
   if (!WriteRefusal(file.path).empty() || OpenRegular(file.path, fd) != kDosOk) return false;
   close(file.fd);  // gives back the lock on the old file with it
   file.fd = fd;
+  NoteIdentity(file);
   return true;
+}
+
+// The exclusive lock of `length` bytes from `start` (0: to the end), on the
+// file now at the path. A writer that replaces the file whole holds its lock
+// until the rename, so whoever waited for the lock wakes on the old file: it
+// follows the path to the new one and locks that, and nothing it writes
+// under the lock is lost in a file nobody reads any more.
+int LockFollowing(RecordFile& file, off_t start, off_t length) {
+  constexpr int kMaxFollows = 8;
+  for (int follows = 0;; ++follows) {
+    int result = SetLock(file.fd, F_WRLCK, start, length);
+    if (result != kDosOk) return result;
+    if (follows == kMaxFollows || !ReplacedSinceOpen(file) || !FollowReplacement(file)) return kDosOk;
+  }
 }
 
 }  // namespace
 
 int RecordLockFile(RecordFile& file) {
   if (file.fd < 0) return kDosFileNotOpen;
+  // The file lock would merge with a hold's lock, and following a replaced
+  // file would drop it.
+  if (file.fileLockDepth == 0 && file.heldFirst >= 0) return kDosInvalidFunction;
   if (file.fileLockDepth == 0) {
-    // A writer that replaces the file whole holds its lock until the rename,
-    // so whoever waited for the lock wakes on the old file: it follows the
-    // path to the new one and locks that, and nothing it writes under the
-    // lock is lost in a file nobody reads any more.
-    constexpr int kMaxFollows = 8;
-    for (int follows = 0;; ++follows) {
-      int result = SetLock(file.fd, F_WRLCK, 0, 0);
-      if (result != kDosOk) return result;
-      if (follows == kMaxFollows || !ReplacedSinceOpen(file) || !FollowReplacement(file)) break;
-    }
+    int result = LockFollowing(file, 0, 0);
+    if (result != kDosOk) return result;
   }
   ++file.fileLockDepth;
   return kDosOk;
@@ -422,6 +514,59 @@ int RecordUnlockFile(RecordFile& file) {
   if (file.fileLockDepth == 0) return kDosOk;
   if (--file.fileLockDepth == 0) return SetLock(file.fd, F_UNLCK, 0, 0);
   return kDosOk;
+}
+
+int RecordHold(RecordFile& file, int32_t n) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (n < 0 || n > kMaxRecordPosition || file.heldFirst >= 0) return kDosInvalidFunction;
+  if (file.fileLockDepth == 0) {
+    int result = LockFollowing(file, static_cast<off_t>(n) * file.recordSize, file.recordSize);
+    if (result != kDosOk) return result;
+  }
+  file.heldFirst = n;
+  file.heldCount = 1;
+  return kDosOk;
+}
+
+int RecordHoldEnd(RecordFile& file, int32_t& count) {
+  count = 0;
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (file.heldFirst >= 0) return kDosInvalidFunction;
+  int result = RecordCount(file, count);
+  if (result != kDosOk || file.fileLockDepth > 0) {
+    if (result == kDosOk) file.heldFirst = count;
+    return result;
+  }
+  for (;;) {
+    // Another node may append (or the utility cut the file) between the
+    // count and the lock: the lock then lies off the end, and is taken again
+    // where the end is now. Each round waits for the one who moved it.
+    const off_t end = static_cast<off_t>(count) * file.recordSize;
+    result = LockFollowing(file, end, 0);
+    if (result != kDosOk) return result;
+    int32_t now;
+    result = RecordCount(file, now);
+    if (result != kDosOk || now == count) break;
+    SetLock(file.fd, F_UNLCK, end, 0);
+    count = now;
+  }
+  if (result != kDosOk) {
+    SetLock(file.fd, F_UNLCK, static_cast<off_t>(count) * file.recordSize, 0);
+    return result;
+  }
+  file.heldFirst = count;
+  file.heldCount = 0;
+  return kDosOk;
+}
+
+int RecordRelease(RecordFile& file) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (file.heldFirst < 0) return kDosOk;
+  const off_t start = static_cast<off_t>(file.heldFirst) * file.recordSize;
+  const off_t length = static_cast<off_t>(file.heldCount) * file.recordSize;
+  file.heldFirst = -1;
+  file.heldCount = 0;
+  return file.fileLockDepth > 0 ? kDosOk : SetLock(file.fd, F_UNLCK, start, length);
 }
 
 }  // namespace platform

@@ -24,13 +24,23 @@ namespace platform {
 
 namespace {
 
+// The bytes of one frame are put down at `at` in a buffer with room for the
+// largest frame, without a check or a call per byte: the renderer runs for
+// every key.
 struct RenderPen {
-  std::string& out;
+  char* at;
   int attr;  // the terminal's current colours as an attribute, -1 unknown
   bool posKnown;
   int col;
   int row;
 };
+
+// A cell costs at most a cursor move (8 bytes: ESC [ 25 ; 80 H, or a gap
+// rewrite shorter than that), a colour change (11: ESC [ 0 ; 97 ; 107 m)
+// and a glyph (3); a frame also clears the screen first and ends with a
+// move and the cursor's visibility.
+constexpr size_t kMaxCellBytes = 8 + 11 + 3;
+constexpr size_t kMaxFrameBytes = kScreenRows * kScreenCols * kMaxCellBytes + 64;
 
 int PcToAnsiColor(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
@@ -38,18 +48,40 @@ int ForegroundCode(int attr) { return ((attr & 0x08) ? 90 : 30) + PcToAnsiColor(
 
 int BackgroundCode(int attr) { return ((attr & 0x80) ? 100 : 40) + PcToAnsiColor((attr >> 4) & 7); }
 
-// The UTF-8 glyph of a cell's character, its length known.
-std::string_view Glyph(unsigned char ch) {
-  static const std::array<std::string_view, 256> glyphs = [] {
-    std::array<std::string_view, 256> table;
-    for (int i = 0; i < 256; ++i) table[i] = Cp437ToUtf8(static_cast<unsigned char>(i));
-    return table;
-  }();
-  return glyphs[ch];
+// The UTF-8 glyph of each CP437 character: its (at most three) bytes and
+// their number, copied as four bytes at once.
+struct GlyphBytes {
+  char bytes[3];
+  uint8_t size;
+};
+
+const std::array<GlyphBytes, 256> kGlyphs = [] {
+  std::array<GlyphBytes, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const char* utf8 = Cp437ToUtf8(static_cast<unsigned char>(i));
+    size_t size = std::strlen(utf8);
+    std::memcpy(table[i].bytes, utf8, size);
+    table[i].size = static_cast<uint8_t>(size);
+  }
+  return table;
+}();
+
+size_t GlyphSize(unsigned char ch) { return kGlyphs[ch].size; }
+
+void PutGlyph(RenderPen& pen, unsigned char ch) {
+  const GlyphBytes& glyph = kGlyphs[ch];
+  std::memcpy(pen.at, glyph.bytes, sizeof glyph.bytes);
+  pen.at += glyph.size;
 }
 
-// Decimal digits of a small positive number, without a temporary string:
-// the renderer runs for every key, and a frame holds many numbers.
+void Put(RenderPen& pen, std::string_view text) {
+  std::memcpy(pen.at, text.data(), text.size());
+  pen.at += text.size();
+}
+
+void Put(RenderPen& pen, char ch) { *pen.at++ = ch; }
+
+// Decimal digits of a small positive number.
 int Digits(int value) {
   int digits = 1;
   while (value >= 10) {
@@ -59,39 +91,41 @@ int Digits(int value) {
   return digits;
 }
 
-void AppendNumber(std::string& out, int value) {
+void PutNumber(RenderPen& pen, int value) {
   char text[12];
   int at = sizeof text;
   do {
     text[--at] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  out.append(text + at, sizeof text - static_cast<size_t>(at));
+  Put(pen, std::string_view(text + at, sizeof text - static_cast<size_t>(at)));
 }
 
-void SetColors(RenderPen& pen, int attr) {
-  if (pen.attr == attr) return;
-  std::string& out = pen.out;
-  out += "\033[";
+void SetColorsSlow(RenderPen& pen, int attr) {
+  Put(pen, "\033[");
   if (pen.attr < 0) {
     // Unknown state: start from the terminal's defaults, so no bold or
     // underline left by someone else survives.
-    out += "0;";
-    AppendNumber(out, ForegroundCode(attr));
-    out += ';';
-    AppendNumber(out, BackgroundCode(attr));
+    Put(pen, "0;");
+    PutNumber(pen, ForegroundCode(attr));
+    Put(pen, ';');
+    PutNumber(pen, BackgroundCode(attr));
   } else {
     bool foreground = (attr & 0x0F) != (pen.attr & 0x0F);
     bool background = (attr & 0xF0) != (pen.attr & 0xF0);
-    if (foreground) AppendNumber(out, ForegroundCode(attr));
-    if (foreground && background) out += ';';
-    if (background) AppendNumber(out, BackgroundCode(attr));
+    if (foreground) PutNumber(pen, ForegroundCode(attr));
+    if (foreground && background) Put(pen, ';');
+    if (background) PutNumber(pen, BackgroundCode(attr));
   }
-  out += 'm';
+  Put(pen, 'm');
   pen.attr = attr;
 }
 
-// The ways to move the cursor, by their length in bytes; each is appended
+inline void SetColors(RenderPen& pen, int attr) {
+  if (pen.attr != attr) SetColorsSlow(pen, attr);
+}
+
+// The ways to move the cursor, by their length in bytes; each is written
 // only once chosen.
 size_t AbsoluteMoveLength(int col, int row) {
   size_t length = 3;  // ESC [ H
@@ -100,22 +134,22 @@ size_t AbsoluteMoveLength(int col, int row) {
   return length;
 }
 
-void AppendAbsoluteMove(std::string& out, int col, int row) {
-  out += "\033[";
-  if (row > 0 || col > 0) AppendNumber(out, row + 1);
+void PutAbsoluteMove(RenderPen& pen, int col, int row) {
+  Put(pen, "\033[");
+  if (row > 0 || col > 0) PutNumber(pen, row + 1);
   if (col > 0) {
-    out += ';';
-    AppendNumber(out, col + 1);
+    Put(pen, ';');
+    PutNumber(pen, col + 1);
   }
-  out += 'H';
+  Put(pen, 'H');
 }
 
 size_t RelativeMoveLength(int count) { return 3 + (count > 1 ? static_cast<size_t>(Digits(count)) : 0); }
 
-void AppendRelativeMove(std::string& out, int count, char direction) {
-  out += "\033[";
-  if (count > 1) AppendNumber(out, count);
-  out += direction;
+void PutRelativeMove(RenderPen& pen, int count, char direction) {
+  Put(pen, "\033[");
+  if (count > 1) PutNumber(pen, count);
+  Put(pen, direction);
 }
 
 // Rewriting the unchanged cells between the cursor and the target is
@@ -126,17 +160,16 @@ size_t GapRewriteLength(const RenderPen& pen, const ScreenState& next, int col) 
   for (int c = pen.col; c < col; ++c) {
     const ScreenCell& cell = next.cells[pen.row][c];
     if (cell.attr != pen.attr) return 0;
-    length += Glyph(cell.ch).size();
+    length += GlyphSize(cell.ch);
   }
   return length;
 }
 
-void AppendGapRewrite(const RenderPen& pen, const ScreenState& next, int col) {
-  for (int c = pen.col; c < col; ++c) pen.out += Glyph(next.cells[pen.row][c].ch);
+void PutGapRewrite(RenderPen& pen, const ScreenState& next, int col) {
+  for (int c = pen.col; c < col; ++c) PutGlyph(pen, next.cells[pen.row][c].ch);
 }
 
-void MoveTo(RenderPen& pen, const ScreenState& next, int col, int row) {
-  if (pen.posKnown && pen.col == col && pen.row == row) return;
+void MoveToSlow(RenderPen& pen, const ScreenState& next, int col, int row) {
   enum class Way { kAbsolute, kReturn, kRight, kGap, kLeft } way = Way::kAbsolute;
   size_t best = AbsoluteMoveLength(col, row);
   if (pen.posKnown && pen.row == row) {
@@ -156,19 +189,19 @@ void MoveTo(RenderPen& pen, const ScreenState& next, int col, int row) {
   }
   switch (way) {
     case Way::kAbsolute:
-      AppendAbsoluteMove(pen.out, col, row);
+      PutAbsoluteMove(pen, col, row);
       break;
     case Way::kReturn:
-      pen.out += '\r';
+      Put(pen, '\r');
       break;
     case Way::kRight:
-      AppendRelativeMove(pen.out, col - pen.col, 'C');
+      PutRelativeMove(pen, col - pen.col, 'C');
       break;
     case Way::kGap:
-      AppendGapRewrite(pen, next, col);
+      PutGapRewrite(pen, next, col);
       break;
     case Way::kLeft:
-      AppendRelativeMove(pen.out, pen.col - col, 'D');
+      PutRelativeMove(pen, pen.col - col, 'D');
       break;
   }
   pen.posKnown = true;
@@ -176,11 +209,15 @@ void MoveTo(RenderPen& pen, const ScreenState& next, int col, int row) {
   pen.row = row;
 }
 
-void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) {
+inline void MoveTo(RenderPen& pen, const ScreenState& next, int col, int row) {
+  if (!(pen.posKnown && pen.col == col && pen.row == row)) MoveToSlow(pen, next, col, row);
+}
+
+inline void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) {
   const ScreenCell& cell = next.cells[row][col];
   MoveTo(pen, next, col, row);
   SetColors(pen, cell.attr);
-  pen.out += Glyph(cell.ch);
+  PutGlyph(pen, cell.ch);
   if (col < kScreenCols - 1) {
     pen.col = col + 1;
   } else {
@@ -191,25 +228,30 @@ void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) {
 bool ShapeHidden(const ScreenState& state) { return (state.shapeFirst & kCursorHiddenFlag) != 0; }
 
 std::string RenderFrame(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
-  std::string out;
-  out.reserve(1024);
-  RenderPen pen{out, -1, !full, prev.cursorCol, prev.cursorRow};
+  static char frame[kMaxFrameBytes];
+  RenderPen pen{frame, -1, !full, prev.cursorCol, prev.cursorRow};
   if (!full && terminalAttr != nullptr) pen.attr = *terminalAttr;
-  if (full) out += "\033[0m\033[2J";
+  if (full) Put(pen, "\033[0m\033[2J");
 
   for (int row = 0; row < kScreenRows; ++row) {
+    const ScreenCell* before = prev.cells[row];
+    const ScreenCell* after = next.cells[row];
+    if (full) {
+      for (int col = 0; col < kScreenCols; ++col) DrawCell(pen, next, col, row);
+      continue;
+    }
     // Most rows of a frame after a key are as they were: one comparison each.
-    if (!full && std::memcmp(prev.cells[row], next.cells[row], sizeof next.cells[row]) == 0) continue;
+    if (std::memcmp(before, after, sizeof next.cells[row]) == 0) continue;
     for (int col = 0; col < kScreenCols; ++col)
-      if (full || !(prev.cells[row][col] == next.cells[row][col])) DrawCell(pen, next, col, row);
+      if (!(before[col] == after[col])) DrawCell(pen, next, col, row);
   }
 
   MoveTo(pen, next, next.cursorCol, next.cursorRow);
   bool hidden = ShapeHidden(next);
-  if (full || hidden != ShapeHidden(prev)) out += hidden ? "\033[?25l" : "\033[?25h";
+  if (full || hidden != ShapeHidden(prev)) Put(pen, hidden ? "\033[?25l" : "\033[?25h");
 
   if (terminalAttr != nullptr) *terminalAttr = pen.attr;
-  return out;
+  return std::string(frame, static_cast<size_t>(pen.at - frame));
 }
 
 }  // namespace

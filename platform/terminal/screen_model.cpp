@@ -30,6 +30,27 @@ void SetCell(int col, int row, uint8_t ch, uint8_t attr) {
   Touch();
 }
 
+void SetCellRun(int index, std::string_view chars, uint8_t attr) {
+  constexpr int kCells = kScreenCols * kScreenRows;
+  int first = std::max(index, 0);
+  int end = static_cast<int>(
+      std::min<int64_t>(static_cast<int64_t>(index) + static_cast<int64_t>(chars.size()), kCells));
+  if (first >= end) return;
+  ScreenCell* cells = &g_screen.cells[0][0];
+  for (int at = first; at < end; ++at)
+    cells[at] = ScreenCell{static_cast<uint8_t>(chars[static_cast<size_t>(at - index)]), attr};
+  Touch();
+}
+
+void PutCells(int col, int row, const ScreenCell* cells, int count) {
+  if (row < 0 || row >= kScreenRows) return;
+  int first = std::max(col, 0);
+  int end = std::min(col + count, kScreenCols);
+  if (first >= end) return;
+  std::copy(cells + (first - col), cells + (end - col), &g_screen.cells[row][first]);
+  Touch();
+}
+
 ScreenCell GetCell(int col, int row) {
   if (!OnScreen(col, row)) return ScreenCell{};
   return g_screen.cells[row][col];

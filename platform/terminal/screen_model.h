@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -40,6 +41,13 @@ void ResetScreen();
 // 0-based cell access; positions off the screen are ignored / read as blank.
 void SetCell(int col, int row, uint8_t ch, uint8_t attr);
 ScreenCell GetCell(int col, int row);
+// The characters into consecutive cells from the 0-based index
+// row * kScreenCols + col on (running on into the next rows), all in
+// `attr`; cells off the screen are skipped.
+void SetCellRun(int index, std::string_view chars, uint8_t attr);
+// `count` cells into row `row` from column `col` on, as they are; the part
+// off the screen is skipped.
+void PutCells(int col, int row, const ScreenCell* cells, int count);
 
 // Scroll the inclusive 0-based rectangle by one line; the freed line is
 // blanks in the attribute. Coordinates are clamped to the screen.

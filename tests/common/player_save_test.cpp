@@ -294,4 +294,72 @@ TEST_F(AnswerCountTest, AnswerToAnEditedQuestionIsCountedOnIt) {
   }
 }
 
+// Two nodes answering at once, each saving its own player after every
+// answer: on one question and on two, every answer is counted and each
+// player keeps its own score (the holds are per record, so a counter read
+// by one node and written after the other's would lose a count).
+TEST_F(AnswerCountTest, TwoNodesAnsweringAtOnceLoseNoCount) {
+  constexpr int kAnswers = 400;
+  struct Case {
+    const char* label;
+    int secondAsks;  // the question the second node answers
+    int16_t rightOn1, rightOn2;
+  };
+  const Case cases[] = {
+      {"the same question", 1, 2 * kAnswers, 0},
+      {"different questions", 2, kAnswers, kAnswers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Put("QUESTION.DAT", BankOf({1, 2}));
+    Put("PLAYERS.DAT", PlayerBytesOf({"First Node", "Second Node"}));
+    std::vector<pid_t> nodes;
+    for (int node = 1; node <= 2; ++node) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        QuestionFile questions;
+        PlayerFile players;
+        if (OpenQuestionFile(questions) != 0 || OpenPlayerFile(players) != 0) _exit(2);
+        QuestionRec asked;
+        PlayerRec player;
+        if (ReadQuestion(questions, node == 1 ? 1 : c.secondAsks, asked) != 0) _exit(3);
+        if (ReadPlayer(players, node, player) != 0) _exit(4);
+        bool isNew = false;
+        for (int i = 0; i < kAnswers; ++i) {
+          int16_t right = 0, wrong = 0;
+          int32_t countedAt = 0;
+          if (CountAnswerOn(questions, asked, true, right, wrong, countedAt) != 0 ||
+              countedAt != asked.RecordNo)
+            _exit(5);
+          ++player.Score;
+          if (SaveDoorPlayer(players, player, isNew).code != 0) _exit(6);
+        }
+        _exit(0);
+      }
+      nodes.push_back(pid);
+    }
+    for (pid_t pid : nodes) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "node status " << status;
+    }
+    QuestionFile questions;
+    ASSERT_EQ(OpenQuestionFile(questions), 0);
+    QuestionRec q1, q2;
+    ASSERT_EQ(ReadQuestion(questions, 1, q1), 0);
+    ASSERT_EQ(ReadQuestion(questions, 2, q2), 0);
+    EXPECT_EQ(q1.TimesRight, c.rightOn1);
+    EXPECT_EQ(q2.TimesRight, c.rightOn2);
+    CloseQuestionFile(questions);
+    PlayerFile players;
+    ASSERT_EQ(OpenPlayerFile(players), 0);
+    std::vector<PlayerRec> all = AllPlayers(players);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].Score, 10 + kAnswers);  // each starts from its own score
+    EXPECT_EQ(all[1].Score, 11 + kAnswers);
+    ClosePlayerFile(players);
+  }
+}
+
 }  // namespace

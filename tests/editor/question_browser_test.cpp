@@ -273,6 +273,40 @@ TEST_F(QuestionBrowserTest, FindTwiceWithTheKeptTextStaysAndPlacesTheMatchOnRowE
   EXPECT_EQ(Number(Shot(second), 1), "   13");
 }
 
+// A match near the start shows the questions the search has just read: the
+// list is the one a fresh read of the same window draws (paging away and
+// back), rows past the count blank.
+TEST_F(QuestionBrowserTest, TheListAfterASearchIsTheListAFreshReadDraws) {
+  struct Case {
+    int size, match;
+    const char* display;
+    const char* lastRow;  // the number on row 16
+  };
+  // The search reads 16 questions, then 32: a match at 30 is shown in a
+  // window of its second read.
+  const Case cases[] = {{30, 5, "    5 /    30", "   16"},
+                        {10, 5, "    5 /    10", "     "},
+                        {60, 30, "   30 /    60", "   38"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.match);
+    std::vector<QuestionRec> bank = Samples(c.size);
+    bank[static_cast<size_t>(c.match - 1)].Answers[1] = "A Float in the parade";
+    OpenFiles(bank);
+    Ed().searchText.clear();
+    Keys({"f", "f", "l", "o", "a", "t", kEnter});
+    size_t found = ShotNow();
+    Keys({kPgDn, kPgUp});
+    size_t again = ShotNow();
+    Keys({kEsc});
+    QuestionBrowser();
+    EXPECT_EQ(Display(Shot(found)), c.display);
+    EXPECT_EQ(Number(Shot(found), 16), c.lastRow);
+    EXPECT_TRUE(SameCells(Shot(found), Shot(again), 2, 25));
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
+  }
+}
+
 TEST_F(QuestionBrowserTest, GoTo) {
   OpenFiles(Samples(40));
   Keys({"g"});

@@ -170,17 +170,64 @@ TEST(MergeTest, TakesOnlyTheFieldsTheSysopChanged) {
   EXPECT_EQ(pMerged.LastDate, "06/01/2024");
 }
 
+// The bank after a shuffle is the one its passes make, swap by swap, of
+// the records as they were: each swap numbers the two positions it names,
+// and a record no pass named keeps its bytes, its number too (here numbers
+// that are not the positions, as in a bank written by another tool).
+TEST_F(RecordOperationsTest, AShuffleLeavesTheBankItsSwapsMake) {
+  const int n = 40;
+  auto bankBytes = [](const std::vector<QuestionRec>& questions) {
+    QuestionBytes zero = EncodeQuestion(EmptyQuestion());
+    std::string bytes(reinterpret_cast<const char*>(zero.data()), zero.size());
+    for (const QuestionRec& q : questions) {
+      QuestionBytes b = EncodeQuestion(q);
+      bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return bytes;
+  };
+  for (int32_t passes : {1, 3, 40, 500}) {
+    SCOPED_TRACE(passes);
+    std::vector<QuestionRec> model = Samples(n);
+    for (int i = 0; i < n; ++i) model[static_cast<size_t>(i)].RecordNo = static_cast<int16_t>(1000 + i);
+    PutFile(kQuestionFileName, bankBytes(model));
+    OpenExisting();
+    platform::SeedRandom(static_cast<uint32_t>(passes));
+    int32_t a = 0;
+    for (int32_t pass = 0; pass < passes; ++pass) {
+      a = platform::RandomInt(1, n);
+      int32_t b = platform::RandomInt(1, n);
+      std::swap(model[static_cast<size_t>(a - 1)], model[static_cast<size_t>(b - 1)]);
+      model[static_cast<size_t>(a - 1)].RecordNo = static_cast<int16_t>(a);
+      model[static_cast<size_t>(b - 1)].RecordNo = static_cast<int16_t>(b);
+    }
+    platform::SeedRandom(static_cast<uint32_t>(passes));
+    int32_t done = 0;
+    ASSERT_EQ(ShuffleQuestionBank(passes, done), 0);
+    EXPECT_EQ(done, passes);
+    EXPECT_EQ(FileBytes(kQuestionFileName), bankBytes(model));
+    // The question buffer holds the record the last pass put at its first position.
+    EXPECT_EQ(Ed().question, model[static_cast<size_t>(a - 1)]);
+    CloseQuestionFile(Ed().questionFile);
+  }
+}
+
 // A shuffle whose write-back fails (a failing disk) leaves the bank as it
 // was: no question lost or doubled by half a shuffle.
 TEST_F(RecordOperationsTest, AShuffleThatCannotBeWrittenLeavesTheBank) {
-  OpenFiles(Samples(300));
-  const std::string before = FileBytes("QUESTION.DAT");
-  platform::SetFaultPlan({platform::FaultOp::kWrite, 1, EIO});
-  int32_t done = -1;
-  EXPECT_EQ(ShuffleQuestionBank(1000, done), 101);
-  platform::ClearFaultPlan();
-  EXPECT_EQ(done, 0);
-  EXPECT_EQ(FileBytes("QUESTION.DAT"), before);
+  // Many passes write back the whole bank, two a part of it.
+  for (int32_t passes : {1000, 2}) {
+    SCOPED_TRACE(passes);
+    OpenFiles(Samples(300));
+    const std::string before = FileBytes("QUESTION.DAT");
+    platform::SetFaultPlan({platform::FaultOp::kWrite, 1, EIO});
+    int32_t done = -1;
+    EXPECT_EQ(ShuffleQuestionBank(passes, done), 101);
+    platform::ClearFaultPlan();
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(FileBytes("QUESTION.DAT"), before);
+    CloseQuestionFile(Ed().questionFile);
+    ClosePlayerFile(Ed().playerFile);
+  }
 }
 
 }  // namespace
