@@ -64,6 +64,12 @@ void StaleNotice(const std::string& path, const Holder& holder) {
   }
 }
 
+// How long a node waits in line before it looks whether a lock file is
+// there at all: far longer than many nodes starting together take (a wait
+// cut short starts again at the end of the line), short beside the
+// give-up time.
+constexpr int kLineLookMs = 1000;
+
 // What the wait found at the lock's name on one look.
 struct Found {
   bool gone = false;  // nothing there any more: try again at once
@@ -91,13 +97,28 @@ Found LookAtLock(const std::string& path) {
 // Nodes of this machine that want the lock at one moment wait for it in
 // the kernel's line, asleep until the node before them lets go, and then
 // find the file gone: a release wakes one node's try, not every waiting
-// node's. Where the directory has no such line (some network shares) the
-// file alone decides, as between machines. False when a node of this
-// machine has kept its place for the give-up time.
+// node's. A node keeps its place at the head only while it takes, holds or
+// waits for the file, so a place held while no file is there (for longer
+// than a look's time) is not a node's, and anyone who can read the
+// directory could take a place: the file alone decides then, as it does
+// where the directory has no such line (some network shares). False when a
+// node of this machine has kept its place, with the file, for the give-up
+// time.
 bool WaitInLine(const std::string& path) {
   int& line = CurrentDoor().lockLineFd;
   if (line >= 0) return true;  // first in line already
-  if (platform::JoinNameLine(line, path, kLockGiveUpMs) != ETIMEDOUT) return true;
+  const int64_t since = platform::ClockMillis();
+  for (;;) {
+    if (platform::JoinNameLine(line, path, kLineLookMs) != ETIMEDOUT) return true;
+    if (!platform::NamePresent(path)) {
+      common::LogSysopF(
+          "%s: its directory's line is held with no lock file there (not by a node): taken by the "
+          "file alone",
+          path.c_str());
+      return true;
+    }
+    if (platform::ClockMillis() - since >= kLockGiveUpMs) break;
+  }
   common::LogSysopF(
       "%s is being taken by another node on this machine for over %d seconds: going on without it",
       path.c_str(), kLockGiveUpMs / 1000);

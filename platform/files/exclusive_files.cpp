@@ -222,6 +222,11 @@ void LeaveNameLine(int& fd) {
   fd = -1;
 }
 
+bool NamePresent(const std::string& linuxPath) {
+  struct stat st;
+  return lstat(linuxPath.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 std::string ThisHostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return "localhost";

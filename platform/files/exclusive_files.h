@@ -61,6 +61,9 @@ int JoinNameLine(int& fd, const std::string& linuxPath, int timeoutMs);
 // Lets the next process in line go on; `fd` -1 is no line held.
 void LeaveNameLine(int& fd);
 
+// Whether anything is at `linuxPath` (a link not followed).
+bool NamePresent(const std::string& linuxPath);
+
 // This machine's name and this process's number, for a lock's holder line.
 std::string ThisHostName();
 int ThisProcessId();

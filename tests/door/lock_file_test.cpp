@@ -4,8 +4,10 @@
 // while its holder runs here.
 #include "door/lock_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -268,6 +270,38 @@ TEST_F(LockFileTest, PlaceInLineKeptPastTheGiveUpTimeIsGoneOnWithout) {
   EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(holder, platform::ThisHostName()));
   RemoveLockFile("LOCK.FW");  // another's: left alone
   EXPECT_TRUE(FileExists("LOCK.FW"));
+}
+
+// A place in line held with no lock file there is not a node's (anyone who
+// can read the directory can take one): the node goes by the file after a
+// second's look, logged, not after the give-up time.
+TEST_F(LockFileTest, PlaceInLineHeldWithoutTheFileHoldsNoNodeUp) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    int dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(1);
+    if (write(held[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  const int64_t start = platform::ClockMillis();
+  EXPECT_TRUE(CreateLockFile("LOCK.FW"));
+  const int64_t waited = platform::ClockMillis() - start;
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  close(held[0]);
+  close(held[1]);
+  EXPECT_GE(waited, 1000);
+  EXPECT_LE(waited, 1100);
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find("line is held with no lock file there"), std::string::npos);
+  EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
+  RemoveLockFile("LOCK.FW");
+  EXPECT_FALSE(FileExists("LOCK.FW"));
 }
 
 TEST_F(LockFileTest, UnwritableDirectoryIsLoggedNotShown) {
