@@ -1,6 +1,7 @@
 #include "door/lock_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "common/sysop_log.h"
@@ -87,10 +88,25 @@ Found LookAtLock(const std::string& path) {
   return found;
 }
 
-}  // namespace
+// Nodes of this machine that want the lock at one moment wait for it in
+// the kernel's line, asleep until the node before them lets go, and then
+// find the file gone: a release wakes one node's try, not every waiting
+// node's. Where the directory has no such line (some network shares) the
+// file alone decides, as between machines. False when a node of this
+// machine has kept its place for the give-up time.
+bool WaitInLine(const std::string& path) {
+  int& line = CurrentDoor().lockLineFd;
+  if (line >= 0) return true;  // first in line already
+  if (platform::JoinNameLine(line, path, kLockGiveUpMs) != ETIMEDOUT) return true;
+  common::LogSysopF(
+      "%s is being taken by another node on this machine for over %d seconds: going on without it",
+      path.c_str(), kLockGiveUpMs / 1000);
+  return false;
+}
 
-bool CreateLockFile(const std::string& name) {
-  const std::string path = platform::TranslateDosPath(name);
+// The file itself: made when absent, waited for by the rules while
+// another node's.
+bool TakeLockFile(const std::string& path) {
   const std::string text = LockText();
   platform::FileIdentity watched;
   int64_t watchedSince = platform::ClockMillis();
@@ -155,13 +171,25 @@ bool CreateLockFile(const std::string& name) {
   }
 }
 
+}  // namespace
+
+bool CreateLockFile(const std::string& name) {
+  const std::string path = platform::TranslateDosPath(name);
+  if (!WaitInLine(path)) return false;
+  if (TakeLockFile(path)) return true;
+  platform::LeaveNameLine(CurrentDoor().lockLineFd);
+  return false;
+}
+
 void RemoveLockFile(const std::string& name) {
   // Only this node's own lock: after a wait given up, the file is another's.
   const std::string path = platform::TranslateDosPath(name);
   std::string held;
   platform::FileIdentity identity;
-  if (platform::ReadSmallFile(path, 512, held, identity) != platform::kDosOk) return;
-  if (held == LockText()) platform::RemoveIfStill(path, identity);
+  if (platform::ReadSmallFile(path, 512, held, identity) == platform::kDosOk && held == LockText())
+    platform::RemoveIfStill(path, identity);
+  // The next node in line finds the file gone.
+  platform::LeaveNameLine(CurrentDoor().lockLineFd);
 }
 
 void SetLockTryObserver(void (*observer)(int foundTries)) { CurrentDoor().lockTryObserver = observer; }
