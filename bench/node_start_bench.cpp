@@ -1,19 +1,27 @@
 // Many nodes calling at once: N real frothwit processes on standard
 // input/output lines started together in one door directory, each reading
-// the configuration under LOCK.FW before its title cartoon. The report
-// gives the slowest node's time from its start to the title's key prompt
-// beside its limit: the holds of the lock one after another (every hold
-// seen by watching the directory, summed) plus the time of one start alone.
-// A node that polls for the lock instead of waking when it goes shows as a
-// slowest title well above that. Beside it, N `true` processes started
-// together.
+// the configuration under LOCK.FW before its title cartoon. Each node is a
+// process of its own, as each node of a BBS starts its own door: once all
+// are ready they start their doors at one moment, each timing its door from
+// just before its fork to the title's key prompt. The report gives the
+// slowest title beside its limit: the holds of the lock one after another
+// (every hold seen by watching the directory, summed) plus the time of one
+// start alone. A node that polls for the lock instead of waking when it
+// goes shows as a slowest title well above that.
 //
-//   node_start_bench [NODES...]   (default: 4 16 64)
+// Beside it, what the machine allows whatever the lock does: the CPU each
+// door spent up to its title (read from /proc as the title arrives, while
+// the door waits for a key), the floor that CPU sets on the machine's
+// cores, and N `true` processes started the same way (a process per node,
+// fork and exec, the same pipes, each timed from just before its fork to
+// the end of its output). Where those take longer than the limit, the
+// limit is out of reach on this machine, and the report says so.
+//
+//   node_start_bench [NODES...]   (default: 4 16 64, three runs each)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kTitlePrompt[] = "Press Any Key to Continue: ";
 constexpr auto kStartLimit = std::chrono::seconds(30);
+constexpr int kRuns = 3;
 
 std::string g_door;
 
@@ -58,43 +67,99 @@ void MakeDoorDirectory() {
   ClosePlayerFile(players);
 }
 
-struct Node {
-  pid_t pid = -1;
-  int keysFd = -1;
-  int outFd = -1;
-  std::string output;
-  Clock::time_point started;
+// What one node reports: its time from just before its door's fork to the
+// title (-1: none came), and the door's CPU up to then.
+struct Report {
+  int node = 0;
   double titleMs = -1;
+  double cpuMs = -1;
 };
 
-Node StartNode(int node) {
+// The CPU time a process has run so far (user and system), from the
+// scheduler's own count in nanoseconds; -1 where the kernel does not give it.
+double ProcessCpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long ns = 0;
+  if (!(stat >> ns)) return -1;
+  return static_cast<double>(ns) / 1e6;
+}
+
+// Each node's DOOR.SYS, written before the nodes start: the BBS's work,
+// not the door's.
+void MakeDropFiles(int nodes) {
+  for (int node = 1; node <= nodes; ++node) {
+    const std::string drop = "node" + std::to_string(node) + "/DOOR.SYS";
+    fs::create_directories(fs::path(drop).parent_path());
+    const std::string name = "Start Player " + std::to_string(node);
+    std::ofstream(drop, std::ios::binary)
+        << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n"
+        << name << "\r\nTown\r\n1\r\n2\r\npw\r\n100\r\n5\r\n01/01/24\r\n3600\r\n45\r\nNG\r\n24\r\n";
+  }
+}
+
+// The pipes between the bench and its nodes, all close-on-exec so that no
+// door holds them (or another node's line).
+struct Pipes {
+  int ready[2], go[2], hangUp[2], report[2];
+};
+
+// One BBS node: a process of its own, as each node of a BBS starts its own
+// door. Once its pipes are made it says it is ready and waits for the word
+// to go; then it starts its door (fork and exec, the caller's keys and the
+// screen on pipes), or `true` the same way, and times it from just before
+// the fork to the title's key prompt (for `true`, to the end of its
+// output). It reports, hangs up when told, and waits for its door to end.
+[[noreturn]] void RunNode(int node, bool plainTrue, const Pipes& p) {
   const std::string drop = "node" + std::to_string(node) + "/DOOR.SYS";
-  fs::create_directories(fs::path(drop).parent_path());
-  const std::string name = "Start Player " + std::to_string(node);
-  std::ofstream(drop, std::ios::binary)
-      << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n"
-      << name << "\r\nTown\r\n1\r\n2\r\npw\r\n100\r\n5\r\n01/01/24\r\n3600\r\n45\r\nNG\r\n24\r\n";
+  const std::string nodeText = std::to_string(node);
   int keys[2], out[2];
-  if (pipe(keys) != 0 || pipe(out) != 0) std::exit(2);
-  Node n;
-  n.started = Clock::now();
-  n.pid = fork();
-  if (n.pid == 0) {
+  if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) _exit(2);
+  char word = 0;
+  if (write(p.ready[1], &word, 1) != 1) _exit(2);
+  if (read(p.go[0], &word, 1) != 0) _exit(2);  // the bench's end closed: go
+  Report report;
+  report.node = node;
+  const Clock::time_point started = Clock::now();
+  const pid_t door = fork();
+  if (door == 0) {
     dup2(keys[0], 0);
     dup2(out[1], 1);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
-    for (int fd : {keys[0], keys[1], out[0], out[1], null}) close(fd);
-    const std::string nodeText = std::to_string(node);
-    execl(g_door.c_str(), "frothwit", drop.c_str(), nodeText.c_str(), "/STDIO", static_cast<char*>(nullptr));
+    if (plainTrue)
+      execl("/bin/true", "true", static_cast<char*>(nullptr));
+    else
+      execl(g_door.c_str(), "frothwit", drop.c_str(), nodeText.c_str(), "/STDIO",
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   close(keys[0]);
   close(out[1]);
-  fcntl(out[0], F_SETFL, O_NONBLOCK);
-  n.keysFd = keys[1];
-  n.outFd = out[0];
-  return n;
+  std::string output;
+  char buffer[8192];
+  for (;;) {
+    const int left = static_cast<int>(Ms(started + kStartLimit - Clock::now()));
+    struct pollfd ready = {out[0], POLLIN, 0};
+    if (left <= 0 || poll(&ready, 1, left) <= 0) break;
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got > 0) output.append(buffer, static_cast<size_t>(got));
+    if (plainTrue ? got == 0 : output.find(kTitlePrompt) != std::string::npos) {
+      report.titleMs = Ms(Clock::now() - started);
+      if (!plainTrue) report.cpuMs = ProcessCpuMs(door);
+      break;
+    }
+    if (got <= 0) break;  // ended without its title
+  }
+  if (write(p.report[1], &report, sizeof report) != sizeof report) _exit(2);
+  if (read(p.hangUp[0], &word, 1) != 0) _exit(2);
+  close(keys[1]);  // the caller hangs up
+  for (;;) {
+    // Drained so that the door never blocks on a full pipe while it leaves.
+    struct pollfd ready = {out[0], POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0 || read(out[0], buffer, sizeof buffer) <= 0) break;
+  }
+  waitpid(door, nullptr, 0);
+  _exit(0);
 }
 
 // The lock's holds as the directory shows them: made (linked into place)
@@ -139,85 +204,82 @@ struct Run {
   double slowestMs = 0;
   double heldMs = 0;
   int holds = 0;
-  int missing = 0;  // nodes that never showed the title
+  int missing = 0;            // nodes that never showed the title
+  std::vector<double> cpuMs;  // each node's CPU up to its title
 };
 
-// NODES doors started together; each is hung up (its keys' pipe closed)
-// once every title has come, and waited for.
-Run StartTogether(int nodes) {
+// NODES doors (or `true` processes) started together, each by a node
+// process of its own once every node is ready; each door is hung up once
+// every title has come, and waited for.
+Run StartTogether(int nodes, bool plainTrue = false) {
   LockWatch watch;
   watch.Start();
-  std::vector<Node> all;
-  all.reserve(static_cast<size_t>(nodes));
-  for (int i = 1; i <= nodes; ++i) all.push_back(StartNode(i));
-  int waiting = nodes;
-  const Clock::time_point deadline = Clock::now() + kStartLimit;
-  while (waiting > 0 && Clock::now() < deadline) {
-    std::vector<struct pollfd> ready;
-    ready.push_back({watch.fd, POLLIN, 0});
-    for (const Node& n : all)
-      if (n.titleMs < 0) ready.push_back({n.outFd, POLLIN, 0});
-    if (poll(ready.data(), ready.size(), 100) < 0) continue;
+  Pipes p;
+  for (int* ends : {p.ready, p.go, p.hangUp, p.report})
+    if (pipe2(ends, O_CLOEXEC) != 0) std::exit(2);
+  std::vector<pid_t> spawners;
+  for (int i = 1; i <= nodes; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (int end : {p.ready[0], p.go[1], p.hangUp[1], p.report[0], watch.fd}) close(end);
+      RunNode(i, plainTrue, p);
+    }
+    spawners.push_back(pid);
+  }
+  for (int end : {p.ready[1], p.go[0], p.hangUp[0], p.report[1]}) close(end);
+  for (int readyNodes = 0; readyNodes < nodes;) {
+    char words[256];
+    const ssize_t got = read(p.ready[0], words, std::min<size_t>(sizeof words, nodes - readyNodes));
+    if (got <= 0) std::exit(2);
+    readyNodes += static_cast<int>(got);
+  }
+  close(p.go[1]);  // every node at once
+  Run run;
+  std::vector<Report> reports;
+  std::string pending;
+  const Clock::time_point deadline = Clock::now() + kStartLimit + std::chrono::seconds(1);
+  while (static_cast<int>(reports.size()) < nodes && Clock::now() < deadline) {
+    struct pollfd ready[2] = {{watch.fd, POLLIN, 0}, {p.report[0], POLLIN, 0}};
+    if (poll(ready, 2, 100) <= 0) continue;
     watch.Read();
-    for (Node& n : all) {
-      if (n.titleMs >= 0) continue;
-      char buffer[8192];
-      ssize_t got;
-      while ((got = read(n.outFd, buffer, sizeof buffer)) > 0)
-        n.output.append(buffer, static_cast<size_t>(got));
-      if (n.output.find(kTitlePrompt) != std::string::npos) {
-        n.titleMs = Ms(Clock::now() - n.started);
-        --waiting;
-      }
+    if ((ready[1].revents & (POLLIN | POLLHUP)) == 0) continue;
+    char bytes[sizeof(Report) * 16];
+    const ssize_t got = read(p.report[0], bytes, sizeof bytes);
+    if (got <= 0) break;
+    pending.append(bytes, static_cast<size_t>(got));
+    for (; pending.size() >= sizeof(Report); pending.erase(0, sizeof(Report))) {
+      Report report;
+      std::memcpy(&report, pending.data(), sizeof report);
+      reports.push_back(report);
     }
   }
   watch.Read();
-  Run run;
-  for (const Node& n : all) {
-    run.slowestMs = std::max(run.slowestMs, n.titleMs);
-    if (n.titleMs < 0) ++run.missing;
+  run.missing = nodes - static_cast<int>(reports.size());
+  for (const Report& report : reports) {
+    if (report.titleMs < 0) ++run.missing;
+    run.slowestMs = std::max(run.slowestMs, report.titleMs);
+    if (report.cpuMs >= 0) run.cpuMs.push_back(report.cpuMs);
   }
   run.heldMs = watch.heldMs;
   run.holds = watch.holds;
   watch.Stop();
-  for (Node& n : all) {
-    close(n.keysFd);  // the caller hangs up
-  }
-  for (Node& n : all) {
-    // Drained so that no door blocks on a full pipe while it leaves.
-    for (;;) {
-      char buffer[8192];
-      struct pollfd one = {n.outFd, POLLIN, 0};
-      if (poll(&one, 1, 5000) <= 0) break;
-      if (read(n.outFd, buffer, sizeof buffer) <= 0) break;
-    }
-    close(n.outFd);
-    int status = 0;
-    waitpid(n.pid, &status, 0);
-  }
+  close(p.hangUp[1]);  // every caller hangs up
+  for (pid_t pid : spawners) waitpid(pid, nullptr, 0);
+  close(p.ready[0]);
+  close(p.report[0]);
   return run;
 }
 
-double ChildCpuMs() {
-  struct rusage usage {};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
-         usage.ru_stime.tv_usec / 1e3;
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-double TrueProcesses(int count) {
-  const Clock::time_point start = Clock::now();
-  std::vector<pid_t> pids;
-  for (int i = 0; i < count; ++i) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl("/bin/true", "true", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    pids.push_back(pid);
-  }
-  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
-  return Ms(Clock::now() - start);
+double Sum(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return sum;
 }
 
 }  // namespace
@@ -232,35 +294,72 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(pattern);
   fs::current_path(dir);
   MakeDoorDirectory();
+  MakeDropFiles(std::max(1, *std::max_element(counts.begin(), counts.end())));
 
-  // One start alone: the best of five, and the CPU a node's whole call
-  // takes (start, title, hang-up).
+  // One start alone: the best of five, and the CPU it takes to the title.
   double alone = 1e9;
-  const double cpuBefore = ChildCpuMs();
-  for (int i = 0; i < 5; ++i) alone = std::min(alone, StartTogether(1).slowestMs);
-  const double cpuPerNode = (ChildCpuMs() - cpuBefore) / 5;
+  std::vector<double> aloneCpu;
+  for (int i = 0; i < 5; ++i) {
+    const Run run = StartTogether(1);
+    alone = std::min(alone, run.slowestMs);
+    aloneCpu.insert(aloneCpu.end(), run.cpuMs.begin(), run.cpuMs.end());
+  }
+  double trueAlone = 1e9;
+  for (int i = 0; i < 5; ++i) trueAlone = std::min(trueAlone, StartTogether(1, true).slowestMs);
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  std::printf("one start alone: %.1f ms to the title; %.1f ms of CPU per call; %ld cores\n\n", alone,
-              cpuPerNode, cores);
-  std::printf("%6s %11s %6s %9s %9s %7s %7s %12s %10s\n", "nodes", "slowest_ms", "holds", "holds_ms",
-              "limit_ms", "ratio", "within", "cpu_floor_ms", "true_ms");
+  double loads[3] = {0, 0, 0};
+  getloadavg(loads, 3);
+  std::printf(
+      "one start alone: %.1f ms to the title, %.2f ms of CPU to it; one `true` alone: %.1f ms; %ld cores; "
+      "load %.1f %.1f %.1f\n\n",
+      alone, Median(aloneCpu), trueAlone, cores, loads[0], loads[1], loads[2]);
+  std::printf("%6s %11s %6s %9s %9s %7s %7s %8s %8s %12s %10s\n", "nodes", "slowest_ms", "holds", "holds_ms",
+              "limit_ms", "ratio", "within", "cpu_med", "cpu_max", "cpu_floor_ms", "true_ms");
   bool all = true;
+  struct Reach {
+    int nodes, met, byTrue, byCpu;
+  };
+  std::vector<Reach> reach;
   for (int nodes : counts) {
-    const Run run = StartTogether(nodes);
-    const double limit = run.heldMs + alone;
-    const bool within = run.missing == 0 && run.slowestMs <= limit;
-    all = all && within;
-    // What the machine's cores allow at best, whatever the lock does.
-    const double floor = alone + cpuPerNode * (nodes - 1) / static_cast<double>(cores);
-    std::printf("%6d %11.1f %6d %9.1f %9.1f %7.2f %7s %12.1f %10.1f\n", nodes, run.slowestMs, run.holds,
-                run.heldMs, limit, run.slowestMs / limit, within ? "yes" : "NO", floor, TrueProcesses(nodes));
-    if (run.missing > 0) std::printf("       %d nodes never showed the title\n", run.missing);
+    Reach r{nodes, 0, 0, 0};
+    for (int run = 0; run < kRuns; ++run) {
+      const Run doors = StartTogether(nodes);
+      const double limit = doors.heldMs + alone;
+      const bool within = doors.missing == 0 && doors.slowestMs <= limit;
+      all = all && within;
+      // What the machine's cores allow at best, whatever the lock does: the
+      // nodes' CPU to their titles shared by the cores, and no less than one
+      // start alone.
+      const double floor = std::max(alone, Sum(doors.cpuMs) / static_cast<double>(cores));
+      const double plainTrue = StartTogether(nodes, true).slowestMs;
+      r.met += within;
+      r.byTrue += plainTrue > limit;
+      r.byCpu += floor > limit;
+      std::printf("%6d %11.1f %6d %9.1f %9.1f %7.2f %7s %8.2f %8.2f %12.1f %10.1f\n", nodes, doors.slowestMs,
+                  doors.holds, doors.heldMs, limit, doors.slowestMs / limit, within ? "yes" : "NO",
+                  Median(doors.cpuMs),
+                  doors.cpuMs.empty() ? -1.0 : *std::max_element(doors.cpuMs.begin(), doors.cpuMs.end()),
+                  floor, plainTrue);
+      if (doors.missing > 0) std::printf("       %d nodes never showed the title\n", doors.missing);
+    }
+    reach.push_back(r);
   }
   std::printf(
       "\nlimit: the slowest title no later than the holds of LOCK.FW one after another plus one start alone "
-      "(ratio <= 1);\ncpu_floor: one start alone plus the other nodes' CPU shared by the cores; true: as "
-      "many "
-      "`true` processes started together\n");
+      "(ratio <= 1);\ncpu_med, cpu_max: a node's CPU from its fork to its title; cpu_floor: the nodes' CPU "
+      "to "
+      "their titles shared by the cores, at least one start alone;\ntrue: the slowest of as many `true` "
+      "processes started the same way (a process per node, all at once; fork, exec, pipes), from its fork to "
+      "its exit\n\n");
+  for (const Reach& r : reach) {
+    std::printf("%d nodes: the limit met in %d of %d runs", r.nodes, r.met, kRuns);
+    if (r.byTrue > 0 || r.byCpu > 0)
+      std::printf(
+          "; out of reach on this machine in %d (%d `true` processes started the same way took longer than "
+          "the limit) and %d (the nodes' CPU to their titles on %ld cores took longer)",
+          r.byTrue, r.nodes, r.byCpu, cores);
+    std::printf("\n");
+  }
   fs::current_path("/");
   fs::remove_all(dir);
   return all ? 0 : 1;

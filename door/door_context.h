@@ -61,6 +61,9 @@ struct DoorContext {
   // key is passed over (the cell holds 1).
   uint8_t (*sysopKey)(uint8_t scanCode) = nullptr;
   void (*lockTryObserver)(int foundTries) = nullptr;
+  // This node's place at the head of the machine's line for LOCK.FW, held
+  // from taking the lock to letting it go (-1: none).
+  int lockLineFd = -1;
 };
 
 // Makes `door` the program's door kit state (nullptr: none). The object

@@ -1,6 +1,7 @@
 #include "door/lock_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "common/sysop_log.h"
@@ -63,6 +64,12 @@ void StaleNotice(const std::string& path, const Holder& holder) {
   }
 }
 
+// How long a node waits in line before it looks whether a lock file is
+// there at all: far longer than many nodes starting together take (a wait
+// cut short starts again at the end of the line), short beside the
+// give-up time.
+constexpr int kLineLookMs = 1000;
+
 // What the wait found at the lock's name on one look.
 struct Found {
   bool gone = false;  // nothing there any more: try again at once
@@ -87,10 +94,40 @@ Found LookAtLock(const std::string& path) {
   return found;
 }
 
-}  // namespace
+// Nodes of this machine that want the lock at one moment wait for it in
+// the kernel's line, asleep until the node before them lets go, and then
+// find the file gone: a release wakes one node's try, not every waiting
+// node's. A node keeps its place at the head only while it takes, holds or
+// waits for the file, so a place held while no file is there (for longer
+// than a look's time) is not a node's, and anyone who can read the
+// directory could take a place: the file alone decides then, as it does
+// where the directory has no such line (some network shares). False when a
+// node of this machine has kept its place, with the file, for the give-up
+// time.
+bool WaitInLine(const std::string& path) {
+  int& line = CurrentDoor().lockLineFd;
+  if (line >= 0) return true;  // first in line already
+  const int64_t since = platform::ClockMillis();
+  for (;;) {
+    if (platform::JoinNameLine(line, path, kLineLookMs) != ETIMEDOUT) return true;
+    if (!platform::NamePresent(path)) {
+      common::LogSysopF(
+          "%s: its directory's line is held with no lock file there (not by a node): taken by the "
+          "file alone",
+          path.c_str());
+      return true;
+    }
+    if (platform::ClockMillis() - since >= kLockGiveUpMs) break;
+  }
+  common::LogSysopF(
+      "%s is being taken by another node on this machine for over %d seconds: going on without it",
+      path.c_str(), kLockGiveUpMs / 1000);
+  return false;
+}
 
-bool CreateLockFile(const std::string& name) {
-  const std::string path = platform::TranslateDosPath(name);
+// The file itself: made when absent, waited for by the rules while
+// another node's.
+bool TakeLockFile(const std::string& path) {
   const std::string text = LockText();
   platform::FileIdentity watched;
   int64_t watchedSince = platform::ClockMillis();
@@ -155,13 +192,25 @@ bool CreateLockFile(const std::string& name) {
   }
 }
 
+}  // namespace
+
+bool CreateLockFile(const std::string& name) {
+  const std::string path = platform::TranslateDosPath(name);
+  if (!WaitInLine(path)) return false;
+  if (TakeLockFile(path)) return true;
+  platform::LeaveNameLine(CurrentDoor().lockLineFd);
+  return false;
+}
+
 void RemoveLockFile(const std::string& name) {
   // Only this node's own lock: after a wait given up, the file is another's.
   const std::string path = platform::TranslateDosPath(name);
   std::string held;
   platform::FileIdentity identity;
-  if (platform::ReadSmallFile(path, 512, held, identity) != platform::kDosOk) return;
-  if (held == LockText()) platform::RemoveIfStill(path, identity);
+  if (platform::ReadSmallFile(path, 512, held, identity) == platform::kDosOk && held == LockText())
+    platform::RemoveIfStill(path, identity);
+  // The next node in line finds the file gone.
+  platform::LeaveNameLine(CurrentDoor().lockLineFd);
 }
 
 void SetLockTryObserver(void (*observer)(int foundTries)) { CurrentDoor().lockTryObserver = observer; }

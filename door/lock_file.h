@@ -10,7 +10,10 @@
 // kLockGiveUpMs the node goes on without the lock (logged). Taking over
 // shows the crashed-node notice on the local console. Something at the
 // name that is not a regular file (a directory, a FIFO, a device, a link)
-// is logged and waited for as a lock of unknown holder.
+// is logged and waited for as a lock of unknown holder. Nodes of this
+// machine first wait in the kernel's line for the lock's directory (see
+// platform::JoinNameLine), so that many nodes starting at once take the
+// file one after another, each woken as the one before lets go.
 #pragma once
 
 #include <string>

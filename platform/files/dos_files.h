@@ -330,7 +330,8 @@ void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement);
 // Like RecordLockFile it moves to a whole new file renamed over the path
 // meanwhile, so the write lands in the file everyone now uses. Under the
 // whole-file lock it only notes the record. One hold at a time, and no
-// whole-file lock or run of records over the held bytes while it lasts.
+// whole-file lock while it lasts; a run read or written over the held records
+// locks only the others.
 [[nodiscard]] int RecordHold(RecordFile& file, int32_t n);
 // Holds the end of the file: everything from the record after the last on,
 // where an append goes. `count` is the record count, which stays as it is

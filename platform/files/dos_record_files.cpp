@@ -52,9 +52,50 @@ bool Covered(const RecordFile& f, int32_t n) {
   return f.heldCount == 0 || n - f.heldFirst < f.heldCount;
 }
 
-// The same for a run of records: covered only when it lies wholly within.
-bool CoveredRun(const RecordFile& f, int32_t first, int32_t count) {
-  return Covered(f, first) && Covered(f, first + count - 1);
+// The locks of a run of records, less the records this RecordFile holds
+// already: the run's records before the held ones and after them, each
+// piece locked by itself (a lock over the held ones would merge with the
+// hold, and its unlock punch a hole into it).
+struct RunLock {
+  off_t start[2] = {0, 0};
+  off_t length[2] = {0, 0};
+  int pieces = 0;
+};
+
+RunLock PiecesOutsideHold(const RecordFile& f, int32_t first, int32_t count) {
+  RunLock run;
+  if (f.fileLockDepth > 0) return run;
+  const int64_t end = static_cast<int64_t>(first) + count;
+  int64_t heldFrom = end, heldTo = end;  // none: an empty span at the end
+  if (f.heldFirst >= 0) {
+    heldFrom = f.heldFirst;
+    heldTo = f.heldCount == 0 ? INT64_MAX : static_cast<int64_t>(f.heldFirst) + f.heldCount;
+  }
+  auto add = [&](int64_t from, int64_t to) {
+    if (from >= to) return;
+    run.start[run.pieces] = static_cast<off_t>(from) * f.recordSize;
+    run.length[run.pieces] = static_cast<off_t>(to - from) * f.recordSize;
+    ++run.pieces;
+  };
+  add(first, std::min(end, heldFrom));
+  add(std::max<int64_t>(first, heldTo), end);
+  return run;
+}
+
+void UnlockRun(const RecordFile& f, const RunLock& run) {
+  for (int i = 0; i < run.pieces; ++i) SetLock(f.fd, F_UNLCK, run.start[i], run.length[i]);
+}
+
+int LockRun(const RecordFile& f, short type, const RunLock& run) {
+  for (int i = 0; i < run.pieces; ++i) {
+    int result = SetLock(f.fd, type, run.start[i], run.length[i]);
+    if (result == kDosOk) continue;
+    RunLock taken = run;
+    taken.pieces = i;
+    UnlockRun(f, taken);
+    return result;
+  }
+  return kDosOk;
 }
 
 // The lock of one record, skipped where this RecordFile holds it already.
@@ -253,8 +294,8 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
   if (count == 0) return kDosOk;
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const off_t length = static_cast<off_t>(count) * file.recordSize;
-  const bool covered = CoveredRun(file, first, count);
-  int result = covered ? kDosOk : SetLock(file.fd, F_RDLCK, start, length);
+  const RunLock run = PiecesOutsideHold(file, first, count);
+  int result = LockRun(file, F_RDLCK, run);
   if (result != kDosOk) return result;
   size_t total = 0;
   while (total < static_cast<size_t>(length)) {
@@ -268,7 +309,7 @@ int RecordReadMany(const RecordFile& file, int32_t first, int32_t count, uint8_t
     if (n == 0) break;
     total += static_cast<size_t>(n);
   }
-  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
+  UnlockRun(file, run);
   got = static_cast<int32_t>(total / static_cast<size_t>(file.recordSize));
   return result;
 }
@@ -280,11 +321,11 @@ int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const 
   if (count == 0) return kDosOk;
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const off_t length = static_cast<off_t>(count) * file.recordSize;
-  const bool covered = CoveredRun(file, first, count);
-  int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  const RunLock run = PiecesOutsideHold(file, first, count);
+  int result = LockRun(file, F_WRLCK, run);
   if (result != kDosOk) return result;
   result = WriteAt(file.fd, records, static_cast<size_t>(length), start);
-  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
+  UnlockRun(file, run);
   return result;
 }
 
@@ -306,12 +347,11 @@ int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, con
     }
   }
   const off_t start = static_cast<off_t>(first) * file.recordSize;
-  const off_t length = static_cast<off_t>(count) * file.recordSize;
-  const bool covered = CoveredRun(file, first, count);
-  int result = covered ? kDosOk : SetLock(file.fd, F_WRLCK, start, length);
+  const RunLock run = PiecesOutsideHold(file, first, count);
+  int result = LockRun(file, F_WRLCK, run);
   if (result != kDosOk) return result;
   result = WritePiecesAt(file.fd, pieces, start);
-  if (!covered) SetLock(file.fd, F_UNLCK, start, length);
+  UnlockRun(file, run);
   return result;
 }
 

@@ -28,10 +28,14 @@ constexpr char kCtrlZ = 26;
 // Makes sure at least one unread byte is buffered, unless the file is done.
 void FillReader(TextReader& r) {
   if (r.pos < r.buffer.size() || r.physicalEnd) return;
-  r.buffer.resize(kReadChunk);
+  // A small file in one read into a buffer of its size (and one byte more,
+  // to see the end): a chunk's worth of zeroed memory, and the page faults
+  // of touching it, on every small file would cost more than the reading.
+  const size_t chunk = r.size > 0 ? std::min(kReadChunk, static_cast<size_t>(r.size) + 1) : kReadChunk;
+  r.buffer.resize(chunk);
   r.pos = 0;
   for (;;) {
-    ssize_t got = read(r.fd, r.buffer.data(), kReadChunk);
+    ssize_t got = read(r.fd, r.buffer.data(), chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       if (r.error == 0) r.error = DosReadErrorFromErrno(errno);

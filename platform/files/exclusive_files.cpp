@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/host_files.h"
 #include "platform/process/clock.h"
 
 namespace platform {
@@ -179,6 +181,50 @@ void WaitWhileNamePresent(const std::string& linuxPath, int ms) {
     }
   }
   close(fd);
+}
+
+int JoinNameLine(int& fd, const std::string& linuxPath, int timeoutMs) {
+  const size_t slash = linuxPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash);
+  fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (ClockSimulated()) {
+    // No real wait: another process's place is waited out in steps of the
+    // simulated clock.
+    const int64_t deadline = ClockMillis() + timeoutMs;
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno != EWOULDBLOCK) {
+        err = errno;
+        break;
+      }
+      const int64_t left = deadline - ClockMillis();
+      if (left <= 0) {
+        err = ETIMEDOUT;
+        break;
+      }
+      DelayMs(static_cast<int>(std::min<int64_t>(kUnwatchedWaitMs, left)));
+    }
+  } else {
+    err = WaitForFlock(fd, timeoutMs);
+  }
+  if (err != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return err;
+}
+
+void LeaveNameLine(int& fd) {
+  if (fd < 0) return;
+  close(fd);  // the flock goes with the last descriptor of its opening
+  fd = -1;
+}
+
+bool NamePresent(const std::string& linuxPath) {
+  struct stat st;
+  return lstat(linuxPath.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 std::string ThisHostName() {

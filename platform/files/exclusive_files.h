@@ -47,6 +47,23 @@ bool RemoveNonRegularIfStill(const std::string& linuxPath, const FileIdentity& i
 // simulated clock the time passes at once.
 void WaitWhileNamePresent(const std::string& linuxPath, int ms);
 
+// The line of this machine's processes waiting for the name `linuxPath`:
+// an exclusive flock on the name's directory, taken before the name is
+// tried and held until it is given up. A process in line sleeps in the
+// kernel until the one before it leaves (the line goes with a process
+// however it ends), so the processes that want the name one moment take it
+// one after another instead of all trying it at each release. Waits up to
+// `timeoutMs` (under the simulated clock the time passes at once): 0 with
+// the line's descriptor in `fd`, ETIMEDOUT when another process held its
+// place all that time, else the system's reason where the directory has no
+// such line (a network share), `fd` then -1.
+int JoinNameLine(int& fd, const std::string& linuxPath, int timeoutMs);
+// Lets the next process in line go on; `fd` -1 is no line held.
+void LeaveNameLine(int& fd);
+
+// Whether anything is at `linuxPath` (a link not followed).
+bool NamePresent(const std::string& linuxPath);
+
 // This machine's name and this process's number, for a lock's holder line.
 std::string ThisHostName();
 int ThisProcessId();

@@ -320,19 +320,10 @@ namespace {
 void IgnoreAlarm(int) {}
 }  // namespace
 
-int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs) {
-  int fd = open(std::string(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    lock.fd = fd;
-    return 0;
-  }
-  if (errno != EWOULDBLOCK) {
-    int err = errno;
-    close(fd);
-    return err;
-  }
-  // The wait blocks in flock; a one-shot timer of this thread's own ends it
+int WaitForFlock(int fd, int timeoutMs) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK) return errno;
+  // The wait blocks in flock; a one-shot timer aimed at this thread ends it
   // with EINTR when the time is up.
   struct sigaction quiet {};
   struct sigaction before {};
@@ -341,8 +332,9 @@ int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs) {
   sigaction(SIGALRM, &quiet, &before);
   timer_t timer{};
   struct sigevent event {};
-  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_notify = SIGEV_THREAD_ID;
   event.sigev_signo = SIGALRM;
+  event._sigev_un._tid = gettid();
   int err = 0;
   if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
     err = errno;
@@ -356,7 +348,13 @@ int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs) {
     timer_delete(timer);
   }
   sigaction(SIGALRM, &before, nullptr);
-  if (err != 0) {
+  return err;
+}
+
+int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs) {
+  int fd = open(std::string(path).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  if (int err = WaitForFlock(fd, timeoutMs); err != 0) {
     close(fd);
     return err;
   }

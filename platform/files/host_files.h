@@ -115,5 +115,10 @@ struct HeldLock {
 // Waits (blocked, not polling) up to `timeoutMs` for the lock; ETIMEDOUT
 // when another process holds it all that time.
 int LockExclusive(HeldLock& lock, std::string_view path, int timeoutMs);
+// The wait itself, on an open descriptor: an exclusive flock, waited for
+// (blocked, not polling) up to `timeoutMs`; 0 when taken, ETIMEDOUT when
+// another holds it all that time, else the system's reason (a file system
+// without such locks).
+int WaitForFlock(int fd, int timeoutMs);
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 // while its holder runs here.
 #include "door/lock_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -174,6 +177,131 @@ TEST_F(LockFileTest, LockThatIsNotARegularFileIsWaitedForByTheRules) {
   // A link is removed, never what it points to.
   EXPECT_EQ(ReadFile("TARGET"), "Ostrand Software Door Lock File\r\n");
   std::filesystem::remove_all("LOCK.FW");
+}
+
+// Another node of this machine that holds the lock: a node that wants it
+// meanwhile waits in line asleep, never trying the file while it is held,
+// and takes it as the holder lets go or ends (real time: the other node is
+// a real process).
+TEST_F(LockFileTest, NodesOfThisMachineTakeTheLockInLine) {
+  struct Case {
+    const char* label;
+    bool holderLetsGo;  // false: it ends holding the lock
+    int fewestTries;    // tries that found the file
+    int mostTries;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"holder lets go", true, 0, 0, ""},
+      // Its place in line goes as its files close, a moment before the
+      // process is gone: one look again after the recheck time at most.
+      {"holder ends without letting go", false, 1, 2, kNotice},
+  };
+  platform::UseRealClock();
+  constexpr int kHoldMs = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    console.clear();
+    found = 0;
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    // A holder that ends is reaped at once, as its BBS would: no zombie
+    // left to count as running.
+    if (!c.holderLetsGo) signal(SIGCHLD, SIG_IGN);
+    pid_t holder = fork();
+    if (holder == 0) {
+      if (!CreateLockFile("LOCK.FW")) _exit(1);
+      if (write(held[1], "x", 1) != 1) _exit(1);
+      usleep(kHoldMs * 1000);
+      if (c.holderLetsGo) RemoveLockFile("LOCK.FW");
+      _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    close(held[0]);
+    close(held[1]);
+    const int64_t start = platform::ClockMillis();
+    EXPECT_TRUE(CreateLockFile("LOCK.FW"));
+    const int64_t waited = platform::ClockMillis() - start;
+    if (c.holderLetsGo) {
+      int status = -1;
+      waitpid(holder, &status, 0);
+      EXPECT_EQ(status, 0);
+    }
+    signal(SIGCHLD, SIG_DFL);
+    EXPECT_GE(waited, kHoldMs - 50);
+    EXPECT_LE(waited, kHoldMs + 1000);  // a busy machine's scheduling, not a poll's period
+    EXPECT_GE(found, c.fewestTries);
+    EXPECT_LE(found, c.mostTries);
+    EXPECT_EQ(console, c.notice);
+    EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
+    RemoveLockFile("LOCK.FW");
+    EXPECT_FALSE(FileExists("LOCK.FW"));
+  }
+}
+
+// A node of this machine that keeps its place in line (and the lock) past
+// the give-up time: the waiting node goes on without the lock, logged, and
+// leaves the other's file alone.
+TEST_F(LockFileTest, PlaceInLineKeptPastTheGiveUpTimeIsGoneOnWithout) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    if (!CreateLockFile("LOCK.FW")) _exit(1);
+    if (write(held[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  const int64_t start = platform::ClockMillis();
+  EXPECT_FALSE(CreateLockFile("LOCK.FW"));
+  const int64_t waited = platform::ClockMillis() - start;
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(held[0]);
+  close(held[1]);
+  EXPECT_GE(waited, kLockGiveUpMs);
+  EXPECT_LE(waited, kLockGiveUpMs + 100);
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find("by another node on this machine for over 30 seconds"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(holder, platform::ThisHostName()));
+  RemoveLockFile("LOCK.FW");  // another's: left alone
+  EXPECT_TRUE(FileExists("LOCK.FW"));
+}
+
+// A place in line held with no lock file there is not a node's (anyone who
+// can read the directory can take one): the node goes by the file after a
+// second's look, logged, not after the give-up time.
+TEST_F(LockFileTest, PlaceInLineHeldWithoutTheFileHoldsNoNodeUp) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    int dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(1);
+    if (write(held[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  const int64_t start = platform::ClockMillis();
+  EXPECT_TRUE(CreateLockFile("LOCK.FW"));
+  const int64_t waited = platform::ClockMillis() - start;
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  close(held[0]);
+  close(held[1]);
+  EXPECT_GE(waited, 1000);
+  EXPECT_LE(waited, 1100);
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find("line is held with no lock file there"), std::string::npos);
+  EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
+  RemoveLockFile("LOCK.FW");
+  EXPECT_FALSE(FileExists("LOCK.FW"));
 }
 
 TEST_F(LockFileTest, UnwritableDirectoryIsLoggedNotShown) {

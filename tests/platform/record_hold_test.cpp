@@ -104,6 +104,39 @@ TEST_F(RecordHoldTest, TheHoldersOwnReadAndWriteKeepTheHold) {
   EXPECT_EQ(Get("R.DAT"), "0000x1112222x111");
 }
 
+// A run read or written across held records locks the others around them
+// and gives back only those.
+TEST_F(RecordHoldTest, ARunAcrossTheHeldRecordsKeepsTheHold) {
+  struct Case {
+    const char* hold;
+    int32_t first, count;
+    std::vector<int32_t> held;  // records still held after the run
+  } cases[] = {
+      {"record 2", 0, 4, {2}},
+      {"record 2", 2, 2, {2}},
+      {"end", 1, 10, {4, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hold) + " under a run from " + std::to_string(c.first));
+    int32_t count;
+    if (std::string(c.hold) == "end") {
+      ASSERT_EQ(RecordHoldEnd(file, count), 0);
+    } else {
+      ASSERT_EQ(RecordHold(file, 2), 0);
+    }
+    uint8_t records[10 * kSize];
+    int32_t got = 0;
+    ASSERT_EQ(RecordReadMany(file, c.first, c.count, records, got), 0);
+    if (std::string(c.hold) != "end") {
+      ASSERT_EQ(RecordWriteMany(file, c.first, got, records), 0);
+    }
+    for (int32_t n : c.held) EXPECT_FALSE(Free("R.DAT", n, 1)) << "record " << n;
+    EXPECT_TRUE(Free("R.DAT", c.first == 0 ? 0 : 1, 1)) << "a record of the run outside the hold";
+    EXPECT_EQ(RecordRelease(file), 0);
+  }
+  EXPECT_EQ(Get("R.DAT"), "0000111122223333");
+}
+
 TEST_F(RecordHoldTest, AnAppendUnderTheEndsHoldGoesAtTheEndAndKeepsIt) {
   int32_t count;
   ASSERT_EQ(RecordHoldEnd(file, count), 0);
