@@ -119,6 +119,22 @@ QuestionBytes EncodeQuestion(const QuestionRec& q) {
   return bytes;
 }
 
+std::string_view QuestionTextOf(const QuestionBytes& bytes, int text) {
+  const uint8_t* at =
+      bytes.data() + (text < 2 ? (text == 0 ? kQuestionLine1 : kQuestionLine2)
+                               : kQuestionAnswers + static_cast<size_t>(text - 2) * kTextField);
+  return std::string_view(reinterpret_cast<const char*>(at + 1),
+                          std::min<size_t>(at[0], kQuestionTextCapacity));
+}
+
+int16_t QuestionTimesRightOf(const QuestionBytes& bytes) {
+  return GetI16(bytes.data() + kQuestionTimesRight);
+}
+
+int16_t QuestionTimesWrongOf(const QuestionBytes& bytes) {
+  return GetI16(bytes.data() + kQuestionTimesWrong);
+}
+
 QuestionRec DecodeQuestion(const QuestionBytes& bytes) {
   const uint8_t* b = bytes.data();
   QuestionRec q;

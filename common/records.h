@@ -71,6 +71,14 @@ QuestionBytes EncodeQuestion(const QuestionRec& question);
 PlayerRec DecodePlayer(const PlayerBytes& bytes);
 QuestionRec DecodeQuestion(const QuestionBytes& bytes);
 
+// A few fields of a question read straight from its bytes, as DecodeQuestion
+// gives them, for passes that look at many records and keep few (the list's
+// rows, the search). Text 0 is line 1, 1 line 2, 2-5 the answers A-D.
+constexpr int kQuestionTexts = 6;
+std::string_view QuestionTextOf(const QuestionBytes& bytes, int text);
+int16_t QuestionTimesRightOf(const QuestionBytes& bytes);
+int16_t QuestionTimesWrongOf(const QuestionBytes& bytes);
+
 // A caller's name with every byte removed that a terminal could take as a
 // control (0-31, 127, the 8-bit CSI 155, 255): names are shown to other
 // callers, in the rankings and the bulletins, and must not drive their

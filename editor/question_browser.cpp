@@ -16,17 +16,25 @@
 
 namespace {
 
+// A list row: number, the start of line 1, the counters.
+std::string RowText(int32_t p, std::string_view line1, int16_t right, int16_t wrong);
+
 // The rows for positions first .. first + rows - 1, the first `shown` of
 // them from questions[from] on, the rest blank (past the count, or not read
 // after a read error). The question buffer holds the last row read, as when
 // each row was read into it in turn.
-void RowsOf(const std::vector<QuestionRec>& questions, size_t from, int shown, int32_t first, int rows,
+void RowsOf(const std::vector<QuestionBytes>& questions, size_t from, int shown, int32_t first, int rows,
             std::vector<std::string>& out) {
   out.clear();
-  for (int i = 0; i < rows; ++i)
-    out.push_back(i < shown ? QuestionRowText(first + i, questions[from + static_cast<size_t>(i)])
-                            : EmptyQuestionRowText());
-  if (shown > 0) Ed().question = questions[from + static_cast<size_t>(shown) - 1];
+  for (int i = 0; i < rows; ++i) {
+    if (i >= shown) {
+      out.push_back(EmptyQuestionRowText());
+      continue;
+    }
+    const QuestionBytes& q = questions[from + static_cast<size_t>(i)];
+    out.push_back(RowText(first + i, QuestionTextOf(q, 0), QuestionTimesRightOf(q), QuestionTimesWrongOf(q)));
+  }
+  if (shown > 0) Ed().question = DecodeQuestion(questions[from + static_cast<size_t>(shown) - 1]);
 }
 
 int32_t RowsWanted(int32_t first, int rows, int32_t count) {
@@ -34,11 +42,16 @@ int32_t RowsWanted(int32_t first, int rows, int32_t count) {
 }
 
 void QuestionRows(int32_t first, int rows, std::vector<std::string>& out) {
-  std::vector<QuestionRec> questions;
+  std::vector<QuestionBytes> questions;
   int32_t wanted = RowsWanted(first, rows, QuestionCount());
+  int32_t got = 0;
   // A read error shows the rows read whole; the rest stay blank.
-  if (wanted > 0) static_cast<void>(ReadQuestions(Ed().questionFile, first, wanted, questions));
-  RowsOf(questions, 0, std::min(rows, static_cast<int>(questions.size())), first, rows, out);
+  if (wanted > 0) {
+    questions.resize(static_cast<size_t>(wanted));
+    static_cast<void>(
+        platform::RecordReadMany(Ed().questionFile.file, first, wanted, questions[0].data(), got));
+  }
+  RowsOf(questions, 0, got, first, rows, out);
 }
 
 // The rows from questions read a moment ago (a search's), as a read now
@@ -60,6 +73,21 @@ void AppendRightAligned(std::string& text, int64_t value, int width) {
   int size = static_cast<int>(end - digits);
   if (size < width) text.append(static_cast<size_t>(width - size), ' ');
   text.append(digits, static_cast<size_t>(size));
+}
+
+// Built in one string: a list screen has 16 of them for every move.
+std::string RowText(int32_t p, std::string_view line1, int16_t right, int16_t wrong) {
+  std::string row;
+  row.reserve(kListRowWidth);
+  AppendRightAligned(row, p, 5);
+  row += "  ";
+  std::string_view line = line1.substr(0, 50);
+  row += line;
+  row.append(53 - line.size(), ' ');
+  AppendRightAligned(row, right, 5);
+  row += "  ";
+  AppendRightAligned(row, wrong, 5);
+  return row;
 }
 
 void OpenQuestion(int32_t p) {
@@ -116,18 +144,7 @@ const RecordListKind kQuestionList = {
 }  // namespace
 
 std::string QuestionRowText(int32_t p, const QuestionRec& q) {
-  // Built in one string: a list screen has 16 of them for every move.
-  std::string row;
-  row.reserve(kListRowWidth);
-  AppendRightAligned(row, p, 5);
-  row += "  ";
-  std::string_view line = std::string_view(q.QuestionLine1).substr(0, 50);
-  row += line;
-  row.append(53 - line.size(), ' ');
-  AppendRightAligned(row, q.TimesRight, 5);
-  row += "  ";
-  AppendRightAligned(row, q.TimesWrong, 5);
-  return row;
+  return RowText(p, q.QuestionLine1, q.TimesRight, q.TimesWrong);
 }
 
 std::string EmptyQuestionRowText() { return std::string(kListRowWidth, ' '); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,8 +158,25 @@ int SaveQuestionEdit(int32_t p, const QuestionRec& original, const QuestionRec& 
 
 int DeleteQuestionAt(int32_t p) { return Compact(Ed().questionFile.file, p); }
 
+namespace {
+
+// The ProperName form of the text holds the (ProperName) text; made on the
+// stack, as the search does it for six texts of every question it reads.
+bool ProperContains(std::string_view text, const std::string& properText) {
+  char proper[kMaxTextLength];
+  return std::string_view(proper, ProperNameTo(text, proper)).find(properText) != std::string_view::npos;
+}
+
+bool QuestionBytesMatch(const QuestionBytes& bytes, const std::string& properText) {
+  for (int text = 0; text < kQuestionTexts; ++text)
+    if (ProperContains(QuestionTextOf(bytes, text), properText)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool QuestionMatches(const QuestionRec& q, const std::string& properText) {
-  auto has = [&](const std::string& text) { return ProperName(text).find(properText) != std::string::npos; };
+  auto has = [&](const std::string& text) { return ProperContains(text, properText); };
   return has(q.QuestionLine1) || has(q.QuestionLine2) || has(q.Answers[0]) || has(q.Answers[1]) ||
          has(q.Answers[2]) || has(q.Answers[3]);
 }
@@ -170,20 +188,24 @@ int32_t FindQuestion(int32_t start, const std::string& properText, QuestionsRead
   read = QuestionsRead{};
   if (properText.empty()) return s - 1;
   const int32_t count = QuestionCount();
-  std::vector<QuestionRec>& chunk = read.records;
+  std::vector<QuestionBytes>& chunk = read.records;
   for (int32_t size = kFirstFindChunk; s <= count; size = std::min(2 * size, kFindChunk)) {
     int32_t want = std::min(size, count - s + 1);
     read.first = s;
-    if (ReadQuestions(Ed().questionFile, s, want, chunk) != platform::kDosOk || chunk.empty()) {
+    chunk.resize(static_cast<size_t>(want));
+    int32_t got = 0;
+    if (platform::RecordReadMany(Ed().questionFile.file, s, want, chunk[0].data(), got) != platform::kDosOk ||
+        got == 0) {
       // Unreadable records match nothing.
       chunk.clear();
       s += want;
       continue;
     }
-    for (const QuestionRec& q : chunk) {
+    chunk.resize(static_cast<size_t>(got));
+    for (const QuestionBytes& q : chunk) {
       ++s;
-      if (QuestionMatches(q, properText)) {
-        Ed().question = q;
+      if (QuestionBytesMatch(q, properText)) {
+        Ed().question = DecodeQuestion(q);
         return s - 1;
       }
     }

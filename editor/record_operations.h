@@ -40,10 +40,11 @@
 // there leaves a record twice rather than one lost.)
 [[nodiscard]] int DeleteQuestionAt(int32_t p);
 
-// Questions as one read took them: positions first .. first + size - 1.
+// Questions as one read took them (their bytes, not decoded): positions
+// first .. first + size - 1.
 struct QuestionsRead {
   int32_t first = 0;
-  std::vector<QuestionRec> records;
+  std::vector<QuestionBytes> records;
 };
 
 // Searches questions start..count for the text (already in ProperName form)

@@ -20,19 +20,26 @@ std::string UpperStr(std::string& text) {
   return text;
 }
 
-std::string ProperName(std::string_view text) {
-  std::string result(Limited(text));
+size_t ProperNameTo(std::string_view text, char* out) {
+  text = Limited(text);
   unsigned char previous = ' ';
-  for (char& ch : result) {
-    unsigned char original = ch;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char original = static_cast<unsigned char>(text[i]);
+    unsigned char ch = original;
     if (previous == ' ') {
-      if (IsLower(original)) ch = static_cast<char>(original - 'a' + 'A');
+      if (IsLower(original)) ch = static_cast<unsigned char>(original - 'a' + 'A');
     } else if (IsUpper(original)) {
-      ch = static_cast<char>(original - 'A' + 'a');
+      ch = static_cast<unsigned char>(original - 'A' + 'a');
     }
+    out[i] = static_cast<char>(ch);
     previous = original;
   }
-  return result;
+  return text.size();
+}
+
+std::string ProperName(std::string_view text) {
+  char proper[kMaxTextLength];
+  return std::string(proper, ProperNameTo(text, proper));
 }
 
 std::string PadRight(std::string_view text, int width) {

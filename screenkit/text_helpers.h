@@ -15,6 +15,8 @@ std::string UpperStr(std::string& text);
 // A-Z lower-cased. Only the blank starts a word: "JOHN o'NEIL-SMITH" gives
 // "John O'neil-smith".
 std::string ProperName(std::string_view text);
+// The same into `out` (room for kMaxTextLength characters); its length.
+size_t ProperNameTo(std::string_view text, char* out);
 
 // Blanks appended until the text is at least `width` (0-255) long; never
 // shortened.

@@ -65,6 +65,9 @@ void ShutdownConsole();
 // consecutive frames need not repeat them.
 std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full,
                              int* terminalAttr = nullptr);
+// The same appended to `out` (the console keeps one string for its frames).
+void AppendScreenDiff(std::string& out, const ScreenState& prev, const ScreenState& next, bool full,
+                      int* terminalAttr = nullptr);
 
 // CP437 to UTF-8 for one character (the glyph, also for 01h-1Fh and 7Fh).
 const char* Cp437ToUtf8(unsigned char ch);

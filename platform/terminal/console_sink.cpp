@@ -38,6 +38,7 @@ struct ConsoleState {
   uint64_t shownGeneration = 0;
   int terminalAttr = -1;
   std::string streamBuffer;
+  std::string frame;  // the bytes of the last frame, its room kept for the next
   int64_t lastFlushMs = 0;
   bool shutDown = false;
   bool exitHandlerInstalled = false;
@@ -84,8 +85,9 @@ void RenderToTerminal() {
   int bells = std::min(TakePendingBells(), kMaxBellsPerFrame);
   const ScreenState& screen = Screen();
   if (g_console.shownValid && g_console.shownGeneration == ScreenGeneration() && bells == 0) return;
-  std::string frame(static_cast<size_t>(bells), '\a');
-  frame += RenderScreenDiff(g_console.shown, screen, !g_console.shownValid, &g_console.terminalAttr);
+  std::string& frame = g_console.frame;
+  frame.assign(static_cast<size_t>(bells), '\a');
+  AppendScreenDiff(frame, g_console.shown, screen, !g_console.shownValid, &g_console.terminalAttr);
   if (!frame.empty()) WriteOrDrop(frame);
   g_console.shown = screen;
   g_console.shownValid = true;

@@ -227,8 +227,9 @@ inline void DrawCell(RenderPen& pen, const ScreenState& next, int col, int row) 
 
 bool ShapeHidden(const ScreenState& state) { return (state.shapeFirst & kCursorHiddenFlag) != 0; }
 
-std::string RenderFrame(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
-  static char frame[kMaxFrameBytes];
+// The frame's bytes into `frame` (room for kMaxFrameBytes); their number.
+size_t RenderFrame(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr,
+                   char* frame) {
   RenderPen pen{frame, -1, !full, prev.cursorCol, prev.cursorRow};
   if (!full && terminalAttr != nullptr) pen.attr = *terminalAttr;
   if (full) Put(pen, "\033[0m\033[2J");
@@ -251,23 +252,33 @@ std::string RenderFrame(const ScreenState& prev, const ScreenState& next, bool f
   if (full || hidden != ShapeHidden(prev)) Put(pen, hidden ? "\033[?25l" : "\033[?25h");
 
   if (terminalAttr != nullptr) *terminalAttr = pen.attr;
-  return std::string(frame, static_cast<size_t>(pen.at - frame));
+  return static_cast<size_t>(pen.at - frame);
 }
 
 }  // namespace
 
-std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
+void AppendScreenDiff(std::string& out, const ScreenState& prev, const ScreenState& next, bool full,
+                      int* terminalAttr) {
+  static char frame[kMaxFrameBytes];
+  static char repaint[kMaxFrameBytes];
   int attrBefore = terminalAttr != nullptr ? *terminalAttr : -1;
-  std::string out = RenderFrame(prev, next, full, terminalAttr);
+  size_t size = RenderFrame(prev, next, full, terminalAttr, frame);
   // When nearly everything changed, painting the whole screen is shorter.
-  if (!full && out.size() > static_cast<size_t>(kScreenCols * kScreenRows)) {
+  if (!full && size > static_cast<size_t>(kScreenCols * kScreenRows)) {
     int attrFull = attrBefore;
-    std::string repaint = RenderFrame(prev, next, true, &attrFull);
-    if (repaint.size() < out.size()) {
+    size_t repaintSize = RenderFrame(prev, next, true, &attrFull, repaint);
+    if (repaintSize < size) {
       if (terminalAttr != nullptr) *terminalAttr = attrFull;
-      return repaint;
+      out.append(repaint, repaintSize);
+      return;
     }
   }
+  out.append(frame, size);
+}
+
+std::string RenderScreenDiff(const ScreenState& prev, const ScreenState& next, bool full, int* terminalAttr) {
+  std::string out;
+  AppendScreenDiff(out, prev, next, full, terminalAttr);
   return out;
 }
 
