@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/record_file.h"
@@ -163,18 +164,34 @@ struct Pipes {
 }
 
 // The lock's holds as the directory shows them: made (linked into place)
-// until removed or moved aside.
+// until removed or moved aside. A thread of its own reads the directory's
+// events as they come, so that a busy bench does not read a hold's start
+// and end together (and see it last no time at all); the times are still
+// when the events were read, not when they happened.
 struct LockWatch {
   int fd = -1;
+  int stop[2] = {-1, -1};
+  std::thread reader;
   bool held = false;
-  Clock::time_point since;
+  Clock::time_point since, first, last;
   double heldMs = 0;
   int holds = 0;
 
   void Start() {
     fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (fd < 0 || inotify_add_watch(fd, ".", IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM) < 0)
+    if (fd < 0 || inotify_add_watch(fd, ".", IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM) < 0 ||
+        pipe2(stop, O_CLOEXEC) != 0)
       std::exit(3);
+  }
+  void Watch() {
+    reader = std::thread([this] {
+      for (;;) {
+        struct pollfd ready[2] = {{fd, POLLIN, 0}, {stop[0], POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) continue;
+        Read();
+        if (ready[1].revents != 0) return;
+      }
+    });
   }
   void Read() {
     alignas(struct inotify_event) char events[16384];
@@ -189,20 +206,32 @@ struct LockWatch {
         if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && !held) {
           held = true;
           since = now;
-          ++holds;
+          if (holds++ == 0) first = now;
         } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0 && held) {
           held = false;
           heldMs += Ms(now - since);
+          last = now;
         }
       }
     }
   }
-  void Stop() { close(fd); }
+  // From the first hold's start to the last one's end: the holds and the
+  // hand-overs between them.
+  double ChainMs() const { return holds > 0 ? Ms(last - first) : 0; }
+  void Stop() {
+    if (reader.joinable()) {
+      if (write(stop[1], "x", 1) != 1) std::exit(3);
+      reader.join();
+    }
+    Read();
+    for (int end : {fd, stop[0], stop[1]}) close(end);
+  }
 };
 
 struct Run {
   double slowestMs = 0;
   double heldMs = 0;
+  double chainMs = 0;
   int holds = 0;
   int missing = 0;            // nodes that never showed the title
   std::vector<double> cpuMs;  // each node's CPU up to its title
@@ -221,7 +250,8 @@ Run StartTogether(int nodes, bool plainTrue = false) {
   for (int i = 1; i <= nodes; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {
-      for (int end : {p.ready[0], p.go[1], p.hangUp[1], p.report[0], watch.fd}) close(end);
+      for (int end : {p.ready[0], p.go[1], p.hangUp[1], p.report[0], watch.fd, watch.stop[0], watch.stop[1]})
+        close(end);
       RunNode(i, plainTrue, p);
     }
     spawners.push_back(pid);
@@ -233,16 +263,15 @@ Run StartTogether(int nodes, bool plainTrue = false) {
     if (got <= 0) std::exit(2);
     readyNodes += static_cast<int>(got);
   }
+  watch.Watch();
   close(p.go[1]);  // every node at once
   Run run;
   std::vector<Report> reports;
   std::string pending;
   const Clock::time_point deadline = Clock::now() + kStartLimit + std::chrono::seconds(1);
   while (static_cast<int>(reports.size()) < nodes && Clock::now() < deadline) {
-    struct pollfd ready[2] = {{watch.fd, POLLIN, 0}, {p.report[0], POLLIN, 0}};
-    if (poll(ready, 2, 100) <= 0) continue;
-    watch.Read();
-    if ((ready[1].revents & (POLLIN | POLLHUP)) == 0) continue;
+    struct pollfd ready = {p.report[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
     char bytes[sizeof(Report) * 16];
     const ssize_t got = read(p.report[0], bytes, sizeof bytes);
     if (got <= 0) break;
@@ -253,7 +282,7 @@ Run StartTogether(int nodes, bool plainTrue = false) {
       reports.push_back(report);
     }
   }
-  watch.Read();
+  watch.Stop();
   run.missing = nodes - static_cast<int>(reports.size());
   for (const Report& report : reports) {
     if (report.titleMs < 0) ++run.missing;
@@ -261,8 +290,8 @@ Run StartTogether(int nodes, bool plainTrue = false) {
     if (report.cpuMs >= 0) run.cpuMs.push_back(report.cpuMs);
   }
   run.heldMs = watch.heldMs;
+  run.chainMs = watch.ChainMs();
   run.holds = watch.holds;
-  watch.Stop();
   close(p.hangUp[1]);  // every caller hangs up
   for (pid_t pid : spawners) waitpid(pid, nullptr, 0);
   close(p.ready[0]);
@@ -313,8 +342,9 @@ int main(int argc, char** argv) {
       "one start alone: %.1f ms to the title, %.2f ms of CPU to it; one `true` alone: %.1f ms; %ld cores; "
       "load %.1f %.1f %.1f\n\n",
       alone, Median(aloneCpu), trueAlone, cores, loads[0], loads[1], loads[2]);
-  std::printf("%6s %11s %6s %9s %9s %7s %7s %8s %8s %12s %10s\n", "nodes", "slowest_ms", "holds", "holds_ms",
-              "limit_ms", "ratio", "within", "cpu_med", "cpu_max", "cpu_floor_ms", "true_ms");
+  std::printf("%6s %11s %6s %9s %9s %9s %7s %7s %8s %8s %12s %10s\n", "nodes", "slowest_ms", "holds",
+              "holds_ms", "chain_ms", "limit_ms", "ratio", "within", "cpu_med", "cpu_max", "cpu_floor_ms",
+              "true_ms");
   bool all = true;
   struct Reach {
     int nodes, met, byTrue, byCpu;
@@ -335,9 +365,9 @@ int main(int argc, char** argv) {
       r.met += within;
       r.byTrue += plainTrue > limit;
       r.byCpu += floor > limit;
-      std::printf("%6d %11.1f %6d %9.1f %9.1f %7.2f %7s %8.2f %8.2f %12.1f %10.1f\n", nodes, doors.slowestMs,
-                  doors.holds, doors.heldMs, limit, doors.slowestMs / limit, within ? "yes" : "NO",
-                  Median(doors.cpuMs),
+      std::printf("%6d %11.1f %6d %9.1f %9.1f %9.1f %7.2f %7s %8.2f %8.2f %12.1f %10.1f\n", nodes,
+                  doors.slowestMs, doors.holds, doors.heldMs, doors.chainMs, limit, doors.slowestMs / limit,
+                  within ? "yes" : "NO", Median(doors.cpuMs),
                   doors.cpuMs.empty() ? -1.0 : *std::max_element(doors.cpuMs.begin(), doors.cpuMs.end()),
                   floor, plainTrue);
       if (doors.missing > 0) std::printf("       %d nodes never showed the title\n", doors.missing);
@@ -346,7 +376,9 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "\nlimit: the slowest title no later than the holds of LOCK.FW one after another plus one start alone "
-      "(ratio <= 1);\ncpu_med, cpu_max: a node's CPU from its fork to its title; cpu_floor: the nodes' CPU "
+      "(ratio <= 1);\nchain_ms: from the first hold's start to the last one's end, the hand-overs between "
+      "the holds "
+      "included;\ncpu_med, cpu_max: a node's CPU from its fork to its title; cpu_floor: the nodes' CPU "
       "to "
       "their titles shared by the cores, at least one start alone;\ntrue: the slowest of as many `true` "
       "processes started the same way (a process per node, all at once; fork, exec, pipes), from its fork to "

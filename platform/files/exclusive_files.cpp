@@ -45,9 +45,40 @@ int WriteWhole(int fd, std::string_view text) {
   return kDosOk;
 }
 
+// The directory part of a path ("." for a bare name).
+std::string DirectoryOf(const std::string& linuxPath) {
+  const size_t slash = linuxPath.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash);
+}
+
+// CreateFileExclusive by an unnamed file, written and then linked into
+// place: no name made and removed beside it, and nothing left behind by a
+// process killed midway. kNoUnnamedFile where the file system or the
+// system has no such file (or no /proc to link it by): the caller goes the
+// named way.
+constexpr int kNoUnnamedFile = -1;
+
+int CreateUnnamedThenLink(const std::string& linuxPath, std::string_view text) {
+  int fd = open(DirectoryOf(linuxPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return kNoUnnamedFile;
+  int result = WriteWhole(fd, text);
+  if (result == kDosOk) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (FaultyLinkat(AT_FDCWD, self.c_str(), AT_FDCWD, linuxPath.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int err = errno;
+      result = err == EEXIST ? kDosFileExists : DosOpenErrorFromErrno(err, linuxPath);
+      // No /proc, no links here, or the call unknown: the named way says.
+      if (err == ENOENT || err == EPERM || err == EOPNOTSUPP || err == ENOSYS) result = kNoUnnamedFile;
+    }
+  }
+  close(fd);
+  return result;
+}
+
 }  // namespace
 
 int CreateFileExclusive(const std::string& linuxPath, std::string_view text) {
+  if (int result = CreateUnnamedThenLink(linuxPath, text); result != kNoUnnamedFile) return result;
   // Written beside it and linked into place, so the file never exists
   // without its text (a process killed midway leaves only its temporary
   // file, which later writers remove).

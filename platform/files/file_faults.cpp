@@ -101,6 +101,11 @@ int FaultyLink(const char* from, const char* to) {
   return link(from, to);
 }
 
+int FaultyLinkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (PlannedCall(FaultOp::kRename) != 0) return -1;
+  return linkat(fromDir, from, toDir, to, flags);
+}
+
 int FaultyFsync(int fd) {
   if (PlannedCall(FaultOp::kFsync) != 0) return -1;
   return fsync(fd);

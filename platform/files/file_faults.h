@@ -36,7 +36,8 @@ ssize_t FaultyPwrite(int fd, const void* data, size_t size, off_t offset);
 // One write of the pieces one after another (counted as one write).
 ssize_t FaultyPwritev(int fd, const struct iovec* pieces, int count, off_t offset);
 int FaultyRename(const char* from, const char* to);
-int FaultyLink(const char* from, const char* to);  // counted as a rename
+int FaultyLink(const char* from, const char* to);                                       // counted as a rename
+int FaultyLinkat(int fromDir, const char* from, int toDir, const char* to, int flags);  // the same
 int FaultyFsync(int fd);
 
 }  // namespace platform

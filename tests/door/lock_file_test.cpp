@@ -17,6 +17,7 @@
 
 #include "common/sysop_log.h"
 #include "platform/files/exclusive_files.h"
+#include "platform/files/file_faults.h"
 #include "platform/process/clock.h"
 #include "tests/support/door_fixture.h"
 
@@ -302,6 +303,21 @@ TEST_F(LockFileTest, PlaceInLineHeldWithoutTheFileHoldsNoNodeUp) {
   EXPECT_EQ(ReadFile("LOCK.FW"), LockOf(getpid(), platform::ThisHostName()));
   RemoveLockFile("LOCK.FW");
   EXPECT_FALSE(FileExists("LOCK.FW"));
+}
+
+// The lock's file is written unseen and linked into place: when the link
+// fails nothing is left in the directory, neither the lock nor a draft.
+TEST_F(LockFileTest, FailedLinkLeavesNothingBehind) {
+  platform::SetFaultPlan({platform::FaultOp::kRename, 1, EIO});
+  EXPECT_FALSE(CreateLockFile("LOCK.FW"));
+  platform::ClearFaultPlan();
+  EXPECT_NE(ReadFile("FROTHWIT.LOG").find("lock not taken"), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find("LOCK.FW"), std::string::npos) << entry.path();
+  // The line is left too: the next try takes the lock at once.
+  EXPECT_TRUE(CreateLockFile("LOCK.FW"));
+  EXPECT_EQ(found, 0);
+  RemoveLockFile("LOCK.FW");
 }
 
 TEST_F(LockFileTest, UnwritableDirectoryIsLoggedNotShown) {
