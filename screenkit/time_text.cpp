@@ -16,7 +16,10 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 bool SecondTick() {
-  uint8_t second = static_cast<uint8_t>(platform::ReadClock().second);
+  // The clock's second straight from its milliseconds (as ReadClock gives
+  // it, without the calendar): this runs at every look for a key.
+  int64_t seconds = platform::ClockMillis() / 1000;
+  uint8_t second = static_cast<uint8_t>(((seconds % 60) + 60) % 60);
   uint8_t& seen = CurrentKit().seenSecond;
   bool changed = second != seen;
   seen = second;

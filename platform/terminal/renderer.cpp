@@ -237,14 +237,32 @@ size_t RenderFrame(const ScreenState& prev, const ScreenState& next, bool full, 
   for (int row = 0; row < kScreenRows; ++row) {
     const ScreenCell* before = prev.cells[row];
     const ScreenCell* after = next.cells[row];
-    if (full) {
-      for (int col = 0; col < kScreenCols; ++col) DrawCell(pen, next, col, row);
-      continue;
-    }
     // Most rows of a frame after a key are as they were: one comparison each.
-    if (std::memcmp(before, after, sizeof next.cells[row]) == 0) continue;
-    for (int col = 0; col < kScreenCols; ++col)
-      if (!(before[col] == after[col])) DrawCell(pen, next, col, row);
+    if (!full && std::memcmp(before, after, sizeof next.cells[row]) == 0) continue;
+    auto changed = [&](int col) { return full || !(before[col] == after[col]); };
+    for (int col = 0; col < kScreenCols;) {
+      if (!changed(col)) {
+        ++col;
+        continue;
+      }
+      DrawCell(pen, next, col, row);
+      ++col;
+      // The changed cells that follow in the same colours need only their
+      // glyphs: the cursor and the colours are where they must be.
+      if (col == kScreenCols || !changed(col) || after[col].attr != pen.attr) continue;
+      char* at = pen.at;
+      for (; col < kScreenCols && changed(col) && after[col].attr == pen.attr; ++col) {
+        const GlyphBytes& glyph = kGlyphs[after[col].ch];
+        std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+        at += glyph.size;
+      }
+      pen.at = at;
+      if (col < kScreenCols) {
+        pen.col = col;
+      } else {
+        pen.posKnown = false;
+      }
+    }
   }
 
   MoveTo(pen, next, next.cursorCol, next.cursorRow);
