@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/record_file.h"
+#include "door_prompts.h"
 
 namespace fs = std::filesystem;
 
@@ -82,10 +83,7 @@ void MakeDoorDirectory(int nodes) {
 }
 
 // What the caller types at each prompt.
-struct Prompt {
-  const char* text;
-  int kind;
-};
+using bench::Prompt;
 constexpr Prompt kPrompts[] = {
     {"Your Choice (Q, L, I, S) [", 0},  // Q Enter while answers are left, else S Enter
     {"\nD: ", 1},                       // the answer
@@ -101,8 +99,7 @@ struct Node {
   int keysFd = -1;
   int outFd = -1;
   int answered = 0;
-  std::string output;
-  size_t scanned = 0;
+  bench::DoorScreen screen;
   bool done = false;
 };
 
@@ -149,24 +146,8 @@ void Type(Node& n, const char* keys) {
 
 // Answers every prompt that has come since the last one answered.
 void AnswerPrompts(Node& n, int answers) {
-  char buffer[16384];
-  for (;;) {
-    ssize_t got = read(n.outFd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    n.output.append(buffer, static_cast<size_t>(got));
-  }
-  for (;;) {
-    size_t best = std::string::npos;
-    const Prompt* found = nullptr;
-    for (const Prompt& p : kPrompts) {
-      size_t at = n.output.find(p.text, n.scanned);
-      if (at < best) {
-        best = at;
-        found = &p;
-      }
-    }
-    if (found == nullptr) break;
-    n.scanned = best + std::strlen(found->text);
+  n.screen.Read(n.outFd);
+  while (const Prompt* found = n.screen.Next(kPrompts)) {
     switch (found->kind) {
       case 0:
         Type(n, n.answered < answers ? "q\r" : "s\r");
@@ -186,10 +167,6 @@ void AnswerPrompts(Node& n, int answers) {
         Type(n, "n\r");
         break;
     }
-  }
-  if (n.scanned > 65536) {
-    n.output.erase(0, n.scanned);
-    n.scanned = 0;
   }
 }
 
@@ -228,7 +205,8 @@ double CpuSeconds(const struct rusage& usage) {
     poll(&watch, 1, 1000);
     if (Clock::now() - start > kRunLimit) {
       kill(n.pid, SIGKILL);
-      std::string tail = n.output.substr(n.output.size() > 1200 ? n.output.size() - 1200 : 0);
+      const std::string& output = n.screen.output;
+      std::string tail = output.substr(output.size() > 1200 ? output.size() - 1200 : 0);
       for (char& c : tail)
         if (c == '\033') c = '~';
       std::fprintf(stderr, "node %d stuck after %d answers; its last output:\n%s\n", node, n.answered,

@@ -15,7 +15,9 @@
 // cores, and N `true` processes started the same way (a process per node,
 // fork and exec, the same pipes, each timed from just before its fork to
 // the end of its output). Where those take longer than the limit, the
-// limit is out of reach on this machine, and the report says so.
+// limit is out of reach on this machine, and the report says so; it also
+// gives the hand-overs from one hold to the next (the next node woken and
+// at the file), which the limit does not count.
 //
 //   node_start_bench [NODES...]   (default: 4 16 64, three runs each)
 #include <fcntl.h>
@@ -348,10 +350,11 @@ int main(int argc, char** argv) {
   bool all = true;
   struct Reach {
     int nodes, met, byTrue, byCpu;
+    double handOverLeast, handOverMost;  // the chain beyond the holds
   };
   std::vector<Reach> reach;
   for (int nodes : counts) {
-    Reach r{nodes, 0, 0, 0};
+    Reach r{nodes, 0, 0, 0, 1e9, 0};
     for (int run = 0; run < kRuns; ++run) {
       const Run doors = StartTogether(nodes);
       const double limit = doors.heldMs + alone;
@@ -363,6 +366,8 @@ int main(int argc, char** argv) {
       const double floor = std::max(alone, Sum(doors.cpuMs) / static_cast<double>(cores));
       const double plainTrue = StartTogether(nodes, true).slowestMs;
       r.met += within;
+      r.handOverLeast = std::min(r.handOverLeast, doors.chainMs - doors.heldMs);
+      r.handOverMost = std::max(r.handOverMost, doors.chainMs - doors.heldMs);
       r.byTrue += plainTrue > limit;
       r.byCpu += floor > limit;
       std::printf("%6d %11.1f %6d %9.1f %9.1f %9.1f %7.2f %7s %8.2f %8.2f %12.1f %10.1f\n", nodes,
@@ -390,6 +395,12 @@ int main(int argc, char** argv) {
           "; out of reach on this machine in %d (%d `true` processes started the same way took longer than "
           "the limit) and %d (the nodes' CPU to their titles on %ld cores took longer)",
           r.byTrue, r.nodes, r.byCpu, cores);
+    if (r.nodes > 1)
+      std::printf(
+          "; the %d hand-overs from one hold to the next, which the limit does not count, took %.1f-%.1f ms "
+          "(%.0f-%.0f us each)",
+          r.nodes - 1, r.handOverLeast, r.handOverMost, r.handOverLeast * 1000 / (r.nodes - 1),
+          r.handOverMost * 1000 / (r.nodes - 1));
     std::printf("\n");
   }
   fs::current_path("/");

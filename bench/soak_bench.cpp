@@ -30,6 +30,7 @@
 
 #include "common/player_scan.h"
 #include "common/record_file.h"
+#include "door_prompts.h"
 #include "editor/editor_state.h"
 #include "editor/record_operations.h"
 
@@ -74,10 +75,7 @@ std::string DropFile(const std::string& name) {
 // The prompts of a game and what a caller types at each: yes at the adult
 // question (a new player), kRoundsPerGame questions answered A, the
 // rankings once, then stop; any key wherever one is asked for.
-struct Prompt {
-  const char* text;
-  int kind;
-};
+using bench::Prompt;
 constexpr Prompt kPrompts[] = {
     {"(y/N): ", 0},
     {"Your Choice (Q, L, I, S) [", 1},
@@ -96,8 +94,7 @@ struct Session {
   bool listed = false;
   bool killAt = false;
   bool hung = false;
-  std::string output;
-  size_t scanned = 0;
+  bench::DoorScreen screen;
   Clock::time_point started, killTime;
 };
 
@@ -109,24 +106,8 @@ void Type(Session& s, const std::string& keys) {
 
 // Answers every prompt that has appeared since the last one answered.
 void AnswerPrompts(Session& s) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = read(s.outFd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    s.output.append(buffer, static_cast<size_t>(got));
-  }
-  for (;;) {
-    size_t best = std::string::npos;
-    const Prompt* found = nullptr;
-    for (const Prompt& p : kPrompts) {
-      size_t at = s.output.find(p.text, s.scanned);
-      if (at < best) {
-        best = at;
-        found = &p;
-      }
-    }
-    if (found == nullptr) break;
-    s.scanned = best + std::strlen(found->text);
+  s.screen.Read(s.outFd);
+  while (const Prompt* found = s.screen.Next(kPrompts)) {
     switch (found->kind) {
       case 0:
         Type(s, "y\r");
@@ -152,11 +133,6 @@ void AnswerPrompts(Session& s) {
         Type(s, " ");
         break;
     }
-  }
-  // Only the unanswered tail is kept.
-  if (s.scanned > 65536) {
-    s.output.erase(0, s.scanned);
-    s.scanned = 0;
   }
 }
 
@@ -291,7 +267,8 @@ int main(int argc, char** argv) {
           s.hung = true;
           ++hung;
           if (std::getenv("SOAK_DEBUG")) {
-            std::string tail = s.output.substr(s.output.size() > 400 ? s.output.size() - 400 : 0);
+            const std::string& output = s.screen.output;
+            std::string tail = output.substr(output.size() > 400 ? output.size() - 400 : 0);
             for (char& c : tail)
               if (c == '\033') c = '~';
             std::fprintf(stderr, "hung session of %s, last output:\n%s\n", PlayerName(s.player).c_str(),

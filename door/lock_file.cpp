@@ -127,14 +127,13 @@ bool WaitInLine(const std::string& path) {
 
 // The file itself: made when absent, waited for by the rules while
 // another node's.
-bool TakeLockFile(const std::string& path) {
-  const std::string text = LockText();
+bool TakeLockFile(const std::string& path, platform::ReadyFile& lock) {
   platform::FileIdentity watched;
   int64_t watchedSince = platform::ClockMillis();
   bool retriedAtOnce = false;  // one try again without a wait after a release
   bool removalFailed = false;  // the stale thing would not go: wait for the give-up
   for (int tries = 0;;) {
-    int result = platform::CreateFileExclusive(path, text);
+    int result = platform::PutReadyFile(lock, path);
     if (result == platform::kDosOk) return true;
     if (result != platform::kDosFileExists) {
       // The caller goes on without the lock, as it always has.
@@ -196,8 +195,11 @@ bool TakeLockFile(const std::string& path) {
 
 bool CreateLockFile(const std::string& name) {
   const std::string path = platform::TranslateDosPath(name);
+  // Written before the wait, so that a node woken in line only links it.
+  platform::ReadyFile lock;
+  platform::MakeReadyFile(lock, path, LockText());
   if (!WaitInLine(path)) return false;
-  if (TakeLockFile(path)) return true;
+  if (TakeLockFile(path, lock)) return true;
   platform::LeaveNameLine(CurrentDoor().lockLineFd);
   return false;
 }
@@ -207,10 +209,13 @@ void RemoveLockFile(const std::string& name) {
   const std::string path = platform::TranslateDosPath(name);
   std::string held;
   platform::FileIdentity identity;
+  std::string aside;
   if (platform::ReadSmallFile(path, 512, held, identity) == platform::kDosOk && held == LockText())
-    platform::RemoveIfStill(path, identity);
-  // The next node in line finds the file gone.
+    aside = platform::TakeAsideIfStill(path, identity);
+  // The next node in line finds the name free; the old file goes after it
+  // is on its way, not in its wait.
   platform::LeaveNameLine(CurrentDoor().lockLineFd);
+  platform::RemoveAside(aside);
 }
 
 void SetLockTryObserver(void (*observer)(int foundTries)) { CurrentDoor().lockTryObserver = observer; }

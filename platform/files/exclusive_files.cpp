@@ -51,34 +51,23 @@ std::string DirectoryOf(const std::string& linuxPath) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash);
 }
 
-// CreateFileExclusive by an unnamed file, written and then linked into
-// place: no name made and removed beside it, and nothing left behind by a
-// process killed midway. kNoUnnamedFile where the file system or the
-// system has no such file (or no /proc to link it by): the caller goes the
-// named way.
-constexpr int kNoUnnamedFile = -1;
-
-int CreateUnnamedThenLink(const std::string& linuxPath, std::string_view text) {
-  int fd = open(DirectoryOf(linuxPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return kNoUnnamedFile;
-  int result = WriteWhole(fd, text);
-  if (result == kDosOk) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (FaultyLinkat(AT_FDCWD, self.c_str(), AT_FDCWD, linuxPath.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      const int err = errno;
-      result = err == EEXIST ? kDosFileExists : DosOpenErrorFromErrno(err, linuxPath);
-      // No /proc, no links here, or the call unknown: the named way says.
-      if (err == ENOENT || err == EPERM || err == EOPNOTSUPP || err == ENOSYS) result = kNoUnnamedFile;
-    }
-  }
-  close(fd);
-  return result;
-}
-
 }  // namespace
 
-int CreateFileExclusive(const std::string& linuxPath, std::string_view text) {
-  if (int result = CreateUnnamedThenLink(linuxPath, text); result != kNoUnnamedFile) return result;
+ReadyFile::~ReadyFile() {
+  if (fd >= 0) close(fd);
+}
+
+void MakeReadyFile(ReadyFile& ready, const std::string& linuxPath, std::string_view text) {
+  ready.text = text;
+  ready.fd = open(DirectoryOf(linuxPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (ready.fd < 0) return;  // no unnamed files here: the named way at the put
+  ready.error = WriteWhole(ready.fd, text);
+}
+
+namespace {
+
+// CreateFileExclusive where no unnamed file can be had.
+int CreateNamedExclusive(const std::string& linuxPath, std::string_view text) {
   // Written beside it and linked into place, so the file never exists
   // without its text (a process killed midway leaves only its temporary
   // file, which later writers remove).
@@ -111,6 +100,35 @@ int CreateFileExclusive(const std::string& linuxPath, std::string_view text) {
   return result;
 }
 
+}  // namespace
+
+int PutReadyFile(ReadyFile& ready, const std::string& linuxPath) {
+  if (ready.error != kDosOk) return ready.error;
+  if (ready.fd >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(ready.fd);
+    if (FaultyLinkat(AT_FDCWD, self.c_str(), AT_FDCWD, linuxPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      close(ready.fd);
+      ready.fd = -1;
+      return kDosOk;
+    }
+    const int err = errno;
+    // Taken: the unnamed file is kept for the next try.
+    if (err == EEXIST) return kDosFileExists;
+    // No /proc, no links here, or the call unknown: the named way says.
+    if (err != ENOENT && err != EPERM && err != EOPNOTSUPP && err != ENOSYS)
+      return DosOpenErrorFromErrno(err, linuxPath);
+    close(ready.fd);
+    ready.fd = -1;
+  }
+  return CreateNamedExclusive(linuxPath, ready.text);
+}
+
+int CreateFileExclusive(const std::string& linuxPath, std::string_view text) {
+  ReadyFile ready;
+  MakeReadyFile(ready, linuxPath, text);
+  return PutReadyFile(ready, linuxPath);
+}
+
 int ReadSmallFile(const std::string& linuxPath, size_t limit, std::string& text, FileIdentity& identity) {
   text.clear();
   int fd = open(linuxPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -130,19 +148,27 @@ int ReadSmallFile(const std::string& linuxPath, size_t limit, std::string& text,
   return kDosOk;
 }
 
-bool RemoveIfStill(const std::string& linuxPath, const FileIdentity& identity) {
+std::string TakeAsideIfStill(const std::string& linuxPath, const FileIdentity& identity) {
   std::string aside = linuxPath + ".stale." + std::to_string(getpid());
-  if (rename(linuxPath.c_str(), aside.c_str()) != 0) return false;
+  if (rename(linuxPath.c_str(), aside.c_str()) != 0) return {};
   struct stat st;
-  bool same = lstat(aside.c_str(), &st) == 0 && IdentityOf(st) == identity;
-  if (!same) {
-    // Someone's new lock: back into place unless yet another appeared.
-    if (link(aside.c_str(), linuxPath.c_str()) != 0) {
-      // The newer one stays; this one is gone with its holder's chance.
-    }
+  if (lstat(aside.c_str(), &st) == 0 && IdentityOf(st) == identity) return aside;
+  // Someone's new lock: back into place unless yet another appeared.
+  if (link(aside.c_str(), linuxPath.c_str()) != 0) {
+    // The newer one stays; this one is gone with its holder's chance.
   }
   unlink(aside.c_str());
-  return same;
+  return {};
+}
+
+void RemoveAside(const std::string& aside) {
+  if (!aside.empty()) unlink(aside.c_str());
+}
+
+bool RemoveIfStill(const std::string& linuxPath, const FileIdentity& identity) {
+  const std::string aside = TakeAsideIfStill(linuxPath, identity);
+  RemoveAside(aside);
+  return !aside.empty();
 }
 
 std::string NonRegularKind(const std::string& linuxPath, FileIdentity& identity) {

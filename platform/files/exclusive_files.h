@@ -21,6 +21,22 @@ struct FileIdentity {
 // the DOS code of the failure.
 int CreateFileExclusive(const std::string& linuxPath, std::string_view text);
 
+// CreateFileExclusive in two halves, for a name that may have to be waited
+// for: the file written ahead, unseen (an unnamed file where the file
+// system has them), then put under the name in one step, as often as it
+// takes. PutReadyFile gives what CreateFileExclusive would.
+struct ReadyFile {
+  int fd = -1;    // the unnamed file; -1: none (the named way at the put)
+  int error = 0;  // writing it failed: the put says so
+  std::string text;
+  ReadyFile() = default;
+  ReadyFile(const ReadyFile&) = delete;
+  ReadyFile& operator=(const ReadyFile&) = delete;
+  ~ReadyFile();
+};
+void MakeReadyFile(ReadyFile& ready, const std::string& linuxPath, std::string_view text);
+int PutReadyFile(ReadyFile& ready, const std::string& linuxPath);
+
 // The first `limit` bytes of a regular file and which file it is; 2 when
 // it is missing.
 int ReadSmallFile(const std::string& linuxPath, size_t limit, std::string& text, FileIdentity& identity);
@@ -29,6 +45,12 @@ int ReadSmallFile(const std::string& linuxPath, size_t limit, std::string& text,
 // aside first and checked there, so a new file another process put in its
 // place meanwhile is put back instead of deleted. True when it was removed.
 bool RemoveIfStill(const std::string& linuxPath, const FileIdentity& identity);
+// RemoveIfStill in two steps: the name freed (the file moved aside and
+// checked there, or put back), and the file that was moved aside removed
+// later. TakeAsideIfStill returns the aside name when the file was the one
+// judged, empty when it was not (or not there).
+std::string TakeAsideIfStill(const std::string& linuxPath, const FileIdentity& identity);
+void RemoveAside(const std::string& aside);
 
 // What stands at `linuxPath` when it is not a regular file: "a directory",
 // "a FIFO", "a character device", "a block device", "a socket", "a symbolic

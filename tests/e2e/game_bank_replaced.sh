@@ -54,14 +54,7 @@ for q in 1 2; do
 done
 for n in 1 2; do
   current=node$n
-  keys s Enter
-  wait_for "Top Belchers"
-  wait_for "Press Any Key to Continue:"
-  keys x
-  wait_for "Now returning you to Frothwit Demo BBS..."
-  wait_for "Press Any Key to Continue:"
-  keys x
-  [ "$(wait_exit "node$n" "$dir")" = 0 ] || fail "node$n did not end with 0"
+  stop_and_leave "$dir"
 done
 current=""
 

@@ -71,6 +71,20 @@ answer_right() {
   wait_for "$menu_prompt"
 }
 
+# stop_and_leave DIR: at the menu, S and the keys through the rankings and
+# the goodbye, until the door of "$current" (run in DIR) ends with 0.
+stop_and_leave() {
+  wait_for "$menu_prompt"
+  keys s Enter
+  wait_for "Top Belchers"
+  wait_for "Press Any Key to Continue:"
+  keys x
+  wait_for "Now returning you to Frothwit Demo BBS..."
+  wait_for "Press Any Key to Continue:"
+  keys x
+  [ "$(wait_exit "$current" "$1")" = 0 ] || fail "the door $current did not end with 0"
+}
+
 # Key presses through the pages of INSTRUCT.FW until the menu shows. Pages
 # may look alike, so each key waits until the screen has changed.
 page_through_instructions() {

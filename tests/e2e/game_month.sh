@@ -35,17 +35,6 @@ answer_first_question_right() {  # the bank question the player is on
   wait_for "$reveal_offer"
   keys n Enter
 }
-stop_and_leave() {
-  wait_for "$menu_prompt"
-  keys s Enter
-  wait_for "Top Belchers"
-  wait_for "Press Any Key to Continue:"
-  keys x
-  wait_for "Now returning you to Frothwit Demo BBS..."
-  wait_for "Press Any Key to Continue:"
-  keys x
-  [ "$(wait_exit door "$dir")" = 0 ] || fail "the door did not end with 0"
-}
 
 # December 31: a newcomer scores 1.
 login "2024-12-31 23:40:00" "mona month"
@@ -53,7 +42,7 @@ wait_for "Are you sure that you wish to play? (y/N):"
 keys y Enter
 page_through_instructions
 answer_first_question_right
-stop_and_leave
+stop_and_leave "$dir"
 [ "$(cat "$dir/GAMEINFO.FW")" = $'12/31/2024\r' ] || fail "GAMEINFO.FW after December 31"
 grep -qF "Mona Month                                   1         0      100%" "$dir/BULLET10.ASC" ||
   fail "December's bulletin does not list the player"
@@ -77,7 +66,7 @@ wait_for "Mona Month                                   1         0      100%"
 wait_for "Press Any Key to Continue:"
 keys x
 answer_first_question_right
-stop_and_leave
+stop_and_leave "$dir"
 grep -qF "Mona Month                                   1         0      100%" "$dir/BULLET10.ASC" ||
   fail "January's bulletin does not show January's point"
 
@@ -98,7 +87,7 @@ keys x
 login "2025-02-01 10:05:00" "mona month"
 wait_for "$menu_prompt"
 expect_row 15 "Your Score:     0   Number of Beers Today:  0   Total Beers:     0"
-stop_and_leave
+stop_and_leave "$dir"
 [ "$(cat "$dir/GAMEINFO.FW")" = $'02/01/2025\r' ] || fail "GAMEINFO.FW after February's reset"
 grep -qF "Mona Month                                   1" "$dir/OLDSCORE.ASC" || fail "January's standings were not kept"
 echo "PASS: month changes under faketime"

@@ -80,15 +80,7 @@ session() {  # MODE: plain or ansi
   wait_for "Press Any Key to Continue:"
   expect_screen "Ella Endtoend                                2         1       66%"
   keys x
-  wait_for "$menu_prompt"
-  keys s Enter
-  wait_for "Top Belchers"
-  wait_for "Press Any Key to Continue:"
-  keys x
-  wait_for "Now returning you to Frothwit Demo BBS..."
-  wait_for "Press Any Key to Continue:"
-  keys x
-  [ "$(wait_exit door "$dir")" = 0 ] || fail "$mode game did not end with 0"
+  stop_and_leave "$dir"
 
   cmp "$fixtures/demo_bulletin.asc" "$dir/BULLET10.ASC" || fail "$mode: BULLET10.ASC differs from the fixture"
   cmp "$fixtures/demo_bulletin.ans" "$dir/BULLET10.ANS" || fail "$mode: BULLET10.ANS differs from the fixture"
