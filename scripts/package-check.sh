@@ -19,9 +19,14 @@ check_contents() {  # DEB ARCH
   local deb=$1 arch=$2 depends contents program
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for library in libtelnet2 libstdc++6 libc6; do
+  for library in libtelnet2 libc6; do
     grep -q "$library" <<< "$depends" || fail "$deb does not depend on $library: $depends"
   done
+  # The C++ runtime is linked into the programs: neither a dependency nor
+  # a library the door loads at its start.
+  ! grep -q "libstdc++" <<< "$depends" || fail "$deb depends on libstdc++6: $depends"
+  ! objdump -p "$(dirname "$deb")/frothwit" | grep -q "NEEDED.*libstdc++" ||
+    fail "$deb: the door loads libstdc++ at its start"
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for program in $(sed -n 's|^\./usr/bin/||p' <<< "$contents"); do
     grep -qE "^\./usr/share/man/man[1-8]/$program\.[1-8]\.gz$" <<< "$contents" ||
