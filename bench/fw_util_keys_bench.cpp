@@ -438,8 +438,8 @@ void PrintRatios() {
   auto cp = g_medians.find("cp of the bank");
   if (cp == g_medians.end() || cp->second <= 0) return;
   std::printf(
-      "\nEnter on the shuffle reads the whole bank and writes back the positions from the first to the\n"
-      "last a pass named (no fsync, as cp), against cp of the bank (%.1f ms, its shell included):\n",
+      "\nEnter on the shuffle reads the whole bank and writes the new one beside it, renamed into place\n"
+      "(no fsync, as cp), against cp of the bank (%.1f ms, its shell included):\n",
       cp->second / 1000);
   for (const char* name : {kShuffleOne, kShuffleAll}) {
     auto shuffle = g_medians.find(name);

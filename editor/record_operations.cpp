@@ -214,6 +214,38 @@ int32_t FindQuestion(int32_t start, const std::string& properText, QuestionsRead
   return s - 1;
 }
 
+namespace {
+
+// The shuffled bank written beside the old one, in its new order straight
+// from the records as read, and renamed over it: a kill or a full disk
+// midway leaves the old bank whole (never a question twice and another
+// gone), and the doors move to the new one at their next hold of a
+// record. kDosInvalidFunction, with nothing changed, where no new file may
+// be made beside the bank.
+int WriteShuffledBeside(platform::RecordFile& file, const uint8_t* bank, const std::vector<int32_t>& order) {
+  QuestionBytes placeholder;
+  int result = platform::RecordRead(file, 0, placeholder.data());
+  if (result != platform::kDosOk) return result;
+  platform::RecordReplacement replacement;
+  result = platform::RecordReplaceBegin(file, replacement);
+  if (result != platform::kDosOk) return result;
+  if (replacement.inPlace) {
+    platform::RecordReplaceAbandon(file, replacement);
+    return platform::kDosInvalidFunction;
+  }
+  result = platform::RecordReplaceWrite(file, replacement, placeholder.data(), 1);
+  if (result == platform::kDosOk)
+    result = platform::RecordReplaceWriteInOrder(file, replacement, bank, order.data(),
+                                                 static_cast<int32_t>(order.size()));
+  if (result != platform::kDosOk) {
+    platform::RecordReplaceAbandon(file, replacement);
+    return result;
+  }
+  return platform::RecordReplaceCommit(file, replacement);
+}
+
+}  // namespace
+
 int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress, void* context) {
   passesDone = 0;
   if (passes <= 0) return platform::kDosOk;
@@ -223,12 +255,11 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
   const int32_t count = QuestionCount();
   if (count < 1) return platform::kDosShortRead;  // no question 1 to read
 
-  // The bank is read once and written back once: a pass costs no file
-  // operation, and a bank that cannot be read or written back stays as it
-  // was. The passes swap entries of `order` (which record read goes to
-  // each position), not the records' bytes; the records go out in their
-  // new order straight from the buffer they were read into, and only the
-  // positions from the first to the last one a pass named are written.
+  // The bank is read once and written once: a pass costs no file
+  // operation, and a bank that cannot be read or written stays as it was.
+  // The passes swap entries of `order` (which record read goes to each
+  // position), not the records' bytes; the records go out in their new
+  // order straight from the buffer they were read into.
   const size_t size = kQuestionRecSize;
   // Not cleared first: the read fills it whole or the shuffle stops.
   std::unique_ptr<uint8_t[]> bank(new uint8_t[static_cast<size_t>(count) * size]);
@@ -268,6 +299,13 @@ int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progre
     oldNumbers.emplace_back(order[static_cast<size_t>(p)], static_cast<uint16_t>(record[0] | record[1] << 8));
     StampRecordNo(record, p + 1);
   }
+  result = WriteShuffledBeside(file, bank.get(), order);
+  if (result != platform::kDosInvalidFunction) {
+    if (result == platform::kDosOk) passesDone = passes;
+    return result;
+  }
+  // No new file may be made beside the bank: the positions the passes
+  // named go back over the old ones, and a failed write is undone.
   const int32_t span = high - low + 1;
   result = platform::RecordWriteInOrder(file, low + 1, span, bank.get(), order.data() + low);
   if (result != platform::kDosOk) {

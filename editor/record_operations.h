@@ -61,9 +61,11 @@ bool QuestionMatches(const QuestionRec& question, const std::string& properText)
 // The shuffle: `passes` swaps of two positions drawn independently and
 // uniformly from 1..count (possibly the same), each renumbering both
 // records. `progress` is called after each pass. The file is locked for the
-// whole shuffle, which reads the bank once and writes it back once (the
-// positions from the first to the last that a pass named): when either
-// fails, its code comes back, `passesDone` is 0 and the bank is as it was.
+// whole shuffle, which reads the bank once and writes the new one beside it,
+// renamed into place (where no file may be made beside it, the positions
+// from the first to the last that a pass named are written over the old
+// ones): when either fails, its code comes back, `passesDone` is 0 and the
+// bank is as it was; a kill midway leaves the old bank.
 using PassProgress = void (*)(int32_t done, int32_t total, void* context);
 [[nodiscard]] int ShuffleQuestionBank(int32_t passes, int32_t& passesDone, PassProgress progress = nullptr,
                                       void* context = nullptr);

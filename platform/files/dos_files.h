@@ -313,6 +313,10 @@ struct RecordReplacement {
 int RecordReplaceBegin(RecordFile& file, RecordReplacement& replacement);
 int RecordReplaceWrite(const RecordFile& file, RecordReplacement& replacement, const uint8_t* records,
                        int32_t count);
+// The next `count` records taken in the order `order` gives, as
+// RecordWriteInOrder takes them.
+int RecordReplaceWriteInOrder(const RecordFile& file, RecordReplacement& replacement, const uint8_t* records,
+                              const int32_t* order, int32_t count);
 int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement);
 void RecordReplaceAbandon(RecordFile& file, RecordReplacement& replacement);
 

@@ -329,13 +329,12 @@ int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const 
   return result;
 }
 
-int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records,
-                       const int32_t* order) {
-  if (file.fd < 0) return kDosFileNotOpen;
-  if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
-    return kDosShortWrite;
-  if (count == 0) return kDosOk;
-  const size_t size = static_cast<size_t>(file.recordSize);
+namespace {
+
+// The pieces of memory that hold `count` records in the order `order` gives
+// (records + order[i] * size), neighbours in memory joined into one piece.
+std::vector<struct iovec> PiecesInOrder(const uint8_t* records, const int32_t* order, int32_t count,
+                                        size_t size) {
   std::vector<struct iovec> pieces;
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t* record = records + static_cast<size_t>(order[i]) * size;
@@ -346,6 +345,19 @@ int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, con
       pieces.push_back({const_cast<uint8_t*>(record), size});
     }
   }
+  return pieces;
+}
+
+}  // namespace
+
+int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records,
+                       const int32_t* order) {
+  if (file.fd < 0) return kDosFileNotOpen;
+  if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
+    return kDosShortWrite;
+  if (count == 0) return kDosOk;
+  std::vector<struct iovec> pieces =
+      PiecesInOrder(records, order, count, static_cast<size_t>(file.recordSize));
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const RunLock run = PiecesOutsideHold(file, first, count);
   int result = LockRun(file, F_WRLCK, run);
@@ -447,6 +459,31 @@ int RecordReplaceWrite(const RecordFile& file, RecordReplacement& replacement, c
   int result = WriteAt(replacement.fd, records, size, at);
   if (result == kDosOk) replacement.records += count;
   return result;
+}
+
+int RecordReplaceWriteInOrder(const RecordFile& file, RecordReplacement& replacement, const uint8_t* records,
+                              const int32_t* order, int32_t count) {
+  if (replacement.fd < 0) return kDosFileNotOpen;
+  if (count < 0 || replacement.records + count - 1 > kMaxRecordPosition) return kDosShortWrite;
+  // Gathered a megabyte at a time into one buffer and written from there:
+  // a well-shuffled bank is thousands of scattered records, each its own
+  // piece for a gathered write, and the kernel takes those one by one.
+  const size_t size = static_cast<size_t>(file.recordSize);
+  const int32_t perRun = static_cast<int32_t>(std::max<size_t>(1, (size_t{1} << 20) / size));
+  std::vector<uint8_t> run(static_cast<size_t>(std::min(perRun, count)) * size);
+  for (int32_t done = 0; done < count;) {
+    const int32_t take = std::min(perRun, count - done);
+    for (int32_t i = 0; i < take; ++i) {
+      const uint8_t* record = records + static_cast<size_t>(order[done + i]) * size;
+      std::copy(record, record + size, run.data() + static_cast<size_t>(i) * size);
+    }
+    const off_t at = static_cast<off_t>(replacement.records) * file.recordSize;
+    int result = WriteAt(replacement.fd, run.data(), static_cast<size_t>(take) * size, at);
+    if (result != kDosOk) return result;
+    replacement.records += take;
+    done += take;
+  }
+  return kDosOk;
 }
 
 int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {

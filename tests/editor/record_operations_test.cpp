@@ -5,8 +5,10 @@
 #include "editor/record_operations.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
 
+#include "common/question_counts.h"
 #include "common/question_text.h"
 #include "editor_fixture.h"
 #include "platform/files/file_faults.h"
@@ -228,6 +230,39 @@ TEST_F(RecordOperationsTest, AShuffleThatCannotBeWrittenLeavesTheBank) {
     CloseQuestionFile(Ed().questionFile);
     ClosePlayerFile(Ed().playerFile);
   }
+}
+
+// The shuffled bank is a new file renamed over the old one, so nothing but
+// the bank is left in the directory, and a door that had the old bank open
+// (a caller with question 7 on screen) counts its answer in the new one,
+// where the question is now.
+TEST_F(RecordOperationsTest, AShuffledBankIsPutInPlaceWholeAndADoorCountsInIt) {
+  OpenFiles(Samples(300));
+  QuestionFile door;
+  ASSERT_EQ(OpenQuestionFile(door), 0);
+  QuestionRec asked;
+  ASSERT_EQ(ReadQuestion(door, 7, asked), 0);
+  int32_t done = 0;
+  ASSERT_EQ(ShuffleQuestionBank(1000, done), 0);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    entries += entry.path().filename().string().rfind(".", 0) == 0;
+  EXPECT_EQ(entries, 0) << "a temporary file left in the directory";
+
+  int16_t right = 0, wrong = 0;
+  int32_t countedAt = 0;
+  ASSERT_EQ(CountAnswerOn(door, asked, true, right, wrong, countedAt), 0);
+  ASSERT_GT(countedAt, 0);
+  CloseQuestionFile(door);
+  QuestionFile fresh;
+  ASSERT_EQ(OpenQuestionFile(fresh), 0);
+  QuestionRec now;
+  ASSERT_EQ(ReadQuestion(fresh, countedAt, now), 0);
+  EXPECT_TRUE(SameQuestion(now, asked));
+  EXPECT_EQ(now.TimesRight, asked.TimesRight + 1);
+  CloseQuestionFile(fresh);
+  CloseQuestionFile(Ed().questionFile);
+  ClosePlayerFile(Ed().playerFile);
 }
 
 }  // namespace
