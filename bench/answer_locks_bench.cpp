@@ -111,30 +111,13 @@ Node StartNode(const std::string& program, int node, bool cat) {
       << PlayerName(node)
       << "\r\nTown\r\n1\r\n2\r\npw\r\n100\r\n5\r\n01/01/24\r\n3600\r\n45\r\n"
          "NG\r\n24\r\n";
-  int keys[2], out[2];
-  if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::exit(2);  // no other node holds them
+  const bench::PipedProgram p =
+      cat ? bench::StartOnPipes(program, {"cat"})
+          : bench::StartOnPipes(program, {"frothwit", drop, std::to_string(node), "/STDIO"});
   Node n;
-  n.pid = fork();
-  if (n.pid == 0) {
-    dup2(keys[0], 0);
-    dup2(out[1], 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    for (int fd : {keys[0], keys[1], out[0], out[1], null}) close(fd);
-    const std::string nodeText = std::to_string(node);
-    if (cat) {
-      execl(program.c_str(), "cat", static_cast<char*>(nullptr));
-    } else {
-      execl(program.c_str(), "frothwit", drop.c_str(), nodeText.c_str(), "/STDIO",
-            static_cast<char*>(nullptr));
-    }
-    _exit(127);
-  }
-  close(keys[0]);
-  close(out[1]);
-  fcntl(out[0], F_SETFL, O_NONBLOCK);
-  n.keysFd = keys[1];
-  n.outFd = out[0];
+  n.pid = p.pid;
+  n.keysFd = p.keys;
+  n.outFd = p.screen;
   return n;
 }
 

@@ -1,13 +1,54 @@
-// A scripted caller's reading of the door's screen: what the door has sent
-// so far, and the next of the prompts it answers, in the order they came.
+// A scripted caller's side of a door on a standard I/O line: the door
+// started on two pipes, and the caller's reading of its screen (what the
+// door has sent so far, and the next of the prompts it answers, in the
+// order they came).
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// A program running with its standard input and output on pipes: the
+// caller writes keys to `keys` and reads the screen from `screen`
+// (non-blocking); its standard error goes to /dev/null.
+struct PipedProgram {
+  pid_t pid = -1;
+  int keys = -1;
+  int screen = -1;
+};
+
+// Starts `program` with `args` (argv[0] first). The pipes are the child's
+// alone: no program started later holds them open, so each one's end is
+// seen as soon as it ends.
+inline PipedProgram StartOnPipes(const std::string& program, const std::vector<std::string>& args) {
+  int keys[2], out[2];
+  if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::exit(2);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  PipedProgram p;
+  p.pid = fork();
+  if (p.pid == 0) {
+    dup2(keys[0], 0);
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(keys[0]);
+  close(out[1]);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  p.keys = keys[1];
+  p.screen = out[0];
+  return p;
+}
 
 struct Prompt {
   const char* text;

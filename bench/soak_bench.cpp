@@ -141,30 +141,14 @@ Session StartSession(int node, int player, bool kill, std::mt19937& rng) {
   const std::string drop = "node" + std::to_string(node) + "/DOOR.SYS";
   fs::create_directories(fs::path(drop).parent_path());
   std::ofstream(drop, std::ios::binary) << DropFile(PlayerName(player));
-  int keys[2], out[2];
-  if (pipe(keys) != 0 || pipe(out) != 0) std::exit(2);
   Session s;
   s.player = player;
   s.started = Clock::now();
-  s.pid = fork();
-  if (s.pid == 0) {
-    dup2(keys[0], 0);
-    dup2(out[1], 1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    close(keys[0]);
-    close(keys[1]);
-    close(out[0]);
-    close(out[1]);
-    std::string nodeText = std::to_string(node);
-    execl(g_door.c_str(), "frothwit", drop.c_str(), nodeText.c_str(), "/STDIO", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(keys[0]);
-  close(out[1]);
-  fcntl(out[0], F_SETFL, O_NONBLOCK);
-  s.keysFd = keys[1];
-  s.outFd = out[0];
+  const bench::PipedProgram p =
+      bench::StartOnPipes(g_door, {"frothwit", drop, std::to_string(node), "/STDIO"});
+  s.pid = p.pid;
+  s.keysFd = p.keys;
+  s.outFd = p.screen;
   s.killAt = kill;
   s.killTime = s.started + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng));
   return s;
