@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_bank.h"
 #include "common/question_text.h"
 #include "common/record_file.h"
 #include "editor/editor_state.h"
@@ -27,31 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kFullBank = 32767;
+using bench::kFullBank;
 constexpr int32_t kShufflePasses = 100000;
 
-QuestionRec BenchQuestion(int32_t i) {
-  QuestionRec q;
-  q.RecordNo = static_cast<int16_t>(i);
-  q.QuestionLine1 = "Which of these is question number " + std::to_string(i) + " of the bench bank?";
-  q.QuestionLine2 = "A second line for good measure";
-  q.Answers[0] = "The first answer";
-  q.Answers[1] = "The second answer";
-  q.Answers[2] = "The third answer";
-  q.Answers[3] = "The fourth answer";
-  q.CorrectAnswer = static_cast<uint8_t>(1 + i % 4);
+// The bench bank's question i, with counters of its own.
+QuestionRec CountedQuestion(int32_t i) {
+  QuestionRec q = bench::BenchQuestion(i);
   q.TimesRight = static_cast<int16_t>(i % 100);
   q.TimesWrong = static_cast<int16_t>(i % 37);
   return q;
 }
 
-void WriteFullBank(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (int32_t i = 0; i <= kFullBank; ++i) {
-    QuestionBytes b = EncodeQuestion(i == 0 ? EmptyQuestion() : BenchQuestion(i));
-    out.write(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-}
+void WriteFullBank(const std::string& path) { bench::WriteFullBank(path, CountedQuestion); }
 
 // A scratch directory, the working directory of the whole run, holding the
 // full bank (opened as the utility opens it), its text file, and files of
@@ -107,7 +95,7 @@ void BM_DeleteQuestionOne(benchmark::State& state) {
   for (auto _ : state) {
     if (DeleteQuestionAt(1) != 0) state.SkipWithError("delete failed");
     state.PauseTiming();
-    QuestionRec q = BenchQuestion(1);  // back to a full bank for the next round
+    QuestionRec q = CountedQuestion(1);  // back to a full bank for the next round
     if (AppendNewQuestion(q) != 0) std::abort();
     state.ResumeTiming();
   }

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_bank.h"
 #include "common/records.h"
 #include "platform/terminal/keyboard.h"
 
@@ -43,34 +44,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kFullBank = 32767;
+using bench::kFullBank;
 // The screen a key leads to is complete once the program has written
 // nothing for this long (its output is batched at most 30 ms apart while a
 // long operation runs).
 constexpr int kQuietMs = 60;
 constexpr int kRounds = 40;
 
-QuestionRec BenchQuestion(int32_t i) {
-  QuestionRec q;
-  q.RecordNo = static_cast<int16_t>(i);
-  q.QuestionLine1 = "Which of these is question number " + std::to_string(i) + " of the bench bank?";
-  q.QuestionLine2 = "A second line for good measure";
-  q.Answers[0] = "The first answer";
-  q.Answers[1] = "The second answer";
-  q.Answers[2] = "The third answer";
-  q.Answers[3] = "The fourth answer";
-  q.CorrectAnswer = static_cast<uint8_t>(1 + i % 4);
-  return q;
-}
-
 std::string MakeDoorDirectory() {
   char pattern[] = "/tmp/fw_bench_util_XXXXXX";
   std::string dir = mkdtemp(pattern);
-  std::ofstream out(dir + "/QUESTION.DAT", std::ios::binary | std::ios::trunc);
-  for (int32_t i = 0; i <= kFullBank; ++i) {
-    QuestionBytes b = EncodeQuestion(i == 0 ? EmptyQuestion() : BenchQuestion(i));
-    out.write(reinterpret_cast<const char*>(b.data()), b.size());
-  }
+  bench::WriteFullBank(dir + "/QUESTION.DAT");
   return dir;
 }
 

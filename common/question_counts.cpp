@@ -22,10 +22,6 @@ void PutInt16(uint8_t* at, int16_t value) {
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-}  // namespace
-
-namespace {
-
 // Pre: record n is held. Reads it and, when `mustBe` is null or is the very
 // question the record holds, adds one to the counter and writes the record
 // back (every other byte as it was on disk); `counted` tells whether it did.
@@ -35,7 +31,7 @@ int CountHeld(QuestionFile& f, int32_t n, bool answeredRight, const QuestionRec*
   QuestionBytes bytes;
   int result = platform::RecordRead(f.file, n, bytes.data());
   if (result != 0) return result;
-  if (mustBe != nullptr && !SameQuestion(RecordCoding<QuestionRec>::Decode(bytes), *mustBe)) return 0;
+  if (mustBe != nullptr && !SameQuestion(DecodeQuestion(bytes), *mustBe)) return 0;
   uint8_t* counter = bytes.data() + (answeredRight ? kTimesRightAt : kTimesWrongAt);
   PutInt16(counter, static_cast<int16_t>(GetInt16(counter) + 1));
   result = platform::RecordWrite(f.file, n, bytes.data());

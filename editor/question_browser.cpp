@@ -1,7 +1,6 @@
 #include "editor/question_browser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -63,16 +62,6 @@ bool QuestionRowsFrom(const QuestionsRead& read, int32_t first, int rows, std::v
     return false;
   RowsOf(read.records, static_cast<size_t>(first - read.first), wanted, first, rows, out);
   return true;
-}
-
-// Appends the number right-aligned in `width` columns (wider numbers whole).
-void AppendRightAligned(std::string& text, int64_t value, int width) {
-  char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  static_cast<void>(error);
-  int size = static_cast<int>(end - digits);
-  if (size < width) text.append(static_cast<size_t>(width - size), ' ');
-  text.append(digits, static_cast<size_t>(size));
 }
 
 // Built in one string: a list screen has 16 of them for every move.

@@ -1,5 +1,7 @@
 #include "editor/screen_pieces.h"
 
+#include <charconv>
+
 #include "common/val.h"
 #include "screenkit/menus.h"
 #include "screenkit/prompts.h"
@@ -19,9 +21,18 @@ void ShowBarHelp(std::string_view text) { ShowHelpLine(text, Kit().BarColors.for
 
 bool PromptNumber(const std::string& text, int32_t& value) { return common::Val(text, value) == 0; }
 
+void AppendRightAligned(std::string& text, int64_t value, int width) {
+  char digits[24];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  static_cast<void>(error);  // 24 characters hold any 64-bit number
+  int size = static_cast<int>(end - digits);
+  if (size < width) text.append(static_cast<size_t>(width - size), ' ');
+  text.append(digits, static_cast<size_t>(size));
+}
+
 std::string RightAligned(int64_t value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  std::string text;
+  AppendRightAligned(text, value, width);
   return text;
 }
 

@@ -24,6 +24,8 @@ bool PromptNumber(const std::string& text, int32_t& value);
 
 // A number right-aligned in `width` columns (wider numbers are not cut).
 std::string RightAligned(int64_t value, int width);
+// The same appended to `text` (for rows built many to a screen).
+void AppendRightAligned(std::string& text, int64_t value, int width);
 
 // A mask of blanks for a numeric field: `width` input positions, or as many
 // as the current value's text needs, so that a value wider than the

@@ -272,8 +272,8 @@ bool RecordIsOpen(const RecordFile& file);
                                   const uint8_t* records);
 // The same with the records in another order: record first + i is taken
 // from `records` + order[i] * recordSize. A reordering (the shuffle) goes
-// out straight from the records as read, without a copy in its new order;
-// records whose order is kept go out as one piece.
+// out from the records as read, gathered a megabyte at a time, without a
+// copy of the whole in its new order.
 [[nodiscard]] int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count,
                                      const uint8_t* records, const int32_t* order);
 // Writes record n (n may be the count: the file grows by one record; a

@@ -2,7 +2,6 @@
 // writes under advisory byte-range locks.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,15 +40,6 @@ int SetLock(int fd, short type, off_t start, off_t length) {
     if (errno == ENOLCK || errno == EOPNOTSUPP) return kDosOk;
     return DosErrorFromErrno(errno);
   }
-}
-
-// True when this RecordFile holds record n already (a hold, or the whole
-// file): its own lock on the record would merge with that one, and the
-// unlock would punch a hole into it.
-bool Covered(const RecordFile& f, int32_t n) {
-  if (f.fileLockDepth > 0) return true;
-  if (f.heldFirst < 0 || n < f.heldFirst) return false;
-  return f.heldCount == 0 || n - f.heldFirst < f.heldCount;
 }
 
 // The locks of a run of records, less the records this RecordFile holds
@@ -100,14 +90,10 @@ int LockRun(const RecordFile& f, short type, const RunLock& run) {
 
 // The lock of one record, skipped where this RecordFile holds it already.
 int LockRecord(const RecordFile& f, int32_t n, short type) {
-  if (Covered(f, n)) return kDosOk;
-  return SetLock(f.fd, type, static_cast<off_t>(n) * f.recordSize, f.recordSize);
+  return LockRun(f, type, PiecesOutsideHold(f, n, 1));
 }
 
-void UnlockRecord(const RecordFile& f, int32_t n) {
-  if (Covered(f, n)) return;
-  SetLock(f.fd, F_UNLCK, static_cast<off_t>(n) * f.recordSize, f.recordSize);
-}
+void UnlockRecord(const RecordFile& f, int32_t n) { UnlockRun(f, PiecesOutsideHold(f, n, 1)); }
 
 int ReadAt(int fd, uint8_t* data, size_t size, off_t offset) {
   while (size > 0) {
@@ -143,27 +129,24 @@ void NoteIdentity(RecordFile& file) {
   file.inode = static_cast<uint64_t>(st.st_ino);
 }
 
-// Writes the pieces one after another from `offset` on, as many at a time
-// as one system call takes.
-int WritePiecesAt(int fd, std::vector<struct iovec>& pieces, off_t offset) {
-  size_t next = 0;
-  while (next < pieces.size()) {
-    int count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
-    ssize_t put = FaultyPwritev(fd, pieces.data() + next, count, offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return DosWriteErrorFromErrno(errno);
-    if (put == 0) return kDosShortWrite;
-    offset += put;
-    // Past the pieces written whole; a piece written in part goes on from
-    // where it stopped.
-    for (size_t left = static_cast<size_t>(put); left > 0;) {
-      struct iovec& piece = pieces[next];
-      size_t taken = std::min(left, piece.iov_len);
-      piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + taken;
-      piece.iov_len -= taken;
-      left -= taken;
-      if (piece.iov_len == 0) ++next;
+// Writes `count` records taken in the order `order` gives (records +
+// order[i] * size) from `offset` on, gathered a megabyte at a time into
+// one buffer: a well-shuffled bank is thousands of scattered records, and a
+// write of each, or a gathered write of as many pieces, costs far more.
+int WriteInOrderAt(int fd, const uint8_t* records, const int32_t* order, int32_t count, size_t size,
+                   off_t offset) {
+  const int32_t perRun = static_cast<int32_t>(std::max<size_t>(1, (size_t{1} << 20) / size));
+  std::vector<uint8_t> run(static_cast<size_t>(std::min(perRun, count)) * size);
+  for (int32_t done = 0; done < count;) {
+    const int32_t take = std::min(perRun, count - done);
+    for (int32_t i = 0; i < take; ++i) {
+      const uint8_t* record = records + static_cast<size_t>(order[done + i]) * size;
+      std::copy(record, record + size, run.data() + static_cast<size_t>(i) * size);
     }
+    int result = WriteAt(fd, run.data(), static_cast<size_t>(take) * size, offset);
+    if (result != kDosOk) return result;
+    offset += static_cast<off_t>(static_cast<size_t>(take) * size);
+    done += take;
   }
   return kDosOk;
 }
@@ -329,40 +312,17 @@ int RecordWriteMany(const RecordFile& file, int32_t first, int32_t count, const 
   return result;
 }
 
-namespace {
-
-// The pieces of memory that hold `count` records in the order `order` gives
-// (records + order[i] * size), neighbours in memory joined into one piece.
-std::vector<struct iovec> PiecesInOrder(const uint8_t* records, const int32_t* order, int32_t count,
-                                        size_t size) {
-  std::vector<struct iovec> pieces;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint8_t* record = records + static_cast<size_t>(order[i]) * size;
-    if (!pieces.empty() &&
-        static_cast<const uint8_t*>(pieces.back().iov_base) + pieces.back().iov_len == record) {
-      pieces.back().iov_len += size;
-    } else {
-      pieces.push_back({const_cast<uint8_t*>(record), size});
-    }
-  }
-  return pieces;
-}
-
-}  // namespace
-
 int RecordWriteInOrder(const RecordFile& file, int32_t first, int32_t count, const uint8_t* records,
                        const int32_t* order) {
   if (file.fd < 0) return kDosFileNotOpen;
   if (first < 0 || count < 0 || first + static_cast<int64_t>(count) - 1 > kMaxRecordPosition)
     return kDosShortWrite;
   if (count == 0) return kDosOk;
-  std::vector<struct iovec> pieces =
-      PiecesInOrder(records, order, count, static_cast<size_t>(file.recordSize));
   const off_t start = static_cast<off_t>(first) * file.recordSize;
   const RunLock run = PiecesOutsideHold(file, first, count);
   int result = LockRun(file, F_WRLCK, run);
   if (result != kDosOk) return result;
-  result = WritePiecesAt(file.fd, pieces, start);
+  result = WriteInOrderAt(file.fd, records, order, count, static_cast<size_t>(file.recordSize), start);
   UnlockRun(file, run);
   return result;
 }
@@ -465,25 +425,11 @@ int RecordReplaceWriteInOrder(const RecordFile& file, RecordReplacement& replace
                               const int32_t* order, int32_t count) {
   if (replacement.fd < 0) return kDosFileNotOpen;
   if (count < 0 || replacement.records + count - 1 > kMaxRecordPosition) return kDosShortWrite;
-  // Gathered a megabyte at a time into one buffer and written from there:
-  // a well-shuffled bank is thousands of scattered records, each its own
-  // piece for a gathered write, and the kernel takes those one by one.
-  const size_t size = static_cast<size_t>(file.recordSize);
-  const int32_t perRun = static_cast<int32_t>(std::max<size_t>(1, (size_t{1} << 20) / size));
-  std::vector<uint8_t> run(static_cast<size_t>(std::min(perRun, count)) * size);
-  for (int32_t done = 0; done < count;) {
-    const int32_t take = std::min(perRun, count - done);
-    for (int32_t i = 0; i < take; ++i) {
-      const uint8_t* record = records + static_cast<size_t>(order[done + i]) * size;
-      std::copy(record, record + size, run.data() + static_cast<size_t>(i) * size);
-    }
-    const off_t at = static_cast<off_t>(replacement.records) * file.recordSize;
-    int result = WriteAt(replacement.fd, run.data(), static_cast<size_t>(take) * size, at);
-    if (result != kDosOk) return result;
-    replacement.records += take;
-    done += take;
-  }
-  return kDosOk;
+  const off_t at = static_cast<off_t>(replacement.records) * file.recordSize;
+  int result =
+      WriteInOrderAt(replacement.fd, records, order, count, static_cast<size_t>(file.recordSize), at);
+  if (result == kDosOk) replacement.records += count;
+  return result;
 }
 
 int RecordReplaceCommit(RecordFile& file, RecordReplacement& replacement) {

@@ -241,9 +241,7 @@ void WaitWhileNamePresent(const std::string& linuxPath, int ms) {
 }
 
 int JoinNameLine(int& fd, const std::string& linuxPath, int timeoutMs) {
-  const size_t slash = linuxPath.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash);
-  fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd = open(DirectoryOf(linuxPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = 0;
   if (ClockSimulated()) {

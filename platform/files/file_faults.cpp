@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
 namespace platform {
 
@@ -72,23 +71,6 @@ ssize_t FaultyWrite(int fd, const void* data, size_t size) {
 
 ssize_t FaultyPwrite(int fd, const void* data, size_t size, off_t offset) {
   return PlannedWrite(size, [&](size_t n) { return pwrite(fd, data, n, offset); });
-}
-
-ssize_t FaultyPwritev(int fd, const struct iovec* pieces, int count, off_t offset) {
-  size_t size = 0;
-  for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
-  return PlannedWrite(size, [&](size_t n) {
-    if (n == size) return pwritev(fd, pieces, count, offset);
-    // Part of the bytes: the pieces cut at n.
-    std::vector<struct iovec> part;
-    for (int i = 0; i < count && n > 0; ++i) {
-      struct iovec piece = pieces[i];
-      if (piece.iov_len > n) piece.iov_len = n;
-      n -= piece.iov_len;
-      part.push_back(piece);
-    }
-    return pwritev(fd, part.data(), static_cast<int>(part.size()), offset);
-  });
 }
 
 int FaultyRename(const char* from, const char* to) {

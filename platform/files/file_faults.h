@@ -6,7 +6,6 @@
 #pragma once
 
 #include <sys/types.h>
-#include <sys/uio.h>
 
 #include <cstdint>
 
@@ -33,8 +32,6 @@ bool FaultFired();
 // The system calls, failing as planned.
 ssize_t FaultyWrite(int fd, const void* data, size_t size);
 ssize_t FaultyPwrite(int fd, const void* data, size_t size, off_t offset);
-// One write of the pieces one after another (counted as one write).
-ssize_t FaultyPwritev(int fd, const struct iovec* pieces, int count, off_t offset);
 int FaultyRename(const char* from, const char* to);
 int FaultyLink(const char* from, const char* to);                                       // counted as a rename
 int FaultyLinkat(int fromDir, const char* from, int toDir, const char* to, int flags);  // the same

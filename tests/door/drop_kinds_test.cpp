@@ -17,6 +17,7 @@
 #include "door/drop_file.h"
 #include "door/drop_layouts.h"
 #include "door/fossil_link.h"
+#include "tests/support/document_lists.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -487,27 +488,14 @@ TEST_F(DropKindsTest, ANameNoKindHasIsRefusedAndDropNamesTheKind) {
 // The manual page and the sysop's guide list the kinds of the table: the
 // text between their markers is the table's own list.
 TEST(DropKindsDocuments, ListTheTablesKinds) {
-  struct {
-    const char* file;
-    const char* begin;
-    const char* end;
-    std::string list;
-  } documents[] = {
-      {"docs/man/frothwit.6.in", ".\\\" drop-file kinds begin\n", ".\\\" drop-file kinds end\n",
-       DropKindsManList()},
-      {"docs/sysop-guide.md", "<!-- drop-file kinds begin -->\n", "<!-- drop-file kinds end -->\n",
-       DropKindsGuideTable()},
-  };
-  for (const auto& d : documents) {
-    std::ifstream in(std::string(FW_SOURCE_DIR) + "/" + d.file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t begin = text.find(d.begin);
-    size_t end = text.find(d.end);
-    ASSERT_NE(begin, std::string::npos) << d.file << " has no list of drop-file kinds";
-    ASSERT_NE(end, std::string::npos) << d.file;
-    begin += std::string(d.begin).size();
-    EXPECT_EQ(text.substr(begin, end - begin), d.list) << d.file << " must list the table's kinds as above";
-  }
+  ExpectDocumentsList(
+      {
+          {"docs/man/frothwit.6.in", ".\\\" drop-file kinds begin\n", ".\\\" drop-file kinds end\n",
+           DropKindsManList()},
+          {"docs/sysop-guide.md", "<!-- drop-file kinds begin -->\n", "<!-- drop-file kinds end -->\n",
+           DropKindsGuideTable()},
+      },
+      "drop-file kinds");
   // Every kind is in the lists.
   for (const DropLayoutRow& row : DropLayoutRows()) {
     EXPECT_NE(DropKindsGuideTable().find(row.writers), std::string::npos) << row.kind;

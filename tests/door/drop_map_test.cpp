@@ -16,6 +16,7 @@
 #include "door/door_exit.h"
 #include "door/door_start.h"
 #include "door/drop_file.h"
+#include "tests/support/document_lists.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -275,27 +276,14 @@ TEST_F(DropMapTest, AMissingMapOrAMissingNameOrTwoLayoutsAreRefused) {
 // The manual page and the sysop's guide list the map's keywords as the
 // door reads them.
 TEST(DropMapDocuments, ListTheKeywords) {
-  struct {
-    const char* file;
-    const char* begin;
-    const char* end;
-    std::string list;
-  } documents[] = {
-      {"docs/man/frothwit.6.in", ".\\\" drop-map keywords begin\n", ".\\\" drop-map keywords end\n",
-       DropMapManList()},
-      {"docs/sysop-guide.md", "<!-- drop-map keywords begin -->\n", "<!-- drop-map keywords end -->\n",
-       DropMapGuideTable()},
-  };
-  for (const auto& d : documents) {
-    std::ifstream in(std::string(FW_SOURCE_DIR) + "/" + d.file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t begin = text.find(d.begin);
-    size_t end = text.find(d.end);
-    ASSERT_NE(begin, std::string::npos) << d.file << " has no list of the map's keywords";
-    ASSERT_NE(end, std::string::npos) << d.file;
-    begin += std::string(d.begin).size();
-    EXPECT_EQ(text.substr(begin, end - begin), d.list) << d.file << " must list the keywords as above";
-  }
+  ExpectDocumentsList(
+      {
+          {"docs/man/frothwit.6.in", ".\\\" drop-map keywords begin\n", ".\\\" drop-map keywords end\n",
+           DropMapManList()},
+          {"docs/sysop-guide.md", "<!-- drop-map keywords begin -->\n", "<!-- drop-map keywords end -->\n",
+           DropMapGuideTable()},
+      },
+      "map's keywords");
 }
 
 }  // namespace

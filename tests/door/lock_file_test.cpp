@@ -52,6 +52,27 @@ int EndedPid() {
   return pid;
 }
 
+// A child process that takes something (`take`, false when it could not),
+// tells the test it has it, and then keeps it (`keep`); the test goes on
+// once it has it. -1 when the child never said so.
+template <class Take, class Keep>
+pid_t ForkHolder(Take take, Keep keep) {
+  int held[2];
+  if (pipe(held) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!take()) _exit(1);
+    if (write(held[1], "x", 1) != 1) _exit(1);
+    keep();
+    _exit(0);
+  }
+  char byte = 0;
+  const bool told = pid > 0 && read(held[0], &byte, 1) == 1;
+  close(held[0]);
+  close(held[1]);
+  return told ? pid : -1;
+}
+
 TEST_F(LockFileTest, AbsentLockIsTakenAtOnceAndNamesItsHolder) {
   EXPECT_TRUE(CreateLockFile("LOCK.FW"));
   EXPECT_EQ(found, 0);
@@ -204,23 +225,15 @@ TEST_F(LockFileTest, NodesOfThisMachineTakeTheLockInLine) {
     SCOPED_TRACE(c.label);
     console.clear();
     found = 0;
-    int held[2];
-    ASSERT_EQ(pipe(held), 0);
     // A holder that ends is reaped at once, as its BBS would: no zombie
     // left to count as running.
     if (!c.holderLetsGo) signal(SIGCHLD, SIG_IGN);
-    pid_t holder = fork();
-    if (holder == 0) {
-      if (!CreateLockFile("LOCK.FW")) _exit(1);
-      if (write(held[1], "x", 1) != 1) _exit(1);
-      usleep(kHoldMs * 1000);
-      if (c.holderLetsGo) RemoveLockFile("LOCK.FW");
-      _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(held[0], &byte, 1), 1);
-    close(held[0]);
-    close(held[1]);
+    pid_t holder = ForkHolder([] { return CreateLockFile("LOCK.FW"); },
+                              [&] {
+                                usleep(kHoldMs * 1000);
+                                if (c.holderLetsGo) RemoveLockFile("LOCK.FW");
+                              });
+    ASSERT_GT(holder, 0);
     const int64_t start = platform::ClockMillis();
     EXPECT_TRUE(CreateLockFile("LOCK.FW"));
     const int64_t waited = platform::ClockMillis() - start;
@@ -245,24 +258,13 @@ TEST_F(LockFileTest, NodesOfThisMachineTakeTheLockInLine) {
 // the give-up time: the waiting node goes on without the lock, logged, and
 // leaves the other's file alone.
 TEST_F(LockFileTest, PlaceInLineKeptPastTheGiveUpTimeIsGoneOnWithout) {
-  int held[2];
-  ASSERT_EQ(pipe(held), 0);
-  pid_t holder = fork();
-  if (holder == 0) {
-    if (!CreateLockFile("LOCK.FW")) _exit(1);
-    if (write(held[1], "x", 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  pid_t holder = ForkHolder([] { return CreateLockFile("LOCK.FW"); }, [] { pause(); });
+  ASSERT_GT(holder, 0);
   const int64_t start = platform::ClockMillis();
   EXPECT_FALSE(CreateLockFile("LOCK.FW"));
   const int64_t waited = platform::ClockMillis() - start;
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
-  close(held[0]);
-  close(held[1]);
   EXPECT_GE(waited, kLockGiveUpMs);
   EXPECT_LE(waited, kLockGiveUpMs + 100);
   EXPECT_EQ(found, 0);
@@ -277,25 +279,18 @@ TEST_F(LockFileTest, PlaceInLineKeptPastTheGiveUpTimeIsGoneOnWithout) {
 // can read the directory can take one): the node goes by the file after a
 // second's look, logged, not after the give-up time.
 TEST_F(LockFileTest, PlaceInLineHeldWithoutTheFileHoldsNoNodeUp) {
-  int held[2];
-  ASSERT_EQ(pipe(held), 0);
-  pid_t other = fork();
-  if (other == 0) {
-    int dir = open(".", O_RDONLY | O_DIRECTORY);
-    if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(1);
-    if (write(held[1], "x", 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(held[0], &byte, 1), 1);
+  pid_t other = ForkHolder(
+      [] {
+        int dir = open(".", O_RDONLY | O_DIRECTORY);
+        return dir >= 0 && flock(dir, LOCK_EX) == 0;
+      },
+      [] { pause(); });
+  ASSERT_GT(other, 0);
   const int64_t start = platform::ClockMillis();
   EXPECT_TRUE(CreateLockFile("LOCK.FW"));
   const int64_t waited = platform::ClockMillis() - start;
   kill(other, SIGKILL);
   waitpid(other, nullptr, 0);
-  close(held[0]);
-  close(held[1]);
   EXPECT_GE(waited, 1000);
   EXPECT_LE(waited, 1100);
   EXPECT_EQ(found, 0);

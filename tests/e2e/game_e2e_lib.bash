@@ -76,6 +76,12 @@ answer_right() {
 stop_and_leave() {
   wait_for "$menu_prompt"
   keys s Enter
+  leave_through_rankings "$1"
+}
+
+# leave_through_rankings DIR: from the rankings a leaving caller is shown,
+# the keys through them and the goodbye until the door ends with 0.
+leave_through_rankings() {
   wait_for "Top Belchers"
   wait_for "Press Any Key to Continue:"
   keys x

@@ -74,13 +74,7 @@ grep -qF "Mona Month                                   1         0      100%" "$
 login "2025-02-01 10:00:00" "shy guest"
 wait_for "Are you sure that you wish to play? (y/N):"
 keys n Enter
-wait_for "Top Belchers"
-wait_for "Press Any Key to Continue:"
-keys x
-wait_for "Now returning you to Frothwit Demo BBS..."
-wait_for "Press Any Key to Continue:"
-keys x
-[ "$(wait_exit door "$dir")" = 0 ] || fail "the declining session did not end with 0"
+leave_through_rankings "$dir"
 [ "$(cat "$dir/GAMEINFO.FW")" = $'01/01/2025\r' ] || fail "a declining newcomer moved GAMEINFO.FW on"
 
 # ... so February is still reset for the next player.

@@ -121,6 +121,15 @@ wait_for "is ready"
   fail "the asked names are not in FROTHWIT.CFG: $(head -2 "$work/asked/FROTHWIT.CFG")"
 current=door
 
+# S at the menu, and the keys through the rankings and the goodbye.
+stop_and_say_goodbye() {
+  keys s Enter
+  wait_for "Top Belchers"
+  keys x
+  wait_for "Now returning you to Install Test BBS..."
+  keys x
+}
+
 # A whole local call in the new directory.
 start_door door "$door_dir" "frothwit /L"
 wait_for "What is your name:"
@@ -135,11 +144,7 @@ page_through_instructions
 keys q Enter
 wait_for "$answer_prompt"
 answer_right 1
-keys s Enter
-wait_for "Top Belchers"
-keys x
-wait_for "Now returning you to Install Test BBS..."
-keys x
+stop_and_say_goodbye
 [ "$(wait_exit door "$door_dir")" = 0 ] || fail "the local call did not end with 0"
 [ "$(player_field "$door_dir/PLAYERS.DAT" 1 name)" = "Ivy Installed" ] || fail "the player was not saved"
 [ -s "$door_dir/BULLET10.ASC" ] && [ -s "$door_dir/BULLET10.ANS" ] || fail "no bulletins in the door directory"
@@ -177,11 +182,7 @@ if [ -n "$run_dir" ]; then
 fi
 keys y Enter
 page_through_instructions
-keys s Enter
-wait_for "Top Belchers"
-keys x
-wait_for "Now returning you to Install Test BBS..."
-keys x
+stop_and_say_goodbye
 wait_for "Connection closed by foreign host."
 [ "$(player_field "$door_dir/PLAYERS.DAT" 2 name)" = "Guest 127.0.0.1" ] ||
   fail "the telnet caller was not saved as Guest 127.0.0.1"
@@ -205,11 +206,7 @@ if command -v rlogin >/dev/null; then
   wait_for "Are you sure that you wish to play? (y/N):"
   keys y Enter
   page_through_instructions
-  keys s Enter
-  wait_for "Top Belchers"
-  keys x
-  wait_for "Now returning you to Install Test BBS..."
-  keys x
+  stop_and_say_goodbye
   for _ in $(seq 50); do [ "$(player_field "$door_dir/PLAYERS.DAT" 3 name)" = "[bbs]ivy" ] && break; sleep 0.1; done
   [ "$(player_field "$door_dir/PLAYERS.DAT" 3 name)" = "[bbs]ivy" ] || fail "the rlogin caller was not saved as [bbs]ivy"
   [ ! -s "$door_dir/FROTHWIT.LOG" ] || fail "the rlogin call logged faults: $(cat "$door_dir/FROTHWIT.LOG")"

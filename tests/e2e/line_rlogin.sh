@@ -25,14 +25,7 @@ cscreen | grep -qF "toilet?" || cfail "no opening cartoon on the caller's screen
 ckeys Space
 cwait_for "Are you sure that you wish to play? (y/N):"
 ckeys y Enter
-cwait_for "Your Choice (Q, L, I, S) [Q]:"
-ckeys q Enter
-cwait_for "Your Answer (A-D):"
-cscreen | grep -qF "B: Vitamin D" || cfail "no answers on the caller's screen"
-ckeys b Enter
-cwait_for "to reveal correct answer:"
-ckeys Enter
-cwait_for "Your Choice (Q, L, I, S) [Q]:"
+caller_answers_first_question
 cscreen | grep -qF "Your Score:     1" || cfail "the score line does not show the point"
 # The sysop's terminal shows the call, with the caller's name and tag.
 wait_for "Your Score:     1"

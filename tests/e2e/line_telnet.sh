@@ -29,14 +29,7 @@ cwait_for "Are you sure that you wish to play? (y/N):"
 cscreen | grep -qF " Frothwit Door Ver 1.10   Copyright (C) the Frothwit team   Timeleft:" ||
   cfail "no top line in white on blue"
 ckeys y Enter
-cwait_for "Your Choice (Q, L, I, S) [Q]:"
-ckeys q Enter
-cwait_for "Your Answer (A-D):"
-cscreen | grep -qF "B: Vitamin D" || cfail "no answers on the caller's screen"
-ckeys b Enter
-cwait_for "to reveal correct answer:"
-ckeys Enter
-cwait_for "Your Choice (Q, L, I, S) [Q]:"
+caller_answers_first_question
 cscreen | grep -qF "Your Score:     1   Number of Beers Today:  0   Total Beers:     0" ||
   cfail "the score line does not show the point"
 # The sysop's terminal shows the same call, and the status bar.

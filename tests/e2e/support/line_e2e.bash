@@ -71,3 +71,16 @@ expect_no_door_left() {  # DIR
 now() { date +%s.%N; }
 elapsed_since() { python3 -c "import sys; print('%.1f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$1" "$(now)"; }
 within() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= float(sys.argv[2]) else 1)" "$1" "$2"; }
+
+# At the caller's menu: Q, the demo bank's first question answered right
+# (B, Vitamin D) and the reveal declined, back to the menu.
+caller_answers_first_question() {
+  cwait_for "Your Choice (Q, L, I, S) [Q]:"
+  ckeys q Enter
+  cwait_for "Your Answer (A-D):"
+  cscreen | grep -qF "B: Vitamin D" || cfail "no answers on the caller's screen"
+  ckeys b Enter
+  cwait_for "to reveal correct answer:"
+  ckeys Enter
+  cwait_for "Your Choice (Q, L, I, S) [Q]:"
+}
